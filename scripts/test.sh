@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test on both engines: SQLite, and a
+# throw-away PostgreSQL 15 server on loopback that is stopped again whatever happens.
+# Run as root (or through sudo) on Debian 12. Exits with ctest's status.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+BUILD_DIR="${KW_BUILD_DIR:-$ROOT/build}"
+export KW_BUILD_DIR="$BUILD_DIR"
+t0=$(date +%s)
+
+bash scripts/setup.sh
+bash scripts/build.sh
+
+. scripts/pg_server.sh
+trap 'kw_pg_stop "$BUILD_DIR/Testing/postgres.log"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+kw_pg_start fast
+
+export KW_TEST_PG="$KW_PG_CONNINFO"
+export KW_REQUIRE_PG=1
+export QT_QPA_PLATFORM=offscreen
+
+mkdir -p "$BUILD_DIR/Testing"
+log="$BUILD_DIR/Testing/ctest-output.log"
+set +e
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 </dev/null 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+
+kw_pg_stop "$BUILD_DIR/Testing/postgres.log"
+echo "test.sh: $(( $(date +%s) - t0 ))s in all, ctest exit status $status"
+summary="$(grep -E 'tests passed|No tests were found' "$log" | tail -n 1 || true)"
+echo "${summary:-ctest printed no summary}"
+exit "$status"

@@ -1,0 +1,308 @@
+#include "data/database.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kw {
+
+struct StatementCache {
+    QHash<QString, QSqlQuery> prepared;
+    QSqlQuery direct;
+};
+
+DbError::DbError(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message) {}
+
+// ---- Row / RowSet ---------------------------------------------------------------------
+
+QVariant Row::value(int pos) const {
+    if (!m_set || m_index < 0 || m_index >= m_set->size())
+        throw DbError(QStringLiteral("没有这一行数据"));
+    const QVariantList& r = m_set->m_rows.at(m_index);
+    if (pos < 0 || pos >= r.size())
+        throw DbError(QStringLiteral("字段位置 %1 超出范围").arg(pos));
+    return r.at(pos);
+}
+
+QVariant Row::value(const QString& column) const {
+    const int pos = m_set ? m_set->columnIndex(column) : -1;
+    if (pos < 0) throw DbError(QStringLiteral("找不到字段：") + column);
+    return value(pos);
+}
+
+bool Row::flag(const QString& column) const {
+    const QVariant v = value(column);
+    if (v.isNull()) return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == u"1" || s == u"true" || s == u"t";
+    }
+    return v.toBool();
+}
+
+int Row::columnCount() const { return m_set ? int(m_set->m_columns.size()) : 0; }
+
+int RowSet::columnIndex(const QString& name) const {
+    return m_index.value(name.toLower(), -1);
+}
+
+// ---- Database -------------------------------------------------------------------------
+
+namespace {
+QAtomicInt g_connCounter;
+
+// Splits libpq keyword=value text into Qt's connection fields; the rest goes to connect options.
+void applyPgConnection(QSqlDatabase& db, const QString& conninfo) {
+    QStringList extra;
+    const QStringList parts = conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        const QString key = part.left(eq).trimmed().toLower();
+        const QString val = part.mid(eq + 1).trimmed();
+        if (key == u"host" || key == u"hostaddr") db.setHostName(val);
+        else if (key == u"port") db.setPort(val.toInt());
+        else if (key == u"dbname") db.setDatabaseName(val);
+        else if (key == u"user") db.setUserName(val);
+        else if (key == u"password") continue;   // never taken from configuration; libpq's password file or PGPASSWORD supplies it
+        else extra << key + QLatin1Char('=') + val;
+    }
+    if (!extra.isEmpty()) db.setConnectOptions(extra.join(QLatin1Char(';')));
+}
+
+QString describe(const QSqlError& e) {
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty()) text = e.driverText().trimmed();
+    if (text.isEmpty()) text = e.text().trimmed();
+    return text;
+}
+} // namespace
+
+Database::Database(const StoreConfig& config, bool createIfMissing)
+    : m_config(config), m_cache(std::make_unique<StatementCache>()) {
+    m_connName = QStringLiteral("kw-%1").arg(g_connCounter.fetchAndAddRelaxed(1));
+    if (m_config.engine == Engine::SQLite && !createIfMissing && !QFileInfo::exists(m_config.sqlitePath))
+        throw DbError(QStringLiteral("找不到数据库文件：") + QDir::toNativeSeparators(m_config.sqlitePath));
+    open();
+}
+
+Database::~Database() { close(); }
+
+void Database::open() {
+    QSqlDatabase db;
+    if (m_config.engine == Engine::SQLite) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName);
+        db.setDatabaseName(m_config.sqlitePath);
+        // Another workstation process may hold the write lock for a moment: wait, do not fail.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connName);
+        applyPgConnection(db, m_config.pgConnection);
+    }
+    if (!db.isValid()) {
+        QSqlDatabase::removeDatabase(m_connName);
+        throw DbError(QStringLiteral("数据库驱动不可用：") +
+                      (m_config.engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL")));
+    }
+    if (!db.open()) {
+        const QString why = describe(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connName);
+        throw DbError(QStringLiteral("无法打开数据库：") + why);
+    }
+    QSqlQuery q(db);
+    if (m_config.engine == Engine::SQLite) {
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+}
+
+void Database::close() {
+    m_cache->prepared.clear();
+    m_cache->direct = QSqlQuery();
+    if (!QSqlDatabase::contains(m_connName)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connName, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connName);
+}
+
+// Runs f; on a failure outside a transaction the connection is re-opened and f runs once more.
+// Inside a transaction a retry would lose the earlier statements, so the failure goes up.
+template <class F>
+auto Database::withRetry(const QString& sql, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const DbError&) {
+        if (m_txDepth > 0) { m_txFailed = true; throw; }
+    }
+    close();
+    open();
+    return f();
+}
+
+// Statements with parameters are prepared once per connection and kept: PostgreSQL then
+// needs one round trip per execution, SQLite skips parsing. Statements without parameters
+// (DDL among them, which PostgreSQL cannot prepare) run directly.
+QSqlQuery& Database::statement(const QString& sql, const QVariantList& params) {
+    QSqlDatabase db = QSqlDatabase::database(m_connName, false);
+    if (!db.isOpen()) throw DbError(QStringLiteral("数据库连接已断开"));
+    if (m_injectedFailures > 0) { --m_injectedFailures; throw DbError(QStringLiteral("模拟的数据库故障")); }
+    if (params.isEmpty()) {
+        const QString head = sql.trimmed().left(6).toUpper();
+        if (head == u"CREATE" || head == u"ALTER " || head == u"DROP T" || head == u"DROP I")
+            m_cache->prepared.clear();
+        m_cache->direct = QSqlQuery(db);
+        m_cache->direct.setForwardOnly(true);
+        if (!m_cache->direct.exec(sql))
+            throw DbError(describe(m_cache->direct.lastError()) + QStringLiteral("\nSQL: ") + sql);
+        return m_cache->direct;
+    }
+    auto it = m_cache->prepared.find(sql);
+    if (it == m_cache->prepared.end()) {
+        if (m_cache->prepared.size() >= 256) m_cache->prepared.clear();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError(describe(q.lastError()) + QStringLiteral("\nSQL: ") + sql);
+        it = m_cache->prepared.insert(sql, q);
+    }
+    QSqlQuery& q = it.value();
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
+    if (!q.exec()) {
+        const QString why = describe(q.lastError());
+        m_cache->prepared.erase(it);
+        throw DbError(why + QStringLiteral("\nSQL: ") + sql);
+    }
+    return q;
+}
+
+RowSet Database::query(const QString& sql, const QVariantList& params) {
+    return withRetry(sql, [&] {
+        QSqlQuery& q = statement(sql, params);
+        RowSet rs;
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i) {
+            rs.m_columns << rec.fieldName(i);
+            rs.m_index.insert(rec.fieldName(i).toLower(), i);
+        }
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) row << q.value(i);
+            rs.m_rows << row;
+        }
+        q.finish();   // releases SQLite's read snapshot at once
+        return rs;
+    });
+}
+
+int Database::exec(const QString& sql, const QVariantList& params) {
+    return withRetry(sql, [&] {
+        QSqlQuery& q = statement(sql, params);
+        const int n = q.numRowsAffected();
+        q.finish();
+        return n;
+    });
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    const RowSet rs = query(sql, params);
+    if (rs.isEmpty() || rs.columns().isEmpty()) return {};
+    return rs.first().value(0);
+}
+
+void Database::execScript(const QString& script) {
+    const QStringList statements = script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+    for (QString s : statements) {
+        s = s.trimmed();
+        if (s.endsWith(QLatin1Char(';'))) s.chop(1);
+        if (!s.isEmpty()) exec(s);
+    }
+}
+
+bool Database::hasTable(const QString& table) {
+    if (isPostgres())
+        return !query(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = ?"),
+                      {table.toLower()}).isEmpty();
+    return !query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).isEmpty();
+}
+
+QString Database::numericValue(const QString& column) const {
+    if (isPostgres())
+        return QStringLiteral("(CASE WHEN %1 ~ '^[0-9]{1,18}$' THEN CAST(%1 AS BIGINT) END)").arg(column);
+    return QStringLiteral("(CASE WHEN %1 <> '' AND length(%1) <= 18 AND %1 NOT GLOB '*[^0-9]*' THEN CAST(%1 AS INTEGER) END)").arg(column);
+}
+
+QString Database::containsLike(const QString& column) const {
+    return column + (isPostgres() ? QStringLiteral(" ILIKE ? ESCAPE '!'") : QStringLiteral(" LIKE ? ESCAPE '!'"));
+}
+
+QString Database::likePattern(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (QChar c : text) {
+        if (c == u'!' || c == u'%' || c == u'_') escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString Database::autoKey() const {
+    return isPostgres() ? QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                        : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+void Database::compact() {
+    if (m_txDepth > 0) throw DbError(QStringLiteral("事务中不能压缩数据库"));
+    exec(QStringLiteral("VACUUM"));
+}
+
+void Database::begin() {
+    if (m_txDepth == 0) {
+        withRetry(QString(), [&] {
+            QSqlDatabase db = QSqlDatabase::database(m_connName, false);
+            if (!db.isOpen() || !db.transaction())
+                throw DbError(QStringLiteral("无法开始事务：") + describe(db.lastError()));
+            return 0;
+        });
+        m_txFailed = false;
+    }
+    ++m_txDepth;
+}
+
+void Database::commit() {
+    if (m_txDepth <= 0) throw DbError(QStringLiteral("没有进行中的事务"));
+    if (--m_txDepth > 0) return;
+    QSqlDatabase db = QSqlDatabase::database(m_connName, false);
+    if (m_txFailed) {
+        db.rollback();
+        m_txFailed = false;
+        throw DbError(QStringLiteral("事务中有操作失败，已全部撤销"));
+    }
+    if (!db.commit()) {
+        const QString why = describe(db.lastError());
+        db.rollback();
+        throw DbError(QStringLiteral("提交失败：") + why);
+    }
+}
+
+void Database::rollback() {
+    if (m_txDepth <= 0) return;
+    if (--m_txDepth > 0) { m_txFailed = true; return; }
+    m_txFailed = false;
+    QSqlDatabase db = QSqlDatabase::database(m_connName, false);
+    db.rollback();
+}
+
+} // namespace kw

@@ -1,0 +1,153 @@
+#pragma once
+// Store access: one reused connection per store and process, bound parameters only,
+// every result fetched whole. Both SQLite (embedded default) and PostgreSQL (shared store).
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QHash>
+#include <QList>
+#include <memory>
+#include <stdexcept>
+
+class QSqlQuery;
+
+namespace kw {
+
+// A store failure that reached the caller (after the one retry). what() is UTF-8.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message);
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+class RowSet;
+struct StatementCache;
+
+// One row of a RowSet; cheap to copy (shares the set's data).
+class Row {
+public:
+    Row() = default;
+    QVariant value(int pos) const;
+    QVariant value(const QString& column) const;   // case-insensitive for ASCII names
+    QVariant operator[](int pos) const { return value(pos); }
+    QVariant operator[](const QString& column) const { return value(column); }
+    QString text(int pos) const { return value(pos).toString(); }
+    QString text(const QString& column) const { return value(column).toString(); }
+    double number(const QString& column) const { return value(column).toDouble(); }
+    qint64 integer(const QString& column) const { return value(column).toLongLong(); }
+    bool flag(const QString& column) const;          // boolean column; NULL is false
+    bool isNull(const QString& column) const { return value(column).isNull(); }
+    int columnCount() const;
+private:
+    friend class RowSet;
+    Row(const RowSet* set, int index) : m_set(set), m_index(index) {}
+    const RowSet* m_set = nullptr;
+    int m_index = -1;
+};
+
+// The complete result of a query: exact row count, any order of visit.
+class RowSet {
+public:
+    RowSet() = default;
+    int size() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    Row at(int i) const { return Row(this, i); }
+    Row first() const { return at(0); }
+    const QStringList& columns() const { return m_columns; }
+    int columnIndex(const QString& name) const;      // -1 when absent
+
+    struct Iter {
+        const RowSet* set; int i;
+        Row operator*() const { return set->at(i); }
+        Iter& operator++() { ++i; return *this; }
+        bool operator!=(const Iter& o) const { return i != o.i; }
+    };
+    Iter begin() const { return {this, 0}; }
+    Iter end() const { return {this, size()}; }
+
+private:
+    friend class Row;
+    friend class Database;
+    QStringList m_columns;
+    QHash<QString, int> m_index;                      // lower-cased name -> position
+    QList<QVariantList> m_rows;
+};
+
+enum class Engine { SQLite, PostgreSQL };
+
+struct StoreConfig {
+    Engine engine = Engine::SQLite;
+    QString sqlitePath;        // SQLite: the store file
+    QString pgConnection;      // PostgreSQL: libpq keywords "host=… port=… dbname=… user=…"
+};
+
+class Database {
+public:
+    // Opens the store. SQLite creates the file when createIfMissing is set; otherwise a
+    // missing file is an error. Throws DbError with a readable message.
+    explicit Database(const StoreConfig& config, bool createIfMissing = true);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    RowSet query(const QString& sql, const QVariantList& params = {});
+    int exec(const QString& sql, const QVariantList& params = {});   // affected rows
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs several statements (DDL) separated by ';' at the end of a line.
+    void execScript(const QString& script);
+
+    Engine engine() const { return m_config.engine; }
+    bool isPostgres() const { return m_config.engine == Engine::PostgreSQL; }
+    const StoreConfig& config() const { return m_config; }
+    QString connectionName() const { return m_connName; }
+    bool hasTable(const QString& table);
+
+    // Portable SQL fragments; the only place where the engines differ.
+    QString numericValue(const QString& column) const;   // integer value of an all-digit text, else NULL
+    QString containsLike(const QString& column) const;   // "<col> LIKE ? ESCAPE '!'", case-insensitive on both
+    static QString likePattern(const QString& text);     // '%text%' with wildcards of text escaped
+    QString autoKey() const;                              // column type of an auto-numbered key
+
+    // Reclaims free space (VACUUM). Not inside a transaction.
+    void compact();
+
+    // Transactions nest: only the outermost begins and commits.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_txDepth > 0; }
+
+    // For tests: fail the next N statements at the driver level to exercise the retry.
+    void injectFailures(int count) { m_injectedFailures = count; }
+
+private:
+    void open();
+    void close();
+    QSqlQuery& statement(const QString& sql, const QVariantList& params);
+    template <class F> auto withRetry(const QString& sql, F&& f) -> decltype(f());
+    StoreConfig m_config;
+    QString m_connName;
+    int m_txDepth = 0;
+    bool m_txFailed = false;
+    int m_injectedFailures = 0;
+    std::unique_ptr<StatementCache> m_cache;
+};
+
+// RAII transaction: rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    ~Transaction() { if (!m_done) { try { m_db.rollback(); } catch (...) {} } }
+    void commit() { m_db.commit(); m_done = true; }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace kw

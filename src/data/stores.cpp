@@ -1,0 +1,85 @@
+#include "data/stores.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include "data/schema.h"
+
+namespace kw {
+
+namespace { Stores g_stores; }
+
+static void prepareMain(Database& db, bool mayCreate) {
+    if (!schema::isInitialized(db)) {
+        if (!mayCreate) throw DbError(QStringLiteral("数据库中没有本系统的数据表"));
+        schema::createMain(db);
+    } else {
+        schema::migrate(db);
+    }
+}
+
+Stores OpenSqliteStores(const QString& dataDir, bool createIfMissing) {
+    if (createIfMissing && !QDir().mkpath(dataDir))
+        throw DbError(QStringLiteral("无法创建数据目录：") + QDir::toNativeSeparators(dataDir));
+    if (!QFileInfo(dataDir).isDir())
+        throw DbError(QStringLiteral("数据目录不存在：") + QDir::toNativeSeparators(dataDir));
+    StoreConfig mc; mc.sqlitePath = dataDir + QStringLiteral("/kwcy.dat");
+    StoreConfig lc; lc.sqlitePath = dataDir + QStringLiteral("/kwcz.dat");
+    Stores s;
+    s.main = std::make_shared<Database>(mc, createIfMissing);
+    prepareMain(*s.main, createIfMissing);
+    // The lock store holds nothing that must survive: it is recreated when missing.
+    s.lock = std::make_shared<Database>(lc, true);
+    if (!s.lock->hasTable(QStringLiteral("czs"))) schema::createLock(*s.lock);
+    return s;
+}
+
+Stores OpenPostgresStores(const QString& connection) {
+    StoreConfig c; c.engine = Engine::PostgreSQL; c.pgConnection = connection;
+    Stores s;
+    s.main = std::make_shared<Database>(c, false);
+    prepareMain(*s.main, true);
+    if (!s.main->hasTable(QStringLiteral("czs"))) schema::createLock(*s.main);
+    s.lock = s.main;
+    return s;
+}
+
+Stores OpenStores(const StoreLocation& location) {
+    switch (location.kind) {
+    case StoreLocation::Postgres:
+        if (location.pgConnection.trimmed().isEmpty())
+            throw DbError(QStringLiteral("KW.ini 中没有设置数据库服务器连接（[dt] pglj）"));
+        return OpenPostgresStores(location.pgConnection);
+    case StoreLocation::NetworkDir:
+        if (location.dataDir.isEmpty()) throw DbError(QStringLiteral("KW.ini 中没有设置数据目录（[dt] Path）"));
+        return OpenSqliteStores(location.dataDir, false);
+    case StoreLocation::LocalDir:
+        break;
+    }
+    return OpenSqliteStores(location.dataDir, true);
+}
+
+QString CheckMainDatabase(const StoreLocation& location) {
+    try {
+        Stores s = OpenStores(location);
+        s.main->query(QStringLiteral("SELECT * FROM czyh"));
+        return {};
+    } catch (const DbError& e) {
+        return e.message();
+    }
+}
+
+void setCurrentStores(Stores stores) { g_stores = std::move(stores); }
+
+Database& mainStore() {
+    if (!g_stores.main) throw DbError(QStringLiteral("数据库尚未打开"));
+    return *g_stores.main;
+}
+
+Database& lockStore() {
+    if (!g_stores.lock) throw DbError(QStringLiteral("软件运行必要文件损坏！"));
+    return *g_stores.lock;
+}
+
+bool hasCurrentStores() { return bool(g_stores.main); }
+
+} // namespace kw

@@ -1,0 +1,34 @@
+#pragma once
+// The two stores of a station: the main store (all business tables) and the lock store
+// (table czs). On SQLite they are kwcy.dat and kwcz.dat in the data directory; on
+// PostgreSQL both live in one database and share one connection.
+#include <memory>
+#include <QString>
+#include "data/database.h"
+#include "data/settings.h"
+
+namespace kw {
+
+struct Stores {
+    std::shared_ptr<Database> main;
+    std::shared_ptr<Database> lock;
+};
+
+// Opens both stores at a location. A new local store (the program directory's data folder,
+// or an empty PostgreSQL database) is created with its schema and initial contents; a
+// network folder without kwcy.dat is refused. Brings an older schema up to date.
+// Throws DbError with a message fit for the operator.
+Stores OpenStores(const StoreLocation& location);
+Stores OpenSqliteStores(const QString& dataDir, bool createIfMissing);
+Stores OpenPostgresStores(const QString& connection);
+
+// Checks the main store the way login needs it: empty text when it opens and czyh reads.
+QString CheckMainDatabase(const StoreLocation& location);
+
+// Process-wide stores of the running application (set after a successful open).
+void setCurrentStores(Stores stores);
+Database& mainStore();
+Database& lockStore();
+bool hasCurrentStores();
+
+} // namespace kw

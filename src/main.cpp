@@ -1,0 +1,62 @@
+// Program entry: look and language, the program directory, one copy per directory, then the
+// login screen; the main window appears after the first good login.
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QStyleFactory>
+#include <QTranslator>
+#include "app/login_dialog.h"
+#include "app/main_window.h"
+#include "app/product.h"
+#include "data/paths.h"
+#include "ui/single_instance.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(kw);   // the resources live in a static library
+    QApplication::setApplicationName(QStringLiteral("kw"));
+    QApplication::setApplicationDisplayName(QString::fromUtf16(kw::kProductName));
+    QApplication::setApplicationVersion(QString::fromLatin1(kw::kVersion));
+    QApplication::setOrganizationName(QStringLiteral("kw"));
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QTranslator qtbase;
+    if (qtbase.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    QFile qss(QStringLiteral(":/kw/style.qss"));
+    if (qss.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+
+    kw::setProgramDir(kw::resolveProgramDir(QApplication::arguments()));
+
+    kw::ui::SingleInstance instance(kw::programDir());
+    if (!instance.claim()) return 0;
+    QObject::connect(&instance, &kw::ui::SingleInstance::activateRequested,
+                     &kw::ui::SingleInstance::activateTopWindow);
+
+    // exit() rather than quit(): quit() would first send close events to every window, and
+    // the main window would ask its question a second time.
+    auto endProgram = [] { QCoreApplication::exit(0); };
+
+    kw::LoginDialog login;
+    kw::MainWindow* mainWindow = nullptr;
+    QObject::connect(&login, &kw::LoginDialog::exitRequested, endProgram);
+    QObject::connect(&login, &kw::LoginDialog::loggedIn, [&] {
+        if (!mainWindow) {
+            mainWindow = new kw::MainWindow;
+            mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+            QObject::connect(mainWindow, &kw::MainWindow::exitRequested, endProgram);
+        }
+        mainWindow->refreshStatus();
+        mainWindow->show();
+    });
+
+    login.show();
+    login.load();
+    const int rc = app.exec();
+    delete mainWindow;
+    return rc;
+}

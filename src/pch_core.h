@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QList>
+#include <QHash>
+#include <QDateTime>
+#include <memory>
+#include <optional>
+#include <vector>

@@ -1,0 +1,10 @@
+#pragma once
+#include "pch_core.h"
+#include <QWidget>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QLayout>
+#include <QMessageBox>

@@ -1,0 +1,290 @@
+// Start-up screens driven offscreen: login, initial cash, main window close, single instance.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/initial_cash_dialog.h"
+#include "app/login.h"
+#include "app/login_dialog.h"
+#include "app/main_window.h"
+#include "data/money.h"
+#include "data/settings.h"
+#include "support/store_fixture.h"
+#include "ui/numeric_edit.h"
+#include "ui/single_instance.h"
+
+namespace {
+
+// Answers the modal windows the code under test opens, one step per window, in order.
+// Each poll is a fresh single-shot timer, so a step whose action opens another modal loop
+// does not stop the script. Actions post their clicks for the same reason.
+class ModalScript : public QObject {
+public:
+    using Match = std::function<bool(QWidget*)>;
+    using Act = std::function<void(QWidget*)>;
+
+    ModalScript& on(Match match, Act act) { m_steps.push_back({std::move(match), std::move(act)}); return *this; }
+    template <class T> ModalScript& on(std::function<void(T*)> act) {
+        return on([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+                  [act](QWidget* w) { act(qobject_cast<T*>(w)); });
+    }
+    // A message box: its text and title are recorded, then the given button is pressed.
+    ModalScript& box(QMessageBox::StandardButton press) {
+        return on<QMessageBox>([this, press](QMessageBox* b) {
+            m_boxes.push_back({b->text(), b->windowTitle(), b->icon(), b->buttons().size()});
+            QTimer::singleShot(0, b->button(press), &QAbstractButton::click);
+        });
+    }
+    void start() { m_clock.start(); poll(); }
+    bool finished() const { return m_next == m_steps.size(); }
+
+    struct Box { QString text, title; QMessageBox::Icon icon; qsizetype buttonCount; };
+    const std::vector<Box>& boxes() const { return m_boxes; }
+
+private:
+    void poll() {
+        QTimer::singleShot(10, this, [this] {
+            if (finished()) return;
+            QWidget* w = QApplication::activeModalWidget();
+            if (w && w != m_last && m_steps[m_next].match(w)) {
+                m_last = w;
+                Act act = m_steps[m_next++].act;
+                poll();
+                act(w);
+                return;
+            }
+            // A step that never comes would hang the suite: give up and close the window.
+            if (m_clock.elapsed() > 60000) {
+                ADD_FAILURE() << "modal step " << m_next << " never appeared";
+                m_next = m_steps.size();
+                if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Accepted);
+                return;
+            }
+            poll();
+        });
+    }
+    struct Step { Match match; Act act; };
+    std::vector<Step> m_steps;
+    std::vector<Box> m_boxes;
+    size_t m_next = 0;
+    QPointer<QWidget> m_last;
+    QElapsedTimer m_clock;
+};
+
+QString screenshotPath(const QString& name) {
+    const QString dir = qEnvironmentVariable("KW_SCREENSHOT_DIR", QDir::currentPath());
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+void typeAmountAndConfirm(kw::InitialCashDialog* d, const QString& amount) {
+    d->amountBox()->setText(amount);
+    QTimer::singleShot(0, d->confirmButton(), &QAbstractButton::click);
+}
+
+class LoginGuiTest : public kwtest::StoreTest {
+protected:
+    void SetUp() override {
+        kwtest::StoreTest::SetUp();
+        kw::session() = kw::SessionState();
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+    }
+    int openShifts(const QString& name) {
+        return db().query(QStringLiteral("SELECT * FROM jbb WHERE 操作员姓名 = ? AND 交班状态 = ?"),
+                          {name, QStringLiteral("未交班")}).size();
+    }
+};
+
+TEST_P(LoginGuiTest, FirstLoginAsksInitialCashThenStartsShift) {
+    kw::LoginDialog login;
+    login.show();
+    ASSERT_TRUE(login.load());
+    EXPECT_EQ(login.nameBox()->currentText(), QStringLiteral("admin"));
+    EXPECT_TRUE(login.nameBox()->findText(QStringLiteral("admin")) >= 0);
+    EXPECT_TRUE(login.grab().save(screenshotPath(QStringLiteral("login.png"))));
+
+    QSignalSpy loggedIn(&login, &kw::LoginDialog::loggedIn);
+    ModalScript script;
+    script.on<kw::InitialCashDialog>([](kw::InitialCashDialog* d) {
+        EXPECT_EQ(d->amountBox()->text(), QStringLiteral("0.00"));
+        EXPECT_TRUE(d->grab().save(screenshotPath(QStringLiteral("initial_cash.png"))));
+        typeAmountAndConfirm(d, QStringLiteral("150.50"));
+    });
+    script.start();
+    login.login();
+
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(loggedIn.count(), 1);
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(kw::ReadSetting(QStringLiteral("curr"), QStringLiteral("cr")), QStringLiteral("150.50"));
+    const kw::RowSet shift = db().query(QStringLiteral("SELECT 当班前余额 FROM jbb WHERE 操作员姓名 = ? AND 交班状态 = ?"),
+                                        {QStringLiteral("admin"), QStringLiteral("未交班")});
+    ASSERT_EQ(shift.size(), 1);
+    EXPECT_EQ(kw::Money::fromDb(shift.first().value(0)), kw::Money::fromRaw(1505000));
+    EXPECT_EQ(kw::session().operatorName, QStringLiteral("admin"));
+}
+
+TEST_P(LoginGuiTest, OpenShiftLogsInWithoutCashDialog) {
+    kw::LoginService(db(), lockDb()).startShift(QStringLiteral("admin"));
+    kw::LoginDialog login;
+    login.show();
+    ASSERT_TRUE(login.load());
+    QSignalSpy loggedIn(&login, &kw::LoginDialog::loggedIn);
+
+    // Any modal window here is a fault: record it and close it so the test cannot hang.
+    QStringList seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            seen << QString::fromLatin1(d->metaObject()->className());
+            d->done(QDialog::Accepted);
+        }
+    });
+    watcher.start(10);
+    login.login();
+    watcher.stop();
+
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(loggedIn.count(), 1);
+    EXPECT_EQ(openShifts(QStringLiteral("admin")), 1);
+}
+
+TEST_P(LoginGuiTest, WrongPasswordsAreRefusedAndTheFifthEndsTheProgram) {
+    kw::LoginDialog login;
+    login.show();
+    ASSERT_TRUE(login.load());
+    QSignalSpy loggedIn(&login, &kw::LoginDialog::loggedIn);
+    QSignalSpy exitRequested(&login, &kw::LoginDialog::exitRequested);
+
+    struct Case { QString text, title; QMessageBox::Icon icon; int exits; };
+    const Case wrong{QStringLiteral("用户密码错误，请重新输入！"), QStringLiteral("系统提示"), QMessageBox::NoIcon, 0};
+    const Case fifth{QStringLiteral("密码错误次数频繁，自动退出系统！"), QStringLiteral("警告"), QMessageBox::Critical, 1};
+    const std::vector<Case> attempts{wrong, wrong, wrong, wrong, fifth};
+
+    for (size_t i = 0; i < attempts.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        ModalScript script;
+        script.box(QMessageBox::Ok).start();
+        login.passwordBox()->setText(QStringLiteral("nope"));
+        login.login();
+        ASSERT_TRUE(script.finished());
+        const auto& box = script.boxes().at(0);
+        EXPECT_EQ(box.text, attempts[i].text);
+        EXPECT_EQ(box.title, attempts[i].title);
+        EXPECT_EQ(box.icon, attempts[i].icon);
+        EXPECT_EQ(box.buttonCount, 1);
+        EXPECT_EQ(exitRequested.count(), attempts[i].exits);
+        if (attempts[i].exits == 0) EXPECT_TRUE(login.passwordBox()->text().isEmpty());
+    }
+    EXPECT_EQ(loggedIn.count(), 0);
+    EXPECT_EQ(openShifts(QStringLiteral("admin")), 0);
+}
+
+TEST_P(LoginGuiTest, CashDialogCannotBeLeftWithoutAnAmount) {
+    kw::InitialCashDialog dialog;
+    using B = QMessageBox;
+    auto closeWindow = [](kw::InitialCashDialog* d) { QTimer::singleShot(0, d, &QWidget::close); };
+    auto pressEsc = [](kw::InitialCashDialog* d) {
+        QTimer::singleShot(0, d, [d] { QTest::keyClick(d, Qt::Key_Escape); });
+    };
+    auto zero = [](kw::InitialCashDialog* d) { typeAmountAndConfirm(d, QStringLiteral("0")); };
+
+    ModalScript script;
+    script.on<kw::InitialCashDialog>(closeWindow).box(B::Ok)
+          .on<kw::InitialCashDialog>(pressEsc).box(B::Ok)
+          .on<kw::InitialCashDialog>(zero).box(B::No)        // No keeps the screen open
+          .on<kw::InitialCashDialog>(zero).box(B::Yes);
+    script.start();
+    const int result = dialog.exec();
+
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(result, QDialog::Accepted);
+    const QStringList expected{QStringLiteral("请先设置初始金额！"), QStringLiteral("请先设置初始金额！"),
+                               QStringLiteral("确定初始金额为零吗？"), QStringLiteral("确定初始金额为零吗？")};
+    ASSERT_EQ(script.boxes().size(), size_t(expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(script.boxes()[i].text, expected[i]);
+        EXPECT_EQ(script.boxes()[i].title, QStringLiteral("提示信息"));
+    }
+    EXPECT_EQ(kw::ReadSetting(QStringLiteral("curr"), QStringLiteral("cr")), QStringLiteral("0"));
+}
+
+TEST_P(LoginGuiTest, MainWindowCloseAsksUnlessShiftWasHandedOver) {
+    kw::MainWindow window;
+    QSignalSpy exitRequested(&window, &kw::MainWindow::exitRequested);
+    window.show();
+
+    ModalScript no;
+    no.box(QMessageBox::No).start();
+    EXPECT_FALSE(window.close());
+    ASSERT_TRUE(no.finished());
+    EXPECT_EQ(no.boxes().at(0).text, QStringLiteral("确定退出本系统吗？"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(exitRequested.count(), 0);
+
+    ModalScript yes;
+    yes.box(QMessageBox::Yes).start();
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(yes.finished());
+    EXPECT_EQ(exitRequested.count(), 1);
+
+    // After a handover the window closes without the question.
+    kw::session().shiftHandedOver = true;
+    kw::MainWindow handedOver;
+    handedOver.show();
+    QSignalSpy exit2(&handedOver, &kw::MainWindow::exitRequested);
+    EXPECT_TRUE(handedOver.close());
+    EXPECT_EQ(exit2.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LoginGuiTest, testing::Values(kwtest::EngineParam::SQLite), kwtest::engineName);
+
+TEST(MainWindowClock, DateAndWeekday) {
+    struct Case { QDate date; const char16_t* text; };
+    const Case cases[] = {
+        {QDate(2024, 1, 7), u"2024年01月07日 星期日"},
+        {QDate(2024, 1, 8), u"2024年01月08日 星期一"},
+        {QDate(2024, 1, 13), u"2024年01月13日 星期六"},
+        {QDate(2024, 2, 29), u"2024年02月29日 星期四"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kw::MainWindow::dateText(c.date), QString::fromUtf16(c.text)) << c.date.toString().toStdString();
+}
+
+TEST(NumericEdit, AcceptsDigitsAndOneDecimalPoint) {
+    struct Case { const char* typed; const char* shown; };
+    const Case cases[] = {{"12.50", "12.50"}, {"1a2-3", "123"}, {"1.2.3", "1.23"}, {"１２", ""}};
+    for (const Case& c : cases) {
+        kw::ui::NumericEdit edit;
+        QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+}
+
+TEST(SingleInstance, OneCopyPerProgramDirectory) {
+    QTemporaryDir a, b;
+    kw::ui::SingleInstance first(a.path());
+    ASSERT_TRUE(first.claim());
+    QSignalSpy activated(&first, &kw::ui::SingleInstance::activateRequested);
+
+    kw::ui::SingleInstance second(a.path());
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activated.count() == 1; }, 10000));
+
+    kw::ui::SingleInstance otherHome(b.path());
+    EXPECT_TRUE(otherHome.claim());
+}
+
+} // namespace

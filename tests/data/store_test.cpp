@@ -1,0 +1,122 @@
+// Store access on both engines: bound values, retry, transactions and the portable SQL forms.
+#include "support/store_fixture.h"
+
+using namespace kw;
+
+class StoreAccess : public kwtest::StoreTest {};
+KW_BOTH_ENGINES(StoreAccess);
+
+static void addOperator(Database& db, const QString& number, const QString& name) {
+    db.exec(QStringLiteral("INSERT INTO czyh (操作员编号, 操作员姓名, 操作员密码, 操作员状态) VALUES (?, ?, '', '可用')"),
+            {number, name});
+}
+
+TEST_P(StoreAccess, HostileTextIsStoredAndFoundVerbatim) {
+    const QStringList names = {QStringLiteral("O'Brien"), QStringLiteral("张三'--"),
+                               QStringLiteral("'; DROP TABLE czyh; --"), QStringLiteral("50%_off!")};
+    for (int i = 0; i < names.size(); ++i) addOperator(db(), QString::number(100 + i), names[i]);
+    for (const QString& n : names) {
+        SCOPED_TRACE(n.toStdString());
+        const RowSet eq = db().query(QStringLiteral("SELECT 操作员姓名 FROM czyh WHERE 操作员姓名 = ?"), {n});
+        ASSERT_EQ(eq.size(), 1);
+        EXPECT_EQ(eq.first().text(0), n);
+        const RowSet like = db().query(QStringLiteral("SELECT 操作员姓名 FROM czyh WHERE ") + db().containsLike(QStringLiteral("操作员姓名")),
+                                       {Database::likePattern(n)});
+        ASSERT_EQ(like.size(), 1);
+        EXPECT_EQ(like.first().text(0), n);
+    }
+    // Wildcards typed by the operator are plain characters; ASCII case does not matter.
+    EXPECT_EQ(db().query(QStringLiteral("SELECT 1 FROM czyh WHERE ") + db().containsLike(QStringLiteral("操作员姓名")),
+                         {Database::likePattern(QStringLiteral("%"))}).size(), 1);
+    EXPECT_EQ(db().query(QStringLiteral("SELECT 1 FROM czyh WHERE ") + db().containsLike(QStringLiteral("操作员姓名")),
+                         {Database::likePattern(QStringLiteral("o'b"))}).size(), 1);
+    EXPECT_TRUE(db().hasTable(QStringLiteral("czyh")));
+}
+
+TEST_P(StoreAccess, RowsByNameAndPositionAndAffectedCounts) {
+    addOperator(db(), QStringLiteral("7"), QStringLiteral("李四"));
+    const RowSet rs = db().query(QStringLiteral("SELECT * FROM czyh WHERE 操作员编号 = ?"), {QStringLiteral("7")});
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs.first().text(1), QStringLiteral("李四"));
+    EXPECT_EQ(rs.first().text(QStringLiteral("操作员姓名")), QStringLiteral("李四"));
+    EXPECT_THROW(rs.first().value(QStringLiteral("没有的字段")), DbError);
+    EXPECT_THROW(rs.first().value(99), DbError);
+    EXPECT_EQ(db().exec(QStringLiteral("UPDATE czyh SET 操作员状态 = '停用' WHERE 操作员编号 <> ?"), {QStringLiteral("none")}), 2);
+    EXPECT_EQ(db().exec(QStringLiteral("DELETE FROM czyh WHERE 操作员编号 = ?"), {QStringLiteral("nobody")}), 0);
+}
+
+TEST_P(StoreAccess, OneFailureIsRetriedTheSecondReachesTheCaller) {
+    db().injectFailures(1);
+    EXPECT_NO_THROW(db().query(QStringLiteral("SELECT * FROM czyh")));
+    db().injectFailures(2);
+    EXPECT_THROW(db().query(QStringLiteral("SELECT * FROM czyh")), DbError);
+    EXPECT_NO_THROW(db().query(QStringLiteral("SELECT * FROM czyh")));   // the connection works again
+    EXPECT_THROW(db().query(QStringLiteral("SELECT * FROM no_such_table")), DbError);
+}
+
+TEST_P(StoreAccess, TransactionsWriteAllOrNothing) {
+    const auto count = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM czyh")).toInt(); };
+    const int before = count();
+    {
+        Transaction tx(db());
+        addOperator(db(), QStringLiteral("201"), QStringLiteral("甲"));
+        addOperator(db(), QStringLiteral("202"), QStringLiteral("乙"));
+    }   // no commit: rolled back
+    EXPECT_EQ(count(), before);
+
+    // A failing statement inside a transaction is not retried and undoes the earlier ones.
+    try {
+        Transaction tx(db());
+        addOperator(db(), QStringLiteral("203"), QStringLiteral("丙"));
+        addOperator(db(), QStringLiteral("203"), QStringLiteral("丙"));   // duplicate: unique index
+        tx.commit();
+        FAIL() << "duplicate operator was accepted";
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(count(), before);
+
+    // An inner transaction that rolls back makes the outer commit fail as a whole.
+    {
+        Transaction outer(db());
+        addOperator(db(), QStringLiteral("204"), QStringLiteral("丁"));
+        { Transaction inner(db()); addOperator(db(), QStringLiteral("205"), QStringLiteral("戊")); }
+        EXPECT_THROW(outer.commit(), DbError);
+    }
+    EXPECT_EQ(count(), before);
+
+    {
+        Transaction tx(db());
+        addOperator(db(), QStringLiteral("206"), QStringLiteral("己"));
+        tx.commit();
+    }
+    EXPECT_EQ(count(), before + 1);
+}
+
+TEST_P(StoreAccess, MaximumPlusOneOverNumericCodes) {
+    const QString next = QStringLiteral("SELECT MAX(") + db().numericValue(QStringLiteral("操作员编号")) + QStringLiteral(") FROM czyh");
+    db().exec(QStringLiteral("DELETE FROM czyh"));
+    EXPECT_TRUE(db().scalar(next).isNull());
+    const QStringList codes = {QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("abc"),
+                               QStringLiteral("手工1"), QStringLiteral("2x"), QStringLiteral(""), QStringLiteral("007")};
+    for (int i = 0; i < codes.size(); ++i) addOperator(db(), codes[i], QStringLiteral("op%1").arg(i));
+    EXPECT_EQ(db().scalar(next).toLongLong(), 10);   // "10" > "9" numerically, texts ignored
+}
+
+TEST_P(StoreAccess, DateRangesCompareAsText) {
+    const QStringList dates = {QStringLiteral("2026-01-31"), QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28"),
+                               QStringLiteral("2026-03-01")};
+    for (int i = 0; i < dates.size(); ++i)
+        db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 当班日期) VALUES (?, ?)"), {QStringLiteral("x"), dates[i]});
+    const RowSet feb = db().query(QStringLiteral("SELECT 当班日期 FROM jbb WHERE 当班日期 >= ? AND 当班日期 <= ? ORDER BY 当班日期"),
+                                  {QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28")});
+    ASSERT_EQ(feb.size(), 2);
+    EXPECT_EQ(feb.at(0).text(0), QStringLiteral("2026-02-01"));
+    EXPECT_EQ(feb.at(1).text(0), QStringLiteral("2026-02-28"));
+}
+
+TEST_P(StoreAccess, MoneyIsExactThroughAtomicAdds) {
+    db().exec(QStringLiteral("INSERT INTO ctb (餐台编号, 餐台区域) VALUES ('A1', '大厅')"));
+    for (int i = 0; i < 1000; ++i)
+        db().exec(QStringLiteral("UPDATE ctb SET 消费金额 = 消费金额 + ? WHERE 餐台编号 = 'A1'"), {Money::parse(QStringLiteral("0.1"), nullptr).toDb()});
+    EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))), Money::fromYuan(100));
+}
