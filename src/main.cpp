@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(kw);   // the resources live in a static library
     QApplication::setApplicationName(QStringLiteral("kw"));
-    QApplication::setApplicationDisplayName(QString::fromUtf16(kw::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(kw::kVersion));
     QApplication::setOrganizationName(QStringLiteral("kw"));
 

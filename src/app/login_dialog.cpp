@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,8 +139,14 @@ bool LoginDialog::openStores(bool reopen) {
 }
 
 void LoginDialog::chooseDataDir() {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("选择存放 kwcy.dat 的数据目录"),
-                                                          session().dataDir);
+    // Start from the nearest folder that exists: the configured one is often the missing one.
+    QString start = session().dataDir;
+    while (!start.isEmpty() && !QFileInfo(start).isDir()) {
+        const QString parent = QFileInfo(start).absolutePath();
+        if (parent == start) break;
+        start = parent;
+    }
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("选择存放 kwcy.dat 的数据目录"), start);
     if (dir.isEmpty()) return;
     if (!WriteSetting(QStringLiteral("dt"), QStringLiteral("yxfs"), QStringLiteral("F")) ||
         !WriteSetting(QStringLiteral("dt"), QStringLiteral("Path"), QDir::toNativeSeparators(dir))) {

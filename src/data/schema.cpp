@@ -245,9 +245,13 @@ const Index kMainIndexes[] = {
     {true, u"xhb", u"出库单号"}, {false, u"xhb", u"出库日期"}, {false, u"xhck", u"出库单号"},
 };
 
-void createTable(Database& db, const Table& table) {
+// Every table without a key of its own gets a trailing auto-numbered ID: lists show rows in
+// entry order ("ORDER BY ID"), which neither engine guarantees without one. Being last, it
+// moves no specified column.
+void createTable(Database& db, const Table& table, const Types& ty) {
     QStringList cols;
     for (const auto& [name, type] : table.columns) cols << QString::fromUtf16(name) + QLatin1Char(' ') + type;
+    if (QString::fromUtf16(table.columns.front().first) != u"ID") cols << QStringLiteral("ID ") + ty.key;
     db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromUtf16(table.name), cols.join(QStringLiteral(", "))));
 }
 
@@ -301,7 +305,7 @@ bool isInitialized(Database& db) {
 void createMain(Database& db) {
     const Types ty = typesFor(db);
     Transaction tx(db);
-    for (const Table& t : mainTables(ty)) createTable(db, t);
+    for (const Table& t : mainTables(ty)) createTable(db, t, ty);
     createIndexes(db, std::begin(kMainIndexes), std::end(kMainIndexes));
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));

@@ -3,8 +3,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -186,10 +189,43 @@ TEST_P(LoginGuiTest, WrongPasswordsAreRefusedAndTheFifthEndsTheProgram) {
         EXPECT_EQ(box.icon, attempts[i].icon);
         EXPECT_EQ(box.buttonCount, 1);
         EXPECT_EQ(exitRequested.count(), attempts[i].exits);
-        if (attempts[i].exits == 0) EXPECT_TRUE(login.passwordBox()->text().isEmpty());
+        if (attempts[i].exits == 0) {
+            EXPECT_TRUE(login.passwordBox()->text().isEmpty());
+        }
     }
     EXPECT_EQ(loggedIn.count(), 0);
     EXPECT_EQ(openShifts(QStringLiteral("admin")), 0);
+}
+
+TEST_P(LoginGuiTest, UnopenableStoreOffersDataFolderAndRetries) {
+    kw::setCurrentStores({});
+    kw::WriteSetting(QStringLiteral("dt"), QStringLiteral("yxfs"), QStringLiteral("F"));
+    kw::WriteSetting(QStringLiteral("dt"), QStringLiteral("Path"), home.path() + QStringLiteral("/missing"));
+    kw::LoginDialog login;
+    login.show();
+
+    ModalScript failing;
+    failing.box(QMessageBox::Ok).start();
+    EXPECT_FALSE(login.load());
+    ASSERT_TRUE(failing.finished());
+    EXPECT_EQ(failing.boxes().at(0).icon, QMessageBox::Critical);
+    EXPECT_TRUE(failing.boxes().at(0).text.contains(QStringLiteral("missing")));
+    EXPECT_FALSE(login.loginButton()->isEnabled());
+    EXPECT_FALSE(login.dataDirButton()->isHidden());
+
+    ModalScript choose;
+    choose.on<QFileDialog>([this](QFileDialog* f) {
+        f->setDirectory(dataDir);
+        QTimer::singleShot(0, f, &QDialog::accept);
+    }).start();
+    login.dataDirButton()->click();
+
+    EXPECT_TRUE(choose.finished());
+    EXPECT_EQ(kw::ReadSetting(QStringLiteral("dt"), QStringLiteral("Path")), QDir::toNativeSeparators(dataDir));
+    EXPECT_TRUE(login.loginButton()->isEnabled());
+    EXPECT_TRUE(login.dataDirButton()->isHidden());
+    EXPECT_GE(login.nameBox()->findText(QStringLiteral("admin")), 0);
+    EXPECT_EQ(kw::session().dataDir, dataDir);
 }
 
 TEST_P(LoginGuiTest, CashDialogCannotBeLeftWithoutAnAmount) {
@@ -268,7 +304,10 @@ TEST(NumericEdit, AcceptsDigitsAndOneDecimalPoint) {
     const Case cases[] = {{"12.50", "12.50"}, {"1a2-3", "123"}, {"1.2.3", "1.23"}, {"１２", ""}};
     for (const Case& c : cases) {
         kw::ui::NumericEdit edit;
-        QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
+        for (const QChar ch : QString::fromUtf8(c.typed)) {   // as typed, full-width keys included
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&edit, &press);
+        }
         EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown)) << c.typed;
     }
 }

@@ -12,9 +12,12 @@ using kw::DbError;
 
 class SchemaTest : public kwtest::StoreTest {};
 
+// The specified columns of a table: the trailing row-order key ID is left out.
 QStringList columnsOf(Database& db, const QString& table) {
+    const kw::RowSet rs = db.query(QStringLiteral("SELECT * FROM ") + table);
     QStringList cols;
-    for (const QString& c : db.query(QStringLiteral("SELECT * FROM ") + table).columns()) cols << c.toLower();
+    for (const QString& c : rs.columns()) cols << c.toLower();
+    if (cols.size() > 1 && cols.last() == u"id") cols.removeLast();
     return cols;
 }
 
@@ -168,7 +171,9 @@ TEST_P(SchemaTest, ColumnKindsKeepTheirValuesExactly) {
               {QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("1"), 1.5, 0.85, big.toDb(), true});
     db().exec(QStringLiteral("INSERT INTO xfb (餐台编号, 商品编号, 点菜ID, 消费金额) VALUES (?, ?, ?, ?)"),
               {QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("2"), kw::Money::fromRaw(1).toDb()});
-    const kw::Row r = db().query(QStringLiteral("SELECT * FROM xfb WHERE 点菜ID = ?"), {QStringLiteral("1")}).first();
+    const kw::RowSet rs = db().query(QStringLiteral("SELECT * FROM xfb WHERE 点菜ID = ?"), {QStringLiteral("1")});
+    ASSERT_EQ(rs.size(), 1);
+    const kw::Row r = rs.first();
     EXPECT_DOUBLE_EQ(r.number(QStringLiteral("消费数量")), 1.5);
     EXPECT_DOUBLE_EQ(r.number(QStringLiteral("打折比例")), 0.85);
     EXPECT_EQ(kw::Money::fromDb(r.value(QStringLiteral("消费金额"))), big);
@@ -199,7 +204,7 @@ TEST_P(SchemaTest, NewStoreHoldsAdminAndOneRowPerSetting) {
     for (const Case& c : cases) {
         const kw::RowSet rs = db().query(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(c.table));
         ASSERT_EQ(rs.size(), 1) << c.table;
-        ASSERT_EQ(rs.columns().size(), c.row.size()) << c.table;
+        ASSERT_GE(rs.columns().size(), c.row.size()) << c.table;
         for (int i = 0; i < c.row.size(); ++i) {
             if (c.row.at(i).typeId() == QMetaType::QString)
                 EXPECT_EQ(rs.first().text(i), c.row.at(i).toString()) << c.table << i;
