@@ -70,6 +70,8 @@ QString CheckMainDatabase(const StoreLocation& location) {
 
 void setCurrentStores(Stores stores) { g_stores = std::move(stores); }
 
+Stores currentStores() { return g_stores; }
+
 Database& mainStore() {
     if (!g_stores.main) throw DbError(QStringLiteral("数据库尚未打开"));
     return *g_stores.main;

@@ -27,6 +27,7 @@ QString CheckMainDatabase(const StoreLocation& location);
 
 // Process-wide stores of the running application (set after a successful open).
 void setCurrentStores(Stores stores);
+Stores currentStores();   // shared handles that keep the stores alive
 Database& mainStore();
 Database& lockStore();
 bool hasCurrentStores();

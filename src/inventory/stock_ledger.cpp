@@ -1,0 +1,38 @@
+#include "inventory/stock_ledger.h"
+
+#include "data/database.h"
+
+namespace kw::stock {
+
+namespace {
+// Both ledgers move by one atomic statement each; the stock value follows the average price.
+void move(Database& db, const QString& product, double delta, const QString& warehouse) {
+    db.exec(QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 + ?, 库存金额 = CAST(ROUND(商品单价 * (库存数量 + ?)) AS BIGINT) "
+                           "WHERE 商品编号 = ?"),
+            {delta, delta, product});
+    db.exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ? WHERE 商品编号 = ? AND 仓库名称 = ?"),
+            {delta, product, warehouse});
+}
+
+void moveComponents(Database& db, const QString& setMeal, double times, const QString& warehouse) {
+    const RowSet parts = db.query(QStringLiteral("SELECT 商品编号, 数量 FROM tccf WHERE 套餐编号 = ? AND 是否计算 = ? ORDER BY ID"),
+                                  {setMeal, QStringLiteral("是")});
+    for (const Row p : parts) move(db, p.text(0), times * p.value(1).toDouble(), warehouse);
+}
+} // namespace
+
+void sellProduct(Database& db, const QString& product, double n, const QString& warehouse) {
+    move(db, product, -n, warehouse);
+}
+
+void sellSetMeal(Database& db, const QString& setMeal, double n, const QString& warehouse) {
+    moveComponents(db, setMeal, -n, warehouse);
+}
+
+void returnLine(Database& db, const QString& product, const QString& category, const QString& tracked,
+                double r, const QString& warehouse) {
+    if (tracked == u"是") move(db, product, r, warehouse);
+    else if (category == u"套餐") moveComponents(db, product, r, warehouse);
+}
+
+} // namespace kw::stock

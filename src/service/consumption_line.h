@@ -1,0 +1,40 @@
+#pragma once
+// One consumption line of an open table (a row of xfb) and its store access.
+#include <QList>
+#include <optional>
+#include <QString>
+#include "data/money.h"
+
+namespace kw {
+class Database;
+class Row;
+
+struct ConsumptionLine {
+    QString table, category, product, name;
+    Money price, cost;
+    double quantity = 0, ratio = 1;
+    Money amount, discount, costAmount, gross, net;
+    QString state;            // "", "赠单", "退单"
+    QString commission = QStringLiteral("否");
+    QString operatorName, returnRemark, orderId;
+    double returned = 0;
+    QString tracked = QStringLiteral("否");
+    QString warehouse, saleDate;
+    bool served = false;
+
+    QString shownName() const;   // with "(赠)" / "(退)"
+    // Fills the amounts from price, cost, quantity and ratio the way ordering prices a line.
+    void priceFor(double qty, double discountRatio);
+};
+
+namespace lines {
+ConsumptionLine fromRow(const Row& r);
+QList<ConsumptionLine> ofTable(Database& db, const QString& table);   // entry order
+std::optional<ConsumptionLine> find(Database& db, const QString& table, const QString& product, const QString& orderId);
+void insert(Database& db, const ConsumptionLine& l);
+// Next line number of a table: one past the highest so far ("1" for the first).
+QString nextOrderId(Database& db, const QString& table);
+// Sum of the lines' amounts, written to ctb.消费金额; returns it.
+Money refreshTableTotal(Database& db, const QString& table);
+} // namespace lines
+} // namespace kw

@@ -1,0 +1,39 @@
+#include "service/open_bill.h"
+
+#include "data/clock.h"
+#include "data/database.h"
+
+namespace kw {
+
+QList<Employee> waiters(Database& db) {
+    QList<Employee> list;
+    for (const Row r : db.query(QStringLiteral("SELECT 员工编号, 员工姓名 FROM ygb ORDER BY ID")))
+        list << Employee{r.text(0), r.text(1)};
+    return list;
+}
+
+QString OpenBill(Database& db, const OpenBillContext& ctx, const OpenBillInput& in) {
+    // The box takes digits only; "007" is 7 guests.
+    QString digits = in.guests.trimmed();
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9') return QStringLiteral("宾客人数只能输入数字！");
+    while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    if (digits.isEmpty()) return QStringLiteral("宾客人数不能为零！");
+    if (digits.size() > 4) return QStringLiteral("宾客人数过大！");
+    const int guests = digits.toInt();
+    if (in.waiterName.trimmed().isEmpty()) return QStringLiteral("服务员不能为空！");
+
+    const QDateTime t = now();
+    Transaction tx(db);
+    db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = ?, 预订押金 = ?, 服务员 = ?, 备注 = ?, 员工编号 = ?, "
+                           "开台时间 = ?, 开台日期 = ?, 开台时刻 = ?, 占用时间 = '' WHERE 餐台编号 = ?"),
+            {QStringLiteral("占用"), guests, ctx.deposit.toDb(), in.waiterName, in.remark, in.waiterNumber,
+             t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), t.toString(QStringLiteral("yyyy-MM-dd")),
+             t.toString(QStringLiteral("HH:mm:ss")), ctx.table});
+    if (ctx.reservationId)
+        db.exec(QStringLiteral("UPDATE ydxx SET 状态 = ? WHERE 预订ID = ?"), {QStringLiteral("已开单"), *ctx.reservationId});
+    tx.commit();
+    return {};
+}
+
+} // namespace kw
