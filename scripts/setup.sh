@@ -8,7 +8,8 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
   libgl-dev libsodium-dev
   libgtest-dev libbenchmark-dev
-  postgresql postgresql-client
+  # the throw-away test server runs as the postgres user through runuser (util-linux)
+  postgresql postgresql-client util-linux
   fonts-noto-cjk
   xvfb xauth x11-utils imagemagick poppler-utils
 )

@@ -1,34 +1,133 @@
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QSaveFile>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include "app/about_dialog.h"
+#include "app/board.h"
+#include "app/board_widget.h"
+#include "app/nav_panel_widget.h"
 #include "app/product.h"
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/paths.h"
 #include "data/settings.h"
 #include "data/stores.h"
 #include "data/table_lock.h"
+#include "ui/icons.h"
 #include "ui/message.h"
 
 namespace kw {
 
+namespace {
+const QString kErrorTitle = QStringLiteral("错误");
+
+// The table menu's entries (tableMenuEntries() order; separators have no command) and the
+// one screen each of them leads to.
+struct MenuEntry { std::optional<TableCommand> cmd; Screen screen; };
+const std::array<MenuEntry, 14> kTableMenu = {{
+    {TableCommand::MenuCheckout, Screen::Checkout},
+    {TableCommand::MenuAddConsumption, Screen::OrderEntry},
+    {TableCommand::MenuOpenBill, Screen::OpenBill},
+    {TableCommand::MenuCancelBill, Screen::BillCancel},
+    {std::nullopt, Screen::None},
+    {TableCommand::MenuMergeBills, Screen::BillMerge},
+    {TableCommand::MenuSplitBill, Screen::BillSplit},
+    {TableCommand::MenuChangeTable, Screen::ChangeTable},
+    {std::nullopt, Screen::None},
+    {TableCommand::MenuDisable, Screen::TableDisable},
+    {TableCommand::MenuRestore, Screen::TableRestore},
+    {std::nullopt, Screen::None},
+    {TableCommand::MenuSeatReservation, Screen::ReservationSeat},
+    {TableCommand::MenuReserve, Screen::Reserve},
+}};
+
+struct LineEntry { const char16_t* caption; LineCommand cmd; Screen screen; };
+const LineEntry kLineMenu[] = {
+    {u"宾客退菜", LineCommand::ReturnDish, Screen::ReturnDish},
+    {u"菜品转台", LineCommand::TransferDish, Screen::TransferDish},
+    {u"菜品赠送", LineCommand::GiftDish, Screen::GiftDish},
+    {u"取消赠送", LineCommand::CancelGift, Screen::CancelGift},
+};
+
+// Glyph and colour of each toolbar button's icon.
+const struct { const char16_t* glyph; QRgb color; } kToolbarLook[] = {
+    {u"开", 0x2e9d4a}, {u"结", 0xc0392b}, {u"加", 0xe67e22}, {u"并", 0x8e44ad}, {u"换", 0x16a085}, {u"订", 0xd4a017},
+    {u"账", 0x2a6fbf}, {u"库", 0x8e5a2b}, {u"会", 0xb03a8c}, {u"设", 0x5d6d7e}, {u"班", 0x34495e},
+};
+} // namespace
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromUtf16(kProductName) + QLatin1Char(' ') + QString::fromLatin1(kVersion));
-    resize(1024, 720);
+    resize(1280, 800);
 
-    m_central = new QWidget(this);
-    m_central->setObjectName(QStringLiteral("centralArea"));
-    m_centralLayout = new QVBoxLayout(m_central);
-    m_centralLayout->setContentsMargins(0, 0, 0, 0);
-    auto* placeholder = new QLabel(QString::fromUtf16(kProductName), m_central);
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setObjectName(QStringLiteral("centralPlaceholder"));
-    setCentralContent(placeholder);
-    setCentralWidget(m_central);
+    buildToolbar();
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralArea"));
+    m_navButton = new QToolButton(central);
+    m_navButton->setObjectName(QStringLiteral("navButton"));
+    m_navButton->setText(QStringLiteral("功\n能\n导\n航"));
+    m_navButton->setIcon(ui::glyphIcon(QStringLiteral("≡"), QColor(0x8b, 0x1a, 0x1a)));
+    m_navButton->setIconSize(QSize(26, 26));
+    m_navButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_navButton->setCheckable(true);
+    m_navButton->setToolTip(QStringLiteral("打开功能导航"));
+    m_navButton->setFixedWidth(44);
+    m_navButton->setMinimumHeight(150);
+    m_navButton->setStyleSheet(QStringLiteral(
+        "QToolButton { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #a32222, stop:1 #7a1414);"
+        " color: white; font-weight: bold; border: 1px solid #5a0f12; border-radius: 4px; padding: 6px 2px; }"
+        "QToolButton:checked, QToolButton:hover { background: #c0392b; }"));
+    auto* strip = new QVBoxLayout;
+    strip->setContentsMargins(4, 4, 0, 4);
+    strip->addWidget(m_navButton);
+    strip->addStretch();
+
+    m_board = new BoardWidget(central);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(strip);
+    layout->addWidget(m_board, 1);
+    setCentralWidget(central);
+
+    m_nav = new NavPanelWidget(central);
+    m_nav->move(50, 4);
+    m_nav->setToggleButton(m_navButton);
+    connect(m_navButton, &QToolButton::clicked, m_nav, &NavPanelWidget::toggle);
+    connect(m_nav, &NavPanelWidget::visibilityChanged, m_navButton, &QToolButton::setChecked);
+    connect(m_nav, &NavPanelWidget::commandTriggered, this, &MainWindow::runNavigation);
+    connect(m_nav, &NavPanelWidget::categoryTriggered, this, &MainWindow::runCategory);
+    connect(m_board, &BoardWidget::listPressed, m_nav, &QWidget::hide);
+
+    buildMenus();
+    connect(m_board, &BoardWidget::tableMenuRequested, this,
+            [this](const QString&, const QString& state, const QPoint& pos) { popTableMenu(state, pos); });
+    connect(m_board, &BoardWidget::lineMenuRequested, this, &MainWindow::popLineMenu);
+    connect(m_board, &BoardWidget::tableDoubleClicked, this, [this] {
+        runTableCommand(TableCommand::DoubleClick);
+        m_board->tableView()->setFocus();
+    });
+    applyAvailability();
+
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, &MainWindow::openHelp);
 
     m_operator = new QLabel(this);
     m_warehouse = new QLabel(this);
@@ -46,13 +145,243 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::updateClock);
     m_clockTimer->start();
     updateClock();
+
+    installHelp();
+    m_board->load();
 }
 
-void MainWindow::setCentralContent(QWidget* content) {
-    if (m_content) m_content->deleteLater();
-    m_content = content;
-    m_centralLayout->addWidget(content);
+void MainWindow::buildToolbar() {
+    m_toolbar = new QToolBar(QStringLiteral("常用功能"), this);
+    m_toolbar->setObjectName(QStringLiteral("commandBar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setIconSize(QSize(36, 36));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolbar->setStyleSheet(QStringLiteral(
+        "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fffaf0, stop:1 #efe2cc);"
+        " border-bottom: 2px solid #b98c4a; spacing: 2px; padding: 2px 6px; }"
+        "QToolBar QToolButton { min-width: 64px; padding: 3px 4px; font-size: 10pt; color: #3a1d0a; }"
+        "QToolBar QToolButton:hover { background: #fde9c0; border: 1px solid #d9a441; border-radius: 5px; }"
+        "QToolBar QToolButton:disabled { color: #a79a8a; }"));
+    const QList<ToolbarButton>& buttons = toolbarButtons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const auto& look = kToolbarLook[i % 11];
+        QAction* a = m_toolbar->addAction(ui::glyphIcon(QString::fromUtf16(look.glyph), QColor(look.color)), buttons.at(i).caption);
+        a->setObjectName(QStringLiteral("toolbar%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { runToolbar(i); });
+        m_toolbarActions << a;
+        if (i == 4 || i == 9) m_toolbar->addSeparator();
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
 }
+
+void MainWindow::buildMenus() {
+    m_tableMenu = new QMenu(QStringLiteral("营业管理"), this);
+    m_tableMenu->setToolTipsVisible(true);
+    const QStringList entries = tableMenuEntries();
+    for (int i = 0; i < int(entries.size()) && i < 14; ++i) {
+        m_tableStateEnabled[size_t(i)] = true;
+        if (entries.at(i).isEmpty()) {
+            m_tableMenu->addSeparator();
+            continue;
+        }
+        QAction* a = m_tableMenu->addAction(entries.at(i));
+        m_tableActions[size_t(i)] = a;
+        if (const auto cmd = kTableMenu[size_t(i)].cmd)
+            connect(a, &QAction::triggered, this, [this, c = *cmd] { runTableCommand(c); });
+    }
+
+    m_lineMenu = new QMenu(QStringLiteral("宾客增加消费"), this);
+    m_lineMenu->setToolTipsVisible(true);
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2) m_lineMenu->addSeparator();
+        QAction* a = m_lineMenu->addAction(QString::fromUtf16(kLineMenu[i].caption));
+        connect(a, &QAction::triggered, this, [this, c = kLineMenu[i].cmd] { runLineCommand(c); });
+        m_lineActions << a;
+    }
+}
+
+// Entries whose only effect would be a screen this build does not have are shown disabled.
+// The table commands of the toolbar and the navigation stay live: their refusals are real.
+void MainWindow::applyAvailability() {
+    const QList<ToolbarButton>& buttons = toolbarButtons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const ToolbarButton& b = buttons.at(i);
+        bool available = true;
+        if (!b.table) {
+            const NavCommand* c = b.nav >= 0 ? navCommand(b.nav) : nullptr;
+            available = hasScreen(c ? c->screen : b.screen);
+        }
+        m_toolbarActions.at(i)->setEnabled(available);
+        m_toolbarActions.at(i)->setToolTip(available ? b.caption : b.caption + QStringLiteral("：") + kNotYetAvailable);
+    }
+    for (const NavCommand& c : navCommands()) {
+        const bool available = c.table || hasScreen(c.screen);
+        m_nav->setCommandEnabled(c.index, available, available ? QString() : kNotYetAvailable);
+    }
+    const QList<NavCategory>& cats = navCategories();
+    for (int i = 0; i < cats.size(); ++i) {
+        const bool available = cats.at(i).screen == Screen::None || hasScreen(cats.at(i).screen);
+        m_nav->setCategoryEnabled(i, available, available ? QString() : kNotYetAvailable);
+    }
+    for (size_t i = 0; i < kTableMenu.size(); ++i)
+        if (QAction* a = m_tableActions[i]) a->setToolTip(hasScreen(kTableMenu[i].screen) ? QString() : kNotYetAvailable);
+    for (int i = 0; i < 4; ++i) m_lineActions.at(i)->setToolTip(hasScreen(kLineMenu[i].screen) ? QString() : kNotYetAvailable);
+}
+
+// --- commands ------------------------------------------------------------------------------------
+
+CommandOutcome MainWindow::dispatch(const std::function<CommandOutcome(CommandDispatcher&)>& run) {
+    if (!hasCurrentStores()) return {};
+    try {
+        CommandDispatcher d(mainStore(), lockStore(), session(), m_board->currentArea());
+        return run(d);
+    } catch (const DbError& e) {
+        ui::critical(this, e.message(), kErrorTitle);
+        return {};
+    }
+}
+
+void MainWindow::runToolbar(int index) {
+    requestBoardRefresh();
+    const QList<ToolbarButton>& buttons = toolbarButtons();
+    const bool onTable = index >= 0 && index < buttons.size() && buttons.at(index).table;
+    if (onTable) m_board->areaTabs()->setFocus();
+    const QString selected = m_board->selectedTable();
+    const BoardItem* listed = m_board->selectedItem();
+    handleOutcome(dispatch([&](CommandDispatcher& d) { return d.toolbar(index, selected, listed); }));
+    if (onTable) m_board->tableView()->setFocus();
+}
+
+void MainWindow::runNavigation(int navIndex) {
+    m_nav->hide();
+    const NavCommand* c = navCommand(navIndex);
+    if (c && c->table) requestBoardRefresh();
+    const QString selected = m_board->selectedTable();
+    const BoardItem* listed = m_board->selectedItem();
+    handleOutcome(dispatch([&](CommandDispatcher& d) { return d.navigation(navIndex, selected, listed); }));
+}
+
+void MainWindow::runCategory(int category) {
+    const QList<NavCategory>& cats = navCategories();
+    if (category < 0 || category >= cats.size()) return;
+    if (!cats.at(category).commands.isEmpty()) {   // a category with a page only shows it
+        m_nav->showCategoryPage(category);
+        return;
+    }
+    m_nav->hide();
+    handleOutcome(dispatch([&](CommandDispatcher& d) { return d.category(category); }));
+}
+
+void MainWindow::runTableCommand(TableCommand cmd) {
+    const QString selected = m_board->selectedTable();
+    const BoardItem* listed = m_board->selectedItem();
+    handleOutcome(dispatch([&](CommandDispatcher& d) { return d.table(cmd, selected, listed); }));
+}
+
+void MainWindow::runLineCommand(LineCommand cmd) {
+    const QString table = m_board->selectedTable();
+    handleOutcome(dispatch([&](CommandDispatcher& d) { return d.line(cmd, table); }));
+}
+
+void MainWindow::handleOutcome(const CommandOutcome& o) {
+    if (!o.message.isEmpty()) ui::info(this, o.message, o.title);
+    if (o.opens()) openScreen(o);
+    else releaseLocks(o.locked);
+}
+
+MainWindow::Opener MainWindow::screenOpener(Screen screen) {
+    switch (screen) {
+    case Screen::About: return [this](const CommandOutcome&) { showAbout(); };
+    case Screen::Help: return [this](const CommandOutcome&) { openHelp(); };
+    case Screen::HomePage: return [this](const CommandOutcome&) { openHomePage(); };
+    case Screen::Exit: return [this](const CommandOutcome&) { close(); };
+    default: return {};
+    }
+}
+
+void MainWindow::openScreen(const CommandOutcome& o) {
+    if (Opener open = screenOpener(o.screen)) {
+        open(o);
+        return;
+    }
+    // Nothing will work on the table: give its lock back at once.
+    releaseLocks(o.locked);
+    ui::info(this, kNotYetAvailable);
+}
+
+void MainWindow::releaseLocks(const QStringList& tables) {
+    if (tables.isEmpty() || !hasCurrentStores()) return;
+    try {
+        for (const QString& t : tables) UnlockTable(mainStore(), lockStore(), t);
+    } catch (const DbError& e) {
+        ui::critical(this, e.message(), kErrorTitle);
+    }
+}
+
+void MainWindow::popTableMenu(const QString& state, const QPoint& globalPos) {
+    const auto enabling = tableMenuEnabling(state);
+    for (size_t i = 0; i < enabling.size(); ++i) {
+        // An unknown state leaves each entry as it was.
+        if (enabling[i]) m_tableStateEnabled[i] = *enabling[i];
+        if (QAction* a = m_tableActions[i]) a->setEnabled(m_tableStateEnabled[i] && hasScreen(kTableMenu[i].screen));
+    }
+    m_tableMenu->popup(globalPos);
+}
+
+void MainWindow::popLineMenu(const QStringList& cells, const QPoint& globalPos) {
+    const bool gift = cells.value(13) == u"赠单";
+    for (int i = 0; i < 4; ++i) {
+        bool on = hasScreen(kLineMenu[i].screen);
+        if (kLineMenu[i].cmd == LineCommand::GiftDish) on = on && !gift;
+        if (kLineMenu[i].cmd == LineCommand::CancelGift) on = on && gift;
+        m_lineActions.at(i)->setEnabled(on);
+    }
+    m_lineMenu->popup(globalPos);
+}
+
+void MainWindow::requestBoardRefresh() { m_board->requestBoardRefresh(); }
+void MainWindow::forceBoardRefresh() { m_board->forceBoardRefresh(); }
+
+// --- about, help, home page ------------------------------------------------------------------------
+
+void MainWindow::showAbout() {
+    AboutDialog about(this);
+    about.exec();
+}
+
+QString MainWindow::installHelp() {
+    QFile source(QStringLiteral(":/kw/help/index.html"));
+    if (!source.open(QIODevice::ReadOnly)) return {};
+    const QByteArray content = source.readAll();
+    auto place = [&](const QString& path) {
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return true;
+        existing.close();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        f.write(content);
+        return f.commit();
+    };
+    const QString installed = programPath(QStringLiteral("help/index.html"));
+    if (place(installed)) return installed;
+    const QString temp = QDir::temp().filePath(QStringLiteral("kw-help/index.html"));
+    return place(temp) ? temp : QString();
+}
+
+void MainWindow::openHelp() {
+    // No browser: nothing to report.
+    const QString path = installHelp();
+    if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::openHomePage() {
+    QDesktopServices::openUrl(QUrl::fromUserInput(AboutDialog::webAddress()));
+}
+
+// --- status bar ----------------------------------------------------------------------------------------
 
 void MainWindow::refreshStatus() {
     const SessionState& s = session();
@@ -89,6 +418,13 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     m_closing = true;
+    m_nav->hide();
+    try {
+        // The occupied times as the board shows them, before the lock store is compacted.
+        if (hasCurrentStores()) StoreOccupiedTimes(mainStore(), m_board->items());
+    } catch (const DbError&) {
+        // A table removed meanwhile (data clearing) has no row to write: nothing to save.
+    }
     emit closing();
     try {
         if (hasCurrentStores()) CompactLockDatabase(lockStore());

@@ -1,23 +1,41 @@
 #pragma once
-// The main window frame: title, the central area that the table board fills, and the status
-// bar with operator, warehouse, department and the clock.
+// The main window: title, the toolbar of eleven commands, the navigation panel button, the
+// table board with its status and memo pages, and the status bar with operator, warehouse,
+// department and the clock. Every command goes through CommandDispatcher; the window shows
+// the refusal or opens the screen the outcome names.
 #include <QDate>
+#include <QList>
 #include <QMainWindow>
+#include <array>
+#include <functional>
+#include "app/commands.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
-class QVBoxLayout;
+class QToolBar;
+class QToolButton;
 
 namespace kw {
+class BoardWidget;
+class NavPanelWidget;
+
+inline const QString kNotYetAvailable = QStringLiteral("此功能将在后续版本提供");
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
 
-    // The area under the toolbar that the table board fills.
-    QWidget* centralArea() const { return m_central; }
-    void setCentralContent(QWidget* content);
+    BoardWidget* board() const { return m_board; }
+    NavPanelWidget* navPanel() const { return m_nav; }
+    QToolButton* navButton() const { return m_navButton; }
+    QToolBar* commandBar() const { return m_toolbar; }
+    QAction* toolbarAction(int index) const { return m_toolbarActions.value(index); }
+    QMenu* tableMenu() const { return m_tableMenu; }
+    QMenu* lineMenu() const { return m_lineMenu; }
+    QAction* tableMenuAction(int entry) const { return m_tableActions.at(size_t(entry)); }
 
     // Re-reads the session into the status bar (after every login).
     void refreshStatus();
@@ -30,9 +48,41 @@ public:
     static QString dateText(const QDate& date);
     static QString weekdayText(const QDate& date);
 
+    // Commands from the four places that offer them.
+    void runToolbar(int index);
+    void runNavigation(int navIndex);
+    void runCategory(int category);
+    void runTableCommand(TableCommand cmd);
+    void runLineCommand(LineCommand cmd);
+    // Shows the refusal, or opens the screen the outcome names.
+    void handleOutcome(const CommandOutcome& outcome);
+
+    // The one place that knows which screens exist: later screens add their case here.
+    // Empty for a screen that is still to come.
+    using Opener = std::function<void(const CommandOutcome&)>;
+    Opener screenOpener(Screen screen);
+    bool hasScreen(Screen screen) { return bool(screenOpener(screen)); }
+    void openScreen(const CommandOutcome& outcome);
+
+    // Pops up the table menu with its entries enabled by the table's state.
+    void popTableMenu(const QString& state, const QPoint& globalPos);
+    void popLineMenu(const QStringList& cells, const QPoint& globalPos);
+
+    void showAbout();
+    void openHelp();
+    void openHomePage();
+    // The help page installed as help/index.html in the program directory (or, when that is
+    // read-only, in a temporary folder); empty when neither can be written.
+    static QString installHelp();
+
+public slots:
+    // For the screens that change tables: refresh the board when free/reserved counts
+    // moved, or unconditionally.
+    void requestBoardRefresh();
+    void forceBoardRefresh();
+
 signals:
-    // The close was confirmed; the stores are still open. Screens that must save state on
-    // exit (the board's occupied times) connect here.
+    // The close was confirmed; the stores are still open.
     void closing();
     // The window is closed and the lock store compacted: the program should end.
     void exitRequested();
@@ -41,9 +91,22 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QWidget* m_central = nullptr;
-    QVBoxLayout* m_centralLayout = nullptr;
-    QWidget* m_content = nullptr;
+    void buildToolbar();
+    void buildMenus();
+    void applyAvailability();
+    void releaseLocks(const QStringList& tables);
+    CommandOutcome dispatch(const std::function<CommandOutcome(CommandDispatcher&)>& run);
+
+    BoardWidget* m_board = nullptr;
+    NavPanelWidget* m_nav = nullptr;
+    QToolButton* m_navButton = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QList<QAction*> m_toolbarActions;
+    QMenu* m_tableMenu = nullptr;
+    std::array<QAction*, 14> m_tableActions{};
+    std::array<bool, 14> m_tableStateEnabled{};
+    QMenu* m_lineMenu = nullptr;
+    QList<QAction*> m_lineActions;
     QLabel* m_operator = nullptr;
     QLabel* m_warehouse = nullptr;
     QLabel* m_department = nullptr;

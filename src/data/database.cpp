@@ -22,16 +22,16 @@ DbError::DbError(const QString& message)
 // ---- Row / RowSet ---------------------------------------------------------------------
 
 QVariant Row::value(int pos) const {
-    if (!m_set || m_index < 0 || m_index >= m_set->size())
+    if (!m_data || m_index < 0 || m_index >= m_data->rows.size())
         throw DbError(QStringLiteral("没有这一行数据"));
-    const QVariantList& r = m_set->m_rows.at(m_index);
+    const QVariantList& r = m_data->rows.at(m_index);
     if (pos < 0 || pos >= r.size())
         throw DbError(QStringLiteral("字段位置 %1 超出范围").arg(pos));
     return r.at(pos);
 }
 
 QVariant Row::value(const QString& column) const {
-    const int pos = m_set ? m_set->columnIndex(column) : -1;
+    const int pos = m_data ? m_data->index.value(column.toLower(), -1) : -1;
     if (pos < 0) throw DbError(QStringLiteral("找不到字段：") + column);
     return value(pos);
 }
@@ -44,12 +44,6 @@ bool Row::flag(const QString& column) const {
         return s == u"1" || s == u"true" || s == u"t";
     }
     return v.toBool();
-}
-
-int Row::columnCount() const { return m_set ? int(m_set->m_columns.size()) : 0; }
-
-int RowSet::columnIndex(const QString& name) const {
-    return m_index.value(name.toLower(), -1);
 }
 
 // ---- Database -------------------------------------------------------------------------
@@ -190,17 +184,18 @@ RowSet Database::query(const QString& sql, const QVariantList& params) {
     return withRetry(sql, [&] {
         QSqlQuery& q = statement(sql, params);
         RowSet rs;
+        RowData& d = *rs.m_data;
         const QSqlRecord rec = q.record();
         const int n = rec.count();
         for (int i = 0; i < n; ++i) {
-            rs.m_columns << rec.fieldName(i);
-            rs.m_index.insert(rec.fieldName(i).toLower(), i);
+            d.columns << rec.fieldName(i);
+            d.index.insert(rec.fieldName(i).toLower(), i);
         }
         while (q.next()) {
             QVariantList row;
             row.reserve(n);
             for (int i = 0; i < n; ++i) row << q.value(i);
-            rs.m_rows << row;
+            d.rows << row;
         }
         q.finish();   // releases SQLite's read snapshot at once
         return rs;

@@ -24,10 +24,14 @@ private:
     QString m_message;
 };
 
-class RowSet;
 struct StatementCache;
+struct RowData {
+    QStringList columns;
+    QHash<QString, int> index;           // lower-cased name -> position
+    QList<QVariantList> rows;
+};
 
-// One row of a RowSet; cheap to copy (shares the set's data).
+// One row of a RowSet. It shares the set's data, so it stays valid after the set is gone.
 class Row {
 public:
     Row() = default;
@@ -41,24 +45,24 @@ public:
     qint64 integer(const QString& column) const { return value(column).toLongLong(); }
     bool flag(const QString& column) const;          // boolean column; NULL is false
     bool isNull(const QString& column) const { return value(column).isNull(); }
-    int columnCount() const;
+    int columnCount() const { return m_data ? int(m_data->columns.size()) : 0; }
 private:
     friend class RowSet;
-    Row(const RowSet* set, int index) : m_set(set), m_index(index) {}
-    const RowSet* m_set = nullptr;
+    Row(std::shared_ptr<const RowData> data, int index) : m_data(std::move(data)), m_index(index) {}
+    std::shared_ptr<const RowData> m_data;
     int m_index = -1;
 };
 
 // The complete result of a query: exact row count, any order of visit.
 class RowSet {
 public:
-    RowSet() = default;
-    int size() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    Row at(int i) const { return Row(this, i); }
+    RowSet() : m_data(std::make_shared<RowData>()) {}
+    int size() const { return int(m_data->rows.size()); }
+    bool isEmpty() const { return m_data->rows.isEmpty(); }
+    Row at(int i) const { return Row(m_data, i); }
     Row first() const { return at(0); }
-    const QStringList& columns() const { return m_columns; }
-    int columnIndex(const QString& name) const;      // -1 when absent
+    const QStringList& columns() const { return m_data->columns; }
+    int columnIndex(const QString& name) const { return m_data->index.value(name.toLower(), -1); }
 
     struct Iter {
         const RowSet* set; int i;
@@ -70,11 +74,8 @@ public:
     Iter end() const { return {this, size()}; }
 
 private:
-    friend class Row;
     friend class Database;
-    QStringList m_columns;
-    QHash<QString, int> m_index;                      // lower-cased name -> position
-    QList<QVariantList> m_rows;
+    std::shared_ptr<RowData> m_data;
 };
 
 enum class Engine { SQLite, PostgreSQL };

@@ -1,0 +1,711 @@
+#include "backoffice/demo_data.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+#include <vector>
+#include "data/clock.h"
+#include "data/database.h"
+#include "data/money.h"
+#include "service/consumption_line.h"
+
+namespace kw {
+
+namespace {
+
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+const QString kMainWarehouse = QStringLiteral("总仓库");
+const QString kSetMeal = QStringLiteral("套餐");
+const QString kConsumable = QStringLiteral("消耗品");
+const QString kFreeMode = QStringLiteral("房台免费");
+const QString kOperator = QStringLiteral("admin");
+const QString kWalkIn = QStringLiteral("普通宾客");
+const QString kDutyNumber = QStringLiteral("DB0000");
+
+Money fen(qint64 f) { return Money::fromRaw(f * 100); }
+QString str(const char16_t* s) { return QString::fromUtf16(s); }
+
+// Rows of one table gathered into multi-row INSERTs of a fixed size, so the bulk runs through
+// one prepared statement (one round trip per statement on PostgreSQL). About 900 values per
+// statement keeps below the bound-parameter limit of either engine.
+class BatchInsert {
+public:
+    BatchInsert(Database& db, const QString& table, const QStringList& columns)
+        : m_db(db), m_width(int(columns.size())), m_perStatement(qMax(1, 900 / m_width)) {
+        m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
+        m_row = QLatin1Char('(') + QStringList(m_width, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+        m_pending.reserve(m_width * m_perStatement);
+    }
+    void add(const QVariantList& values) {
+        Q_ASSERT(values.size() == m_width);
+        m_pending.append(values);
+        if (++m_rows == m_perStatement) flush();
+    }
+    // Writes what is left; must be called before the transaction commits.
+    void flush() {
+        if (m_rows == 0) return;
+        m_db.exec(m_rows == m_perStatement ? fullSql() : sqlFor(m_rows), m_pending);
+        m_pending.clear();
+        m_rows = 0;
+    }
+
+private:
+    QString sqlFor(int rows) const { return m_head + QStringList(rows, m_row).join(QStringLiteral(", ")); }
+    const QString& fullSql() {
+        if (m_full.isEmpty()) m_full = sqlFor(m_perStatement);
+        return m_full;
+    }
+    Database& m_db;
+    int m_width;
+    int m_perStatement;
+    QString m_head, m_row, m_full;
+    QVariantList m_pending;
+    int m_rows = 0;
+};
+
+// ---- the fixed house ----------------------------------------------------------------------
+
+struct DishDef {
+    const char16_t* name;
+    const char* pinyin;        // upper-case initials, one per character of the name
+    const char16_t* category;
+    const char16_t* unit;
+    int price, cost;           // fen
+    bool tracked = false;
+    double alarm = 0, stock = 0;
+    double ratio = 1;          // below 1: a product discount applies
+    bool commission = false;
+};
+
+const DishDef kDishes[] = {
+    {u"拍黄瓜", "PHG", u"凉菜", u"份", 1200, 300},
+    {u"凉拌木耳", "LBME", u"凉菜", u"份", 1600, 450},
+    {u"夫妻肺片", "FQFP", u"凉菜", u"份", 3200, 1200},
+    {u"口水鸡", "KSJ", u"凉菜", u"份", 3800, 1500},
+    {u"皮蛋豆腐", "PDDF", u"凉菜", u"份", 1400, 400},
+    {u"酱牛肉", "JNR", u"凉菜", u"份", 4200, 1800},
+    {u"老醋花生", "LCHS", u"凉菜", u"盘", 1200, 300},
+    {u"蒜泥白肉", "SNBR", u"凉菜", u"份", 2800, 1000},
+    {u"宫保鸡丁", "GBJD", u"热菜", u"盘", 3800, 1300},
+    {u"鱼香肉丝", "YXRS", u"热菜", u"盘", 3200, 1100},
+    {u"麻婆豆腐", "MPDF", u"热菜", u"盘", 2200, 600},
+    {u"回锅肉", "HGR", u"热菜", u"盘", 3600, 1300},
+    {u"水煮鱼", "SZY", u"热菜", u"份", 6800, 2600},
+    {u"红烧肉", "HSR", u"热菜", u"份", 4800, 1800},
+    {u"糖醋里脊", "TCLJ", u"热菜", u"盘", 4200, 1500},
+    {u"干锅花菜", "GGHC", u"热菜", u"份", 2800, 900},
+    {u"地三鲜", "DSX", u"热菜", u"盘", 2400, 700},
+    {u"京酱肉丝", "JJRS", u"热菜", u"盘", 3600, 1200},
+    {u"辣子鸡", "LZJ", u"热菜", u"盘", 5200, 2000},
+    {u"东坡肘子", "DPZZ", u"热菜", u"份", 7800, 3200, false, 0, 0, 0.9},
+    {u"清炒时蔬", "QCSS", u"热菜", u"盘", 1800, 500},
+    {u"番茄炒蛋", "FQCD", u"热菜", u"盘", 2000, 500},
+    {u"蚂蚁上树", "MYSS", u"热菜", u"盘", 2400, 700},
+    {u"北京烤鸭", "BJKY", u"热菜", u"只", 16800, 7000, false, 0, 0, 0.9, true},
+    {u"清蒸石斑鱼", "QZSBY", u"海鲜", u"条", 16800, 8500},
+    {u"蒜蓉扇贝", "SRSB", u"海鲜", u"份", 6800, 3000},
+    {u"油爆大虾", "YBDX", u"海鲜", u"份", 9800, 4500},
+    {u"椒盐皮皮虾", "JYPPX", u"海鲜", u"份", 8800, 4000, false, 0, 0, 0.8},
+    {u"香辣蟹", "XLX", u"海鲜", u"份", 12800, 6000, false, 0, 0, 0.8, true},
+    {u"白灼基围虾", "BZJWX", u"海鲜", u"份", 7800, 3500},
+    {u"米饭", "MF", u"主食", u"碗", 200, 50},
+    {u"扬州炒饭", "YZCF", u"主食", u"份", 2200, 600},
+    {u"手工水饺", "SGSJ", u"主食", u"份", 2600, 800},
+    {u"葱油饼", "CYB", u"主食", u"份", 1200, 300},
+    {u"牛肉面", "NRM", u"主食", u"碗", 2800, 900},
+    {u"馒头", "MT", u"主食", u"个", 200, 40},
+    {u"西湖牛肉羹", "XHNRG", u"汤羹", u"位", 1800, 600},
+    {u"酸辣汤", "SLT", u"汤羹", u"例", 2200, 600},
+    {u"番茄蛋汤", "FQDT", u"汤羹", u"例", 1800, 400},
+    {u"玉米排骨汤", "YMPGT", u"汤羹", u"例", 4800, 1800},
+    {u"紫菜蛋花汤", "ZCDHT", u"汤羹", u"例", 1600, 400},
+    {u"青岛啤酒", "QDPJ", u"酒水", u"瓶", 1000, 500, true, 24, 240},
+    {u"雪花啤酒", "XHPJ", u"酒水", u"瓶", 800, 400, true, 24, 240},
+    {u"燕京啤酒", "YJPJ", u"酒水", u"瓶", 800, 400, true, 24, 120},
+    {u"哈尔滨啤酒", "HEBPJ", u"酒水", u"瓶", 900, 450, true, 24, 120},
+    {u"红星二锅头", "HXEGT", u"酒水", u"瓶", 2500, 1200, true, 10, 60},
+    {u"五粮液", "WLY", u"酒水", u"瓶", 128000, 98000, true, 2, 12, 1, true},
+    {u"剑南春", "JNC", u"酒水", u"瓶", 48000, 35000, true, 3, 18, 1, true},
+    {u"长城干红", "CCGH", u"酒水", u"瓶", 16800, 9000, true, 6, 36, 1, true},
+    {u"可口可乐", "KKKL", u"饮料", u"听", 600, 250, true, 24, 144},
+    {u"雪碧", "XB", u"饮料", u"听", 600, 250, true, 24, 144},
+    {u"王老吉", "WLJ", u"饮料", u"听", 600, 300, true, 24, 120},
+    {u"农夫山泉", "NFSQ", u"饮料", u"瓶", 400, 120, true, 24, 96},
+    {u"椰汁", "YZ", u"饮料", u"听", 800, 350, true, 12, 72},
+    {u"鲜榨橙汁", "XZCZ", u"饮料", u"壶", 3800, 1200},
+    {u"酸梅汤", "SMT", u"饮料", u"壶", 2800, 800},
+    // Consumables: stocked and issued from the warehouse, never ordered.
+    {u"餐巾纸", "CJZ", u"消耗品", u"包", 0, 300, true, 20, 200},
+    {u"一次性筷子", "YCXKZ", u"消耗品", u"包", 0, 1500, true, 5, 40},
+};
+
+struct SetMealDef {
+    const char16_t* name;
+    const char* pinyin;
+    std::vector<std::pair<const char16_t*, double>> parts;   // component name, quantity
+};
+
+const SetMealDef kSetMeals[] = {
+    {u"双人套餐", "SRTC", {{u"宫保鸡丁", 1}, {u"鱼香肉丝", 1}, {u"酸辣汤", 1}, {u"米饭", 2}, {u"青岛啤酒", 2}}},
+    {u"商务套餐", "SWTC", {{u"水煮鱼", 1}, {u"红烧肉", 1}, {u"清炒时蔬", 1}, {u"凉拌木耳", 1}, {u"米饭", 4}, {u"雪花啤酒", 4}}},
+};
+
+const char16_t* const kCategories[] = {u"凉菜", u"热菜", u"海鲜", u"主食", u"汤羹", u"酒水", u"饮料"};
+const char16_t* const kUnits[] = {u"份", u"盘", u"例", u"位", u"碗", u"个", u"条", u"只", u"瓶", u"听", u"壶", u"包", u"套"};
+
+struct EmployeeDef {
+    const char16_t* number;
+    const char16_t* name;
+    const char* pinyin;
+    const char16_t* sex;
+    const char16_t* position;
+    const char* phone;
+};
+
+const EmployeeDef kEmployees[] = {
+    {u"001", u"张伟", "ZW", u"男", u"大堂经理", "13801010001"},
+    {u"002", u"李娜", "LN", u"女", u"领班", "13801010002"},
+    {u"003", u"刘洋", "LY", u"男", u"领班", "13801010003"},
+    {u"004", u"王芳", "WF", u"女", u"服务员", "13801010004"},
+    {u"005", u"陈静", "CJ", u"女", u"服务员", "13801010005"},
+    {u"006", u"杨磊", "YL", u"男", u"服务员", "13801010006"},
+    {u"007", u"赵敏", "ZM", u"女", u"服务员", "13801010007"},
+    {u"008", u"孙浩", "SH", u"男", u"服务员", "13801010008"},
+};
+
+// Commission per unit sold; "DB0000" is whoever served the bill.
+struct CommissionDef { const char16_t* product; const char16_t* employee; int amount; };
+const CommissionDef kCommissions[] = {
+    {u"北京烤鸭", u"DB0000", 500},
+    {u"香辣蟹", u"DB0000", 300},
+    {u"五粮液", u"DB0000", 2000}, {u"五粮液", u"002", 1000}, {u"五粮液", u"003", 1000},
+    {u"剑南春", u"DB0000", 1000}, {u"剑南春", u"002", 500},
+    {u"长城干红", u"DB0000", 800},
+};
+
+struct MemberTypeDef { const char16_t* name; double ratio; int points; };
+const MemberTypeDef kMemberTypes[] = {{u"普通卡", 1.0, 0}, {u"银卡", 0.95, 100}, {u"金卡", 0.9, 300}};
+
+struct MemberDef {
+    const char16_t* number;
+    const char16_t* name;
+    const char16_t* sex;
+    const char* birthday;
+    const char* phone;
+    const char16_t* card;
+    const char16_t* type;
+    int points;
+    int spentYuan, balanceYuan;
+    const char* password;      // empty: none
+    int validDays;             // 0: no expiry; else days from today
+    int registeredDaysAgo;
+};
+
+const MemberDef kMembers[] = {
+    {u"8001", u"王建国", u"男", "1975-05-12", "13901230001", u"折扣卡", u"普通卡", 120, 1860, 0, "", 0, 420},
+    {u"8002", u"李秀英", u"女", "1982-11-03", "13901230002", u"存储卡", u"银卡", 460, 3650, 1200, "135790", 0, 380},
+    {u"8003", u"张丽", u"女", "1990-02-18", "13901230003", u"折扣卡", u"金卡", 880, 5420, 0, "", 365, 300},
+    {u"8004", u"刘强", u"男", "1978-08-25", "13901230004", u"存储卡", u"金卡", 1250, 9860, 3580, "246810", 730, 260},
+    {u"8005", u"陈晓明", u"男", "1988-12-01", "13901230005", u"存储卡", u"普通卡", 60, 640, 300, "", 0, 120},
+    {u"8006", u"赵雪", u"女", "1995-06-16", "13901230006", u"折扣卡", u"银卡", 150, 980, 0, "", 0, 45},
+};
+
+// ---- generated products ---------------------------------------------------------------------
+
+struct Piece { const char16_t* text; const char* pinyin; };
+const Piece kCookings[] = {
+    {u"红烧", "HS"}, {u"清蒸", "QZ"}, {u"干锅", "GG"}, {u"香煎", "XJ"}, {u"爆炒", "BC"},
+    {u"铁板", "TB"}, {u"酸菜", "SC"}, {u"椒盐", "JY"}, {u"蒜香", "SX"}, {u"麻辣", "ML"},
+    {u"清炒", "QC"}, {u"油炸", "YZ"}, {u"糖醋", "TC"}, {u"葱爆", "CB"}, {u"酱爆", "JB"},
+    {u"水煮", "SZ"}, {u"香辣", "XL"}, {u"黑椒", "HJ"}, {u"小炒", "XC"}, {u"家常", "JC"},
+};
+const Piece kIngredients[] = {
+    {u"牛肉", "NR"}, {u"排骨", "PG"}, {u"鸡翅", "JC"}, {u"豆腐", "DF"}, {u"茄子", "QZ"},
+    {u"草鱼", "CY"}, {u"土豆", "TD"}, {u"羊肉", "YR"}, {u"虾仁", "XR"}, {u"肥肠", "FC"},
+    {u"牛蛙", "NW"}, {u"鸭血", "YX"}, {u"花菜", "HC"}, {u"里脊", "LJ"}, {u"鸡块", "JK"},
+    {u"猪蹄", "ZT"}, {u"豆角", "DJ"}, {u"青菜", "QC"}, {u"腊肉", "LR"}, {u"鱼片", "YP"},
+    {u"牛柳", "NL"}, {u"带鱼", "DY"}, {u"藕片", "OP"}, {u"鸡蛋", "JD"},
+};
+const Piece kDigits[] = {
+    {u"零", "L"}, {u"一", "Y"}, {u"二", "E"}, {u"三", "S"}, {u"四", "S"},
+    {u"五", "W"}, {u"六", "L"}, {u"七", "Q"}, {u"八", "B"}, {u"九", "J"},
+};
+
+// ---- the store's rows in memory ------------------------------------------------------------
+
+struct Product {
+    QString number, name, pinyin, category, unit;
+    Money cost, price;
+    bool tracked = false;
+    double alarm = 0, stock = 0, ratio = 1;
+    bool commission = false;
+    std::vector<std::pair<int, double>> parts;   // set meal: product index, quantity
+    bool isSetMeal() const { return category == kSetMeal; }
+};
+
+struct Area { QString name; Money minimum; };
+
+struct DiningTable {
+    QString number;
+    int area = 0;
+    int seats = 4;
+    QString mode;
+};
+
+struct Waiter { QString number, name; };
+
+struct Commission { QString employee, name; Money amount; QString position; };
+
+class DemoBuilder {
+public:
+    DemoBuilder(Database& db, const DemoScale& scale)
+        : m_db(db), m_scale(scale), m_rng(20240501), m_now(now()), m_today(m_now.date()) {}
+
+    void run() {
+        buildCatalog();
+        buildHouse();
+        writeCatalog();
+        writeStaffAndMembers();
+        writeInventoryMasters();
+        writeTablesAndOpenBills();   // moves the stock of what the open tables ordered
+        writeStock();
+        writeSettledBills();
+    }
+
+private:
+    int pick(int n) { return n <= 1 ? 0 : int(m_rng.bounded(quint32(n))); }
+
+    // -- catalog --
+
+    void buildCatalog() {
+        for (const DishDef& d : kDishes) {
+            Product p;
+            p.name = str(d.name);
+            p.pinyin = QString::fromLatin1(d.pinyin);
+            p.category = str(d.category);
+            p.unit = str(d.unit);
+            p.price = fen(d.price);
+            p.cost = fen(d.cost);
+            p.tracked = d.tracked;
+            p.alarm = d.alarm;
+            p.stock = d.stock;
+            p.ratio = d.ratio;
+            p.commission = d.commission;
+            add(std::move(p));
+        }
+        for (const SetMealDef& s : kSetMeals) {
+            Product p;
+            p.name = str(s.name);
+            p.pinyin = QString::fromLatin1(s.pinyin);
+            p.category = kSetMeal;
+            p.unit = QStringLiteral("套");
+            for (const auto& [name, qty] : s.parts) {
+                const int i = m_byName.value(str(name), -1);
+                Q_ASSERT(i >= 0);
+                p.parts.push_back({i, qty});
+                p.price += m_products[i].price.times(qty);
+                p.cost += m_products[i].cost.times(qty);
+            }
+            add(std::move(p));
+        }
+        addGeneratedProducts(m_scale.extraProducts);
+        for (int i = 0; i < int(m_products.size()); ++i)
+            if (m_products[i].category != kConsumable) m_orderable.push_back(i);
+
+        const QHash<QString, QString> positions = [] {
+            QHash<QString, QString> h;
+            for (const EmployeeDef& e : kEmployees) h.insert(str(e.number), str(e.position));
+            return h;
+        }();
+        const QHash<QString, QString> names = [] {
+            QHash<QString, QString> h;
+            for (const EmployeeDef& e : kEmployees) h.insert(str(e.number), str(e.name));
+            return h;
+        }();
+        for (const CommissionDef& c : kCommissions) {
+            const int i = m_byName.value(str(c.product), -1);
+            Q_ASSERT(i >= 0 && m_products[i].commission);
+            const QString emp = str(c.employee);
+            if (emp == kDutyNumber)
+                m_commissions[i].push_back({emp, QStringLiteral("当班员工"), fen(c.amount), QStringLiteral("DB")});
+            else
+                m_commissions[i].push_back({emp, names.value(emp), fen(c.amount), positions.value(emp)});
+        }
+    }
+
+    void add(Product p) {
+        p.number = QString::number(m_products.size() + 1);
+        m_byName.insert(p.name, int(m_products.size()));
+        m_products.push_back(std::move(p));
+    }
+
+    // Dishes named cooking + ingredient; once every pair is used, a numeral and 号 follow.
+    void addGeneratedProducts(int count) {
+        const int nc = int(std::size(kCookings)), ni = int(std::size(kIngredients));
+        for (qint64 c = 0; count > 0; ++c) {
+            const qint64 round = c / (nc * ni);
+            const int within = int(c % (nc * ni));
+            const Piece& cook = kCookings[within % nc];
+            const Piece& ingr = kIngredients[(within / nc + within % nc) % ni];
+            QString name = str(cook.text) + str(ingr.text);
+            QString pinyin = QString::fromLatin1(cook.pinyin) + QString::fromLatin1(ingr.pinyin);
+            if (round > 0) {
+                for (const QChar digit : QString::number(round)) {
+                    const Piece& d = kDigits[digit.unicode() - '0'];
+                    name += str(d.text);
+                    pinyin += QString::fromLatin1(d.pinyin);
+                }
+                name += QStringLiteral("号");
+                pinyin += QLatin1Char('H');
+            }
+            if (m_byName.contains(name)) continue;
+            Product p;
+            p.name = name;
+            p.pinyin = pinyin;
+            const QString ingredient = str(ingr.text);
+            p.category = ingredient.contains(u'鱼') || ingredient.contains(u'虾') ? QStringLiteral("海鲜") : QStringLiteral("热菜");
+            p.unit = QStringLiteral("份");
+            p.price = Money::fromYuan(18 + pick(71));
+            // Cost between 30 % and 45 % of the price, to the jiao.
+            p.cost = Money::fromRaw(p.price.raw() * (30 + pick(16)) / 100 / 1000 * 1000);
+            add(std::move(p));
+            --count;
+        }
+    }
+
+    void writeCatalog() {
+        for (const char16_t* c : kCategories) m_db.exec(QStringLiteral("INSERT INTO splb (商品类别) VALUES (?)"), {str(c)});
+        for (const char16_t* u : kUnits) m_db.exec(QStringLiteral("INSERT INTO dwb (商品单位) VALUES (?)"), {str(u)});
+
+        BatchInsert spb(m_db, QStringLiteral("spb"),
+                        {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("商品简拼"), QStringLiteral("商品类别"),
+                         QStringLiteral("商品单位"), QStringLiteral("成本单价"), QStringLiteral("销售单价"), QStringLiteral("是否计算"),
+                         QStringLiteral("是否提成"), QStringLiteral("报警库存"), QStringLiteral("是否打折"), QStringLiteral("打折比例"),
+                         QStringLiteral("编号类型")});
+        for (const Product& p : m_products)
+            spb.add({p.number, p.name, p.pinyin, p.category, p.unit, p.cost.toDb(), p.price.toDb(), p.tracked ? kYes : kNo,
+                     p.commission ? kYes : kNo, p.alarm, p.ratio < 1 ? kYes : kNo, p.ratio, QStringLiteral("*")});
+        spb.flush();
+
+        for (const Product& p : m_products)
+            for (const auto& [i, qty] : p.parts) {
+                const Product& c = m_products[i];
+                m_db.exec(QStringLiteral("INSERT INTO tccf (套餐编号, 商品编号, 商品名称, 商品单位, 成本单价, 销售单价, 数量, 是否计算) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {p.number, c.number, c.name, c.unit, c.cost.toDb(), c.price.toDb(), qty, c.tracked ? kYes : kNo});
+            }
+
+        // Product order, and within a product the 当班员工 row first, as the commission screen saves them.
+        for (int i = 0; i < int(m_products.size()); ++i)
+            for (const Commission& c : m_commissions.value(i))
+                m_db.exec(QStringLiteral("INSERT INTO ygtc (商品编号, 员工编号, 员工姓名, 提成金额, 职务) VALUES (?, ?, ?, ?, ?)"),
+                          {m_products[i].number, c.employee, c.name, c.amount.toDb(), c.position});
+    }
+
+    void writeStaffAndMembers() {
+        for (const EmployeeDef& e : kEmployees) {
+            m_db.exec(QStringLiteral("INSERT INTO ygb (员工编号, 员工姓名, 简拼, 员工性别, 职务, 联系电话, 备注) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      {str(e.number), str(e.name), QString::fromLatin1(e.pinyin), str(e.sex), str(e.position),
+                       QString::fromLatin1(e.phone), QString()});
+            if (str(e.position) != u"大堂经理") m_waiters.push_back({str(e.number), str(e.name)});
+        }
+
+        for (const MemberTypeDef& t : kMemberTypes)
+            m_db.exec(QStringLiteral("INSERT INTO hydj (会员类型, 打折比率, 初始积分) VALUES (?, ?, ?)"), {str(t.name), t.ratio, t.points});
+
+        const QString fmt = QStringLiteral("yyyy-MM-dd");
+        for (const MemberDef& m : kMembers) {
+            const QString password = QString::fromLatin1(m.password);
+            const QString registered = m_today.addDays(-m.registeredDaysAgo).toString(fmt);
+            m_db.exec(QStringLiteral("INSERT INTO hyb (密码, 会员编号, 会员姓名, 会员性别, 会员生日, 联系电话, 启动失效日期, 登记日期, "
+                                     "失效日期, 卡类型, 会员类型, 当前积分, 累计消费金额, 存储卡余额, 当前状态, 是否使用密码) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {password, str(m.number), str(m.name), str(m.sex), QString::fromLatin1(m.birthday), QString::fromLatin1(m.phone),
+                       m.validDays > 0 ? kYes : kNo, registered,
+                       m.validDays > 0 ? m_today.addDays(m.validDays).toString(fmt) : QString(), str(m.card), str(m.type),
+                       m.points, Money::fromYuan(m.spentYuan).toDb(), Money::fromYuan(m.balanceYuan).toDb(),
+                       QStringLiteral("可用"), password.isEmpty() ? kNo : kYes});
+            // A stored-value card was paid in: what is left plus what it paid for.
+            if (str(m.card) == u"存储卡")
+                m_db.exec(QStringLiteral("INSERT INTO czb (会员编号, 会员姓名, 充值金额, 奖励金额, 奖励积分, 充值日期, 操作员) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                          {str(m.number), str(m.name), Money::fromYuan(m.balanceYuan + m.spentYuan).toDb(), Money().toDb(), 0,
+                           registered, kOperator});
+        }
+    }
+
+    void writeInventoryMasters() {
+        m_db.exec(QStringLiteral("INSERT INTO cklb (仓库名称) VALUES (?)"), {QStringLiteral("酒水仓")});
+        m_db.exec(QStringLiteral("INSERT INTO ghs (公司简拼, 供货商编号, 公司名称, 联系人, 固定电话, 手机号码, 联系地址, 备注) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {QStringLiteral("HLJSPFB"), QStringLiteral("001"), QStringLiteral("华联酒水批发部"), QStringLiteral("周强"),
+                   QStringLiteral("010-62345678"), QStringLiteral("13911112222"), QStringLiteral("北京市朝阳区建国路88号"),
+                   QString()});
+    }
+
+    // Opening stock less what the open tables have ordered, valued at the average price.
+    void writeStock() {
+        const QStringList head{QStringLiteral("商品类型"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+                               QStringLiteral("商品简拼"), QStringLiteral("商品单位"), QStringLiteral("商品单价"),
+                               QStringLiteral("库存数量")};
+        BatchInsert kcb(m_db, QStringLiteral("kcb"), head + QStringList{QStringLiteral("库存金额")});
+        BatchInsert kcbxx(m_db, QStringLiteral("kcbxx"), head + QStringList{QStringLiteral("仓库名称")});
+        for (const Product& p : m_products) {
+            if (!p.tracked) continue;
+            const double qty = p.stock;
+            kcb.add({p.category, p.number, p.name, p.pinyin, p.unit, p.cost.toDb(), qty, p.cost.times(qty).toDb()});
+            kcbxx.add({p.category, p.number, p.name, p.pinyin, p.unit, p.cost.toDb(), qty, kMainWarehouse});
+        }
+        kcb.flush();
+        kcbxx.flush();
+    }
+
+    // -- tables --
+
+    void buildHouse() {
+        m_areas = {{QStringLiteral("大厅"), Money()}, {QStringLiteral("雅座"), Money()},
+                   {QStringLiteral("包间"), Money::fromYuan(500)}};
+        const int n = m_scale.tables;
+        const int hall = n * 50 / 100, booths = n * 30 / 100, rooms = n - hall - booths;
+        const int width = qMax(2, int(QString::number(qMax(hall, qMax(booths, rooms))).size()));
+        auto number = [width](QChar prefix, int i) { return prefix + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0')); };
+        for (int i = 0; i < hall; ++i)
+            m_tables.push_back({number(u'A', i + 1), 0, i % 10 == 9 ? 8 : (i % 5 == 4 ? 6 : 4), kFreeMode});
+        for (int i = 0; i < booths; ++i)
+            m_tables.push_back({number(u'B', i + 1), 1, i % 2 ? 6 : 4, kFreeMode});
+        // The larger private rooms are charged at the dearer rate.
+        const int ordinary = qMax(1, rooms * 3 / 5);
+        for (int i = 0; i < rooms; ++i)
+            m_tables.push_back({number(u'V', i + 1), 2, i < ordinary ? (i % 2 ? 12 : 10) : 16,
+                                i < ordinary ? QStringLiteral("包间计时") : QStringLiteral("豪华包间计时")});
+    }
+
+    void writeTablesAndOpenBills() {
+        for (const Area& a : m_areas)
+            m_db.exec(QStringLiteral("INSERT INTO qyb (区域名称, 最低消费) VALUES (?, ?)"), {a.name, a.minimum.toDb()});
+        writeBillingModes();
+
+        // Which tables are open: spread evenly over the house.
+        QHash<int, int> openSlot;
+        for (int j = 0; j < m_scale.openBills; ++j)
+            openSlot.insert(int(qint64(j) * int(m_tables.size()) / m_scale.openBills), j);
+
+        BatchInsert ctb(m_db, QStringLiteral("ctb"),
+                        {QStringLiteral("餐台编号"), QStringLiteral("餐台区域"), QStringLiteral("餐台状态"), QStringLiteral("计费方式"),
+                         QStringLiteral("座位数"), QStringLiteral("宾客人数"), QStringLiteral("预订押金"), QStringLiteral("消费金额"),
+                         QStringLiteral("开台时间"), QStringLiteral("占用时间"), QStringLiteral("服务员"), QStringLiteral("备注"),
+                         QStringLiteral("员工编号"), QStringLiteral("开台日期"), QStringLiteral("开台时刻"), QStringLiteral("操作锁定"),
+                         QStringLiteral("合并状态"), QStringLiteral("主台"), QStringLiteral("主台编号")});
+        BatchInsert xfb(m_db, QStringLiteral("xfb"),
+                        {QStringLiteral("餐台编号"), QStringLiteral("商品类别"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+                         QStringLiteral("商品单价"), QStringLiteral("成本单价"), QStringLiteral("消费数量"), QStringLiteral("打折比例"),
+                         QStringLiteral("消费金额"), QStringLiteral("优惠金额"), QStringLiteral("成本金额"), QStringLiteral("毛盈利"),
+                         QStringLiteral("净盈利"), QStringLiteral("商品状态"), QStringLiteral("是否提成"), QStringLiteral("操作员"),
+                         QStringLiteral("退单备注"), QStringLiteral("点菜ID"), QStringLiteral("退单数量"), QStringLiteral("是否计算"),
+                         QStringLiteral("仓库名称"), QStringLiteral("销售日期"), QStringLiteral("上菜状态")});
+
+        for (int t = 0; t < int(m_tables.size()); ++t) {
+            const DiningTable& table = m_tables[t];
+            const QString area = m_areas[table.area].name;
+            if (!openSlot.contains(t)) {
+                ctb.add({table.number, area, QStringLiteral("可用"), table.mode, table.seats, 0, Money().toDb(), Money().toDb(),
+                         QString(), QString(), QString(), QString(), QString(), QString(), QString(), false, false, false, QString()});
+                continue;
+            }
+            const QDateTime opened = m_now.addSecs(-60 * (10 + pick(170)) - pick(60));
+            const QString openDate = opened.date().toString(QStringLiteral("yyyy-MM-dd"));
+            const Waiter& w = m_waiters[pick(int(m_waiters.size()))];
+            Money total;
+            for (int k = 1; k <= m_scale.linesPerBill; ++k) {
+                const int pi = m_orderable[pick(int(m_orderable.size()))];
+                const Product& p = m_products[pi];
+                const ConsumptionLine l = line(table.number, p, quantityFor(p), openDate);
+                total += l.amount;
+                moveStock(pi, l.quantity);
+                // The first dishes of a table have reached it already.
+                const bool served = k <= m_scale.linesPerBill / 2;
+                xfb.add({l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
+                         l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), QString(),
+                         l.commission, kOperator, QString(), QString::number(k), 0.0, l.tracked, kMainWarehouse, openDate, served});
+            }
+            ctb.add({table.number, area, QStringLiteral("占用"), table.mode, table.seats, 1 + pick(table.seats), Money().toDb(),
+                     total.toDb(), opened.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString(), w.name, QString(), w.number,
+                     openDate, opened.toString(QStringLiteral("HH:mm:ss")), false, false, false, QString()});
+        }
+        ctb.flush();
+        xfb.flush();
+    }
+
+    void writeBillingModes() {
+        struct Segment { bool used; const char* start; const char* end; int yuan; };
+        auto insertMode = [&](const QString& name, const std::vector<Segment>& s) {
+            QVariantList v{name};
+            for (int i = 0; i < 4; ++i) v << (i < int(s.size()) && s[i].used);
+            for (int i = 0; i < 4; ++i) v << (i < int(s.size()) ? QString::fromLatin1(s[i].start) : QString());
+            for (int i = 0; i < 4; ++i) v << (i < int(s.size()) ? QString::fromLatin1(s[i].end) : QString());
+            for (int i = 0; i < 4; ++i) v << (i < int(s.size()) ? Money::fromYuan(s[i].yuan) : Money()).toDb();
+            m_db.exec(QStringLiteral("INSERT INTO jflx (name, A, B, C, D, A_S, B_S, C_S, D_S, A_E, B_E, C_E, D_E, AM, BM, CM, DM) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), v);
+        };
+        insertMode(QStringLiteral("包间计时"), {{true, "00:00:00", "11:00:00", 20}, {true, "11:00:00", "22:00:00", 40},
+                                                 {true, "22:00:00", "24:00:00", 60}});
+        insertMode(QStringLiteral("豪华包间计时"), {{true, "00:00:00", "24:00:00", 80}});
+    }
+
+    // -- bill lines --
+
+    double quantityFor(const Product& p) {
+        if (p.category == u"酒水" && p.price < Money::fromYuan(20)) return 2 + pick(5);   // beer by the round
+        if (p.category == u"饮料" && p.tracked) return 1 + pick(4);
+        if (p.category == u"主食" && p.price <= Money::fromYuan(2)) return 1 + pick(4);   // rice, buns
+        return pick(10) == 0 ? 2 : 1;
+    }
+
+    // Priced the way order entry prices a line; tracked products cost their average price,
+    // which here is the catalog cost.
+    ConsumptionLine line(const QString& table, const Product& p, double qty, const QString& date) const {
+        ConsumptionLine l;
+        l.table = table;
+        l.category = p.category;
+        l.product = p.number;
+        l.name = p.name;
+        l.price = p.price;
+        l.cost = p.cost;
+        l.priceFor(qty, p.ratio);
+        l.commission = p.commission ? kYes : kNo;
+        l.operatorName = kOperator;
+        l.tracked = p.tracked ? kYes : kNo;
+        l.warehouse = kMainWarehouse;
+        l.saleDate = date;
+        return l;
+    }
+
+    void moveStock(int product, double qty) {
+        Product& p = m_products[product];
+        if (p.tracked) p.stock -= qty;
+        for (const auto& [part, perMeal] : p.parts)
+            if (m_products[part].tracked) m_products[part].stock -= qty * perMeal;
+    }
+
+    // -- history --
+
+    void writeSettledBills() {
+        const int n = m_scale.settledBills;
+        if (n <= 0) return;
+        BatchInsert zdb(m_db, QStringLiteral("zdb"),
+                        {QStringLiteral("结账单号"), QStringLiteral("餐台编号"), QStringLiteral("会员编号"), QStringLiteral("宾客姓名"),
+                         QStringLiteral("消费日期"), QStringLiteral("消费时间"), QStringLiteral("结算日期"), QStringLiteral("结算时间"),
+                         QStringLiteral("房间费"), QStringLiteral("最低消费差额"), QStringLiteral("消费金额"), QStringLiteral("优惠金额"),
+                         QStringLiteral("应收金额"), QStringLiteral("代金券"), QStringLiteral("抹零金额"), QStringLiteral("实收金额"),
+                         QStringLiteral("结账方式"), QStringLiteral("宾客人数"), QStringLiteral("结账状态"), QStringLiteral("是否开发票"),
+                         QStringLiteral("服务员工"), QStringLiteral("操作员"), QStringLiteral("备注"), QStringLiteral("员工编号"),
+                         QStringLiteral("提成金额"), QStringLiteral("成本金额"), QStringLiteral("毛盈利"), QStringLiteral("净盈利"),
+                         QStringLiteral("所属区域"), QStringLiteral("JB")});
+        BatchInsert zdxx(m_db, QStringLiteral("zdxx"),
+                         {QStringLiteral("结账单号"), QStringLiteral("餐台编号"), QStringLiteral("商品类别"), QStringLiteral("商品编号"),
+                          QStringLiteral("商品名称"), QStringLiteral("销售单价"), QStringLiteral("成本单价"), QStringLiteral("消费数量"),
+                          QStringLiteral("打折比例"), QStringLiteral("消费金额"), QStringLiteral("优惠金额"), QStringLiteral("成本金额"),
+                          QStringLiteral("毛盈利"), QStringLiteral("净盈利"), QStringLiteral("商品状态"), QStringLiteral("是否提成"),
+                          QStringLiteral("操作员"), QStringLiteral("退单备注"), QStringLiteral("点菜ID"), QStringLiteral("退单数量"),
+                          QStringLiteral("是否计算"), QStringLiteral("仓库名称"), QStringLiteral("销售日期")});
+        BatchInsert tcb(m_db, QStringLiteral("tcb"),
+                        {QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("结账单号"), QStringLiteral("结账日期"),
+                         QStringLiteral("结账时间"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("销售数量"),
+                         QStringLiteral("提成金额")});
+
+        // Bills in date order over the two years up to yesterday; serials restart every day.
+        const QDate first = m_today.addDays(-730);
+        QDate lastDate;
+        int serial = 0;
+        for (int b = 0; b < n; ++b) {
+            const QDate date = first.addDays(qint64(b) * 730 / n);
+            serial = date == lastDate ? serial + 1 : 1;
+            lastDate = date;
+            const QString dateText = date.toString(QStringLiteral("yyyy-MM-dd"));
+            const QString billNo = QStringLiteral("JZ") + date.toString(QStringLiteral("yyyyMMdd")) +
+                                   QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
+            const DiningTable& table = m_tables[pick(int(m_tables.size()))];
+            const Area& area = m_areas[table.area];
+            const Waiter& w = m_waiters[pick(int(m_waiters.size()))];
+            const int openedAt = 11 * 3600 + pick(10 * 3600);
+            const int settledAt = openedAt + 1800 + pick(2 * 3600);
+            const QString openTime = QTime::fromMSecsSinceStartOfDay(openedAt * 1000).toString(QStringLiteral("HH:mm:ss"));
+            const QString settleTime = QTime::fromMSecsSinceStartOfDay(settledAt * 1000).toString(QStringLiteral("HH:mm:ss"));
+
+            Money amount, discount, cost, gross, net, commission;
+            const int lines = 2 + pick(7);
+            for (int k = 1; k <= lines; ++k) {
+                const Product& p = m_products[m_orderable[pick(int(m_orderable.size()))]];
+                const ConsumptionLine l = line(table.number, p, quantityFor(p), dateText);
+                amount += l.amount;
+                discount += l.discount;
+                cost += l.costAmount;
+                gross += l.gross;
+                net += l.net;
+                zdxx.add({billNo, l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
+                          l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), QString(),
+                          l.commission, kOperator, QString(), QString::number(k), 0.0, l.tracked, kMainWarehouse, dateText});
+                if (!p.commission) continue;
+                const auto it = m_commissions.constFind(m_byName.value(p.name));
+                if (it == m_commissions.cend()) continue;
+                for (const Commission& c : *it) {
+                    const bool duty = c.employee == kDutyNumber;
+                    const Money earned = c.amount.times(l.quantity);
+                    commission += earned;
+                    tcb.add({duty ? w.number : c.employee, duty ? w.name : c.name, billNo, dateText, settleTime, p.number, p.name,
+                             l.quantity, earned.toDb()});
+                }
+            }
+            // The area's minimum consumption tops the bill up; no room charge in the history.
+            const Money shortfall = area.minimum > amount ? area.minimum - amount : Money();
+            const Money due = amount + shortfall;
+            zdb.add({billNo, table.number, kWalkIn, kWalkIn, dateText, openTime, dateText, settleTime, Money().toDb(),
+                     shortfall.toDb(), amount.toDb(), discount.toDb(), due.toDb(), Money().toDb(), Money().toDb(), due.toDb(),
+                     pick(100) < 65 ? QStringLiteral("现金") : QStringLiteral("刷卡"), 1 + pick(table.seats),
+                     QStringLiteral("已结账单"), pick(10) == 0 ? kYes : kNo, w.name, kOperator, QString(), w.number,
+                     commission.toDb(), cost.toDb(), gross.toDb(), net.toDb(), area.name, true});
+        }
+        zdb.flush();
+        zdxx.flush();
+        tcb.flush();
+    }
+
+    Database& m_db;
+    const DemoScale m_scale;
+    QRandomGenerator m_rng;      // fixed seed: the same restaurant every time
+    const QDateTime m_now;
+    const QDate m_today;
+    std::vector<Product> m_products;
+    QHash<QString, int> m_byName;
+    std::vector<int> m_orderable;
+    QHash<int, std::vector<Commission>> m_commissions;
+    std::vector<Area> m_areas;
+    std::vector<DiningTable> m_tables;
+    std::vector<Waiter> m_waiters;
+};
+
+} // namespace
+
+bool CanFillDemoRestaurant(Database& db) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ctb")).toLongLong() == 0 &&
+           db.scalar(QStringLiteral("SELECT COUNT(*) FROM spb")).toLongLong() == 0;
+}
+
+void FillDemoRestaurant(Database& db, const DemoScale& scale) {
+    if (scale.tables < 1 || scale.extraProducts < 0 || scale.openBills < 0 || scale.linesPerBill < 0 || scale.settledBills < 0)
+        throw DbError(QStringLiteral("演示数据的规模不正确"));
+    if (scale.openBills > scale.tables)
+        throw DbError(QStringLiteral("开台数不能多于餐台数"));
+    if (!CanFillDemoRestaurant(db))
+        throw DbError(QStringLiteral("数据库中已有营业数据，不能生成演示数据"));
+    Transaction tx(db);
+    DemoBuilder(db, scale).run();
+    tx.commit();
+}
+
+} // namespace kw

@@ -1,0 +1,25 @@
+#pragma once
+// A believable demo restaurant for a new store: areas, tables, billing modes, the catalog with
+// set meals and stock, staff with commissions, member types and members, a supplier. A scale
+// adds generated products, open tables with their lines and a history of settled bills, for
+// trying the screens and measuring reports on a realistic amount of data.
+namespace kw {
+class Database;
+
+struct DemoScale {
+    int tables = 40;          // split about 50 % 大厅 (A..), 30 % 雅座 (B..), 20 % 包间 (V..)
+    int extraProducts = 0;    // generated dishes after the fixed catalog, numbered on
+    int openBills = 0;        // tables opened today, spread over the house
+    int linesPerBill = 0;     // xfb lines of every open table
+    int settledBills = 0;     // zdb bills with 2–8 zdxx lines each over the last two years
+};
+
+// True when the store has no table and no product yet: only then may demo data be filled in.
+bool CanFillDemoRestaurant(Database& db);
+
+// Fills the store in one transaction, or nothing at all. Throws DbError when the store
+// already has tables or products, when the scale makes no sense, or on a store failure.
+// Dates are relative to kw::now(); the contents are otherwise the same on every run.
+void FillDemoRestaurant(Database& db, const DemoScale& scale = {});
+
+} // namespace kw

@@ -1,0 +1,134 @@
+#include "ui/grid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace kw::ui {
+
+Grid::Grid(const QStringList& headers, QWidget* parent) : QTableWidget(0, int(headers.size()), parent) {
+    setHorizontalHeaderLabels(headers);
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setDragEnabled(false);
+    setWordWrap(false);
+    setAlternatingRowColors(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    resetEmpty();
+}
+
+void Grid::setShares(const QList<QPair<int, int>>& shares) {
+    m_shares = shares;
+    for (int c = 0; c < columnCount(); ++c) {
+        bool shown = false;
+        for (const auto& s : shares) shown = shown || s.first == c;
+        setColumnHidden(c, !shown);
+    }
+    applyShares();
+}
+
+void Grid::setAlignment(int column, Qt::Alignment alignment) {
+    m_align.insert(column, alignment);
+    for (int r = 0; r < rowCount(); ++r)
+        if (QTableWidgetItem* it = item(r, column)) it->setTextAlignment(int(alignment));
+}
+
+void Grid::applyShares() {
+    if (m_shares.isEmpty()) return;
+    const int width = viewport()->width();
+    int used = 0;
+    for (int i = 0; i < m_shares.size(); ++i) {
+        const auto& s = m_shares.at(i);
+        // The last column takes the rounding rest so the row fills the width exactly.
+        const int w = i + 1 == m_shares.size() ? qMax(20, width - used) : width * s.second / 100;
+        setColumnWidth(s.first, w);
+        used += w;
+    }
+}
+
+void Grid::resizeEvent(QResizeEvent* e) {
+    QTableWidget::resizeEvent(e);
+    applyShares();
+}
+
+void Grid::setRows(const QList<QStringList>& rows) {
+    clearSelection();
+    setRowCount(0);
+    setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList& cells = rows.at(r);
+        for (int c = 0; c < columnCount(); ++c) {
+            auto* it = new QTableWidgetItem(c < cells.size() ? cells.at(c) : QString());
+            if (m_align.contains(c)) it->setTextAlignment(int(m_align.value(c)));
+            setItem(r, c, it);
+        }
+    }
+    if (rows.isEmpty()) resetEmpty();
+}
+
+void Grid::resetEmpty() {
+    setRows({QStringList(QList<QString>(columnCount()))});
+}
+
+QString Grid::cell(int row, int column) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->text() : QString();
+}
+
+QStringList Grid::rowCells(int row) const {
+    QStringList cells;
+    if (row < 0 || row >= rowCount()) return cells;
+    for (int c = 0; c < columnCount(); ++c) cells << cell(row, c);
+    return cells;
+}
+
+int Grid::selectedRow() const {
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    return ranges.isEmpty() ? -1 : ranges.first().topRow();
+}
+
+void Grid::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        m_rightRow = rowAt(e->position().toPoint().y());
+        if (m_rightRow >= 0) selectRow(m_rightRow);
+        e->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(e);
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        if (m_rightRow >= 0) emit rowMenuRequested(m_rightRow, e->globalPosition().toPoint());
+        m_rightRow = -1;
+        e->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(e);
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* e) {
+    // A right click on the header acts on the first row.
+    if (watched == horizontalHeader()->viewport() && rowCount() > 0) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::RightButton) {
+            m_rightRow = 0;
+            selectRow(0);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease && me->button() == Qt::RightButton && m_rightRow == 0) {
+            m_rightRow = -1;
+            emit rowMenuRequested(0, me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QTableWidget::eventFilter(watched, e);
+}
+
+} // namespace kw::ui

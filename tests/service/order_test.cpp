@@ -1,0 +1,226 @@
+// Opening bills, ordering, returns, gifts and cancellation on both engines.
+#include "support/store_fixture.h"
+#include "data/settings.h"
+#include "data/table_lock.h"
+#include "service/open_bill.h"
+#include "service/order_entry.h"
+#include "service/returns.h"
+
+using namespace kw;
+
+namespace {
+Money yuan(const char* s) { bool ok = false; Money m = Money::parse(QString::fromUtf8(s), &ok); return m; }
+}
+
+class Service : public kwtest::StoreTest {
+protected:
+    void SetUp() override {
+        kwtest::StoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        s.operatorName = QStringLiteral("admin");
+        s.warehouseName = QStringLiteral("总仓库");
+        db().exec(QStringLiteral("INSERT INTO ctb (餐台编号, 餐台区域, 餐台状态) VALUES ('A1', '大厅', '占用'), ('A2', '大厅', '可用')"));
+        db().exec(QStringLiteral("INSERT INTO splb (商品类别) VALUES ('热菜'), ('酒水')"));
+        // number, name, category, cost, price, tracked, discounted, ratio
+        product("1", "宫保鸡丁", "热菜", "12", "38", "否", "否", 1);
+        product("2", "青岛啤酒", "酒水", "4", "10", "是", "否", 1);
+        product("3", "可乐", "酒水", "2", "6", "是", "是", 0.8);
+        product("4", "餐巾纸", "消耗品", "1", "2", "否", "否", 1);
+        product("5", "红酒", "酒水", "80", "200", "是", "否", 1);     // tracked, no warehouse row
+        product("9", "双人套餐", "套餐", "0", "88", "否", "否", 1);
+        stockRow("2", "4", 24);
+        stockRow("3", "2.5", 0.5);
+        db().exec(QStringLiteral("INSERT INTO tccf (套餐编号, 商品编号, 商品名称, 数量, 是否计算) VALUES "
+                                 "('9', '1', '宫保鸡丁', 1, '否'), ('9', '2', '青岛啤酒', 3, '是')"));
+    }
+    void product(const char* no, const char* name, const char* cat, const char* cost, const char* price,
+                 const char* tracked, const char* discounted, double ratio) {
+        db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 成本单价, 销售单价, 是否计算, 是否打折, 打折比例) "
+                                 "VALUES (?, ?, '', ?, '份', ?, ?, ?, ?, ?)"),
+                  {QString::fromUtf8(no), QString::fromUtf8(name), QString::fromUtf8(cat), yuan(cost).toDb(), yuan(price).toDb(),
+                   QString::fromUtf8(tracked), QString::fromUtf8(discounted), ratio});
+    }
+    void stockRow(const char* no, const char* price, double qty) {
+        const Money p = yuan(price);
+        db().exec(QStringLiteral("INSERT INTO kcb (商品编号, 商品单价, 库存数量, 库存金额) VALUES (?, ?, ?, ?)"),
+                  {QString::fromUtf8(no), p.toDb(), qty, p.times(qty).toDb()});
+        db().exec(QStringLiteral("INSERT INTO kcbxx (商品编号, 商品单价, 库存数量, 仓库名称) VALUES (?, ?, ?, '总仓库')"),
+                  {QString::fromUtf8(no), p.toDb(), qty});
+    }
+    ProductChoice pick(OrderEntry& e, const char* no) {
+        for (const ProductChoice& p : e.products())
+            if (p.number == QString::fromUtf8(no)) return p;
+        for (const ProductChoice& p : e.products(QStringLiteral("套餐")))
+            if (p.number == QString::fromUtf8(no)) return p;
+        ADD_FAILURE() << "product not offered: " << no;
+        return {};
+    }
+    double stock(const char* no, const char* table = "kcbxx") {
+        return db().scalar(QStringLiteral("SELECT 库存数量 FROM %1 WHERE 商品编号 = ?").arg(QString::fromUtf8(table)), {QString::fromUtf8(no)}).toDouble();
+    }
+    SessionState s;
+};
+KW_BOTH_ENGINES(Service);
+
+TEST_P(Service, OpenBillValidatesAndWritesTheTable) {
+    db().exec(QStringLiteral("INSERT INTO ydxx (餐台区域, 预订餐台, 客人姓名, 预订押金, 状态, 预订ID) VALUES ('大厅', 'A2', '张三', ?, '未开单', 7)"),
+              {Money::fromYuan(100).toDb()});
+    OpenBillContext ctx{QStringLiteral("A2"), QStringLiteral("房台免费"), QStringLiteral("4"), Money(), Money::fromYuan(100), 7};
+    struct Case { const char* guests; const char* waiter; const char* refusal; };
+    const Case cases[] = {{"0", "小李", "宾客人数不能为零！"}, {"", "小李", "宾客人数不能为零！"}, {"3a", "小李", "宾客人数只能输入数字！"},
+                          {"123456", "小李", "宾客人数过大！"}, {"2", "", "服务员不能为空！"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(OpenBill(db(), ctx, {QString::fromUtf8(c.guests), QStringLiteral("001"), QString::fromUtf8(c.waiter), {}}),
+                  QString::fromUtf8(c.refusal));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'A2'")).toString(), QStringLiteral("可用"));
+
+    EXPECT_EQ(OpenBill(db(), ctx, {QStringLiteral("007"), QStringLiteral("001"), QStringLiteral("小李"), QStringLiteral("靠窗")}), QString());
+    const Row t = db().query(QStringLiteral("SELECT * FROM ctb WHERE 餐台编号 = 'A2'")).first();
+    EXPECT_EQ(t.text(QStringLiteral("餐台状态")), QStringLiteral("占用"));
+    EXPECT_EQ(t.integer(QStringLiteral("宾客人数")), 7);
+    EXPECT_EQ(Money::fromDb(t.value(QStringLiteral("预订押金"))), Money::fromYuan(100));
+    EXPECT_EQ(t.text(QStringLiteral("员工编号")), QStringLiteral("001"));
+    EXPECT_EQ(t.text(QStringLiteral("开台时间")).size(), 19);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 状态 FROM ydxx WHERE 预订ID = 7")).toString(), QStringLiteral("已开单"));
+}
+
+TEST_P(Service, ProductListOffersWhatTheWarehouseCanSell) {
+    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
+    QStringList offered;
+    for (const ProductChoice& p : e.products()) offered << p.number;
+    // Consumables never; the tracked wine has no row in this warehouse.
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("9")}));
+    QStringList found;
+    for (const ProductChoice& p : e.products({}, QStringLiteral("啤"))) found << p.number;
+    EXPECT_EQ(found, QStringList{QStringLiteral("2")});
+    EXPECT_TRUE(e.products({}, QStringLiteral("%")).isEmpty());
+    EXPECT_EQ(e.categories(), (QStringList{QStringLiteral("套餐"), QStringLiteral("热菜"), QStringLiteral("酒水")}));
+    const ProductChoice cola = pick(e, "3");
+    EXPECT_EQ(cola.cost, yuan("2.5"));   // less than one unit left still has its cost
+    EXPECT_DOUBLE_EQ(cola.stock, 0.5);
+}
+
+TEST_P(Service, OrderingStoresLinesAndMovesStock) {
+    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
+    const ConsumptionLine first = e.add(pick(e, "1"), 2);
+    EXPECT_EQ(first.orderId, QStringLiteral("1"));
+    const ProductChoice cola = pick(e, "3");
+    EXPECT_EQ(e.check(cola, 0).refusal, QStringLiteral("消费数量不能为0！"));
+    EXPECT_EQ(e.check(cola, 1).questions, QStringList{QStringLiteral("库存不足，是否继续添加？")});
+    const ConsumptionLine c = e.add(cola, 1.5);
+    EXPECT_EQ(c.orderId, QStringLiteral("2"));
+    EXPECT_EQ(c.amount, yuan("7.2"));      // 6 × 1.5 × 0.8
+    EXPECT_EQ(c.discount, yuan("1.8"));
+    EXPECT_EQ(c.costAmount, yuan("3.75"));
+    EXPECT_EQ(c.net, yuan("3.45"));
+    EXPECT_DOUBLE_EQ(stock("3"), -1.0);    // stock may go negative
+    EXPECT_DOUBLE_EQ(stock("3", "kcb"), -1.0);
+    EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 库存金额 FROM kcb WHERE 商品编号 = '3'"))), yuan("-2.5"));
+
+    // Two set meals: the tracked beer moves 2 × 3; the untracked dish does not.
+    const ProductChoice meal = pick(e, "9");
+    EXPECT_TRUE(e.check(meal, 2).refusal.isEmpty());
+    e.add(meal, 2);
+    EXPECT_DOUBLE_EQ(stock("2"), 18.0);
+    EXPECT_DOUBLE_EQ(stock("2", "kcb"), 18.0);
+    e.add(pick(e, "1"), 1);
+
+    const auto ticket = e.ticketItems();
+    ASSERT_EQ(ticket.size(), 3);
+    EXPECT_EQ(ticket[0].name, QStringLiteral("宫保鸡丁"));
+    EXPECT_DOUBLE_EQ(ticket[0].quantity, 3.0);   // the same dish twice is one ticket entry
+    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+    const Money total = e.finish(lockDb());
+    EXPECT_EQ(total, yuan("76") + yuan("7.2") + yuan("176") + yuan("38"));
+    EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))), total);
+    EXPECT_FALSE(db().query(QStringLiteral("SELECT 操作锁定 FROM ctb WHERE 餐台编号 = 'A1'")).first().flag(QStringLiteral("操作锁定")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM xfb WHERE 餐台编号 = 'A1'")).toInt(), 4);
+}
+
+TEST_P(Service, SetMealComponentChecks) {
+    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
+    const ProductChoice meal = pick(e, "9");
+    EXPECT_EQ(e.check(meal, 9).questions, QStringList{QStringLiteral("双人套餐的套餐成分：青岛啤酒\r\n 库存不足，是否继续添加？")});
+    db().exec(QStringLiteral("DELETE FROM kcbxx WHERE 商品编号 = '2'"));
+    EXPECT_EQ(e.check(meal, 1).refusal, QStringLiteral("总仓库不存在双人套餐的套餐成分：青岛啤酒"));
+    db().exec(QStringLiteral("DELETE FROM spb WHERE 商品编号 = '2'"));
+    EXPECT_EQ(e.check(meal, 1).refusal, QStringLiteral("商品表中不存在双人套餐的套餐成分：青岛啤酒"));
+}
+
+TEST_P(Service, ReturnsSplitLinesAndRestoreStock) {
+    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
+    e.add(pick(e, "2"), 5);
+    e.add(pick(e, "9"), 3);
+    const LineKey beer{QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("1")};
+    ConsumptionLine line = *FindLine(db(), beer);
+    EXPECT_EQ(ReturnQuantityRefusal(line, 6), QStringLiteral("此消费商品可退数量为：5"));
+    EXPECT_EQ(ConfirmReturn(db(), s, beer, 2, QStringLiteral("  ")), QStringLiteral("请填写退单备注："));
+    EXPECT_EQ(ConfirmReturn(db(), s, beer, 0, QStringLiteral("坏了")), QStringLiteral("退单数量不能为：0"));
+    ConsumptionLine ret;
+    EXPECT_EQ(ConfirmReturn(db(), s, beer, 2, QStringLiteral(" 客人不要 "), &ret), QString());
+    EXPECT_EQ(ret.orderId, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(ret.quantity, -2.0);
+    EXPECT_EQ(ret.amount, yuan("-20"));
+    EXPECT_EQ(ret.returnRemark, QStringLiteral("客人不要"));
+    line = *FindLine(db(), beer);
+    EXPECT_DOUBLE_EQ(line.returned, 2.0);
+    EXPECT_DOUBLE_EQ(Returnable(line), 3.0);
+    const ConsumptionLine stored = *FindLine(db(), {QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("3")});
+    EXPECT_EQ(stored.state, QStringLiteral("退单"));
+    EXPECT_TRUE(stored.served);
+    EXPECT_EQ(ReturnRefusal(stored), QStringLiteral("此消费商品已经退单！"));
+    EXPECT_EQ(GiftRefusal(line), QStringLiteral("此消费商品执行过退单操作，不能赠送！"));
+    // 24 − 5 − 3×3 + 2
+    EXPECT_DOUBLE_EQ(stock("2"), 12.0);
+
+    // Returning 1 of 3 set meals brings back 1 × 3 beers.
+    EXPECT_EQ(ConfirmReturn(db(), s, {QStringLiteral("A1"), QStringLiteral("9"), QStringLiteral("2")}, 1, QStringLiteral("退")), QString());
+    EXPECT_DOUBLE_EQ(stock("2"), 15.0);
+    EXPECT_DOUBLE_EQ(stock("2", "kcb"), 15.0);
+    // Ten ordered and two returned still allows more: numbers, not texts, are compared.
+    e.add(pick(e, "1"), 10);
+    const LineKey dish{QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("5")};
+    EXPECT_EQ(ConfirmReturn(db(), s, dish, 2, QStringLiteral("a")), QString());
+    EXPECT_EQ(ReturnRefusal(*FindLine(db(), dish)), QString());
+    EXPECT_EQ(ConfirmReturn(db(), s, dish, 8, QStringLiteral("b")), QString());
+    EXPECT_EQ(ReturnRefusal(*FindLine(db(), dish)), QStringLiteral("此消费商品数量已经退完！"));
+    EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))),
+              yuan("30") + yuan("176"));   // 5 − 2 beers, 3 − 1 set meals, dishes all returned
+}
+
+TEST_P(Service, GiftAndCancelGiftReprice) {
+    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
+    e.add(pick(e, "3"), 2);   // cola 6.00 at 0.8, cost 2.50
+    const LineKey cola{QStringLiteral("A1"), QStringLiteral("3"), QStringLiteral("1")};
+    GiftLine(db(), cola);
+    ConsumptionLine g = *FindLine(db(), cola);
+    EXPECT_EQ(g.state, QStringLiteral("赠单"));
+    EXPECT_EQ(g.shownName(), QStringLiteral("可乐(赠)"));
+    EXPECT_EQ(g.amount, Money());
+    EXPECT_EQ(g.discount, yuan("12"));
+    EXPECT_EQ(g.net, yuan("-5"));
+    EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))), Money());
+    CancelGift(db(), cola);
+    g = *FindLine(db(), cola);
+    EXPECT_EQ(g.state, QString());
+    EXPECT_EQ(g.amount, yuan("9.6"));
+    EXPECT_EQ(g.gross, yuan("9.6"));
+    EXPECT_EQ(g.net, yuan("4.6"));
+    EXPECT_DOUBLE_EQ(stock("3"), -1.5);   // gifts move no stock
+}
+
+TEST_P(Service, CancelBillOnlyWithoutLines) {
+    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
+    e.add(pick(e, "1"), 1);
+    EXPECT_EQ(CancelBillRefusal(db(), QStringLiteral("A1")), QStringLiteral("账单已经消费，禁止此项操作！"));
+    EXPECT_THROW(CancelBill(db(), QStringLiteral("A1")), DbError);
+    OpenBill(db(), {QStringLiteral("A2")}, {QStringLiteral("2"), QStringLiteral("001"), QStringLiteral("小李"), {}});
+    EXPECT_EQ(CancelBill(db(), QStringLiteral("A2")), QStringLiteral("可用"));
+    OpenBill(db(), {QStringLiteral("A2")}, {QStringLiteral("2"), QStringLiteral("001"), QStringLiteral("小李"), {}});
+    db().exec(QStringLiteral("INSERT INTO ydxx (预订餐台, 状态, 预订ID) VALUES ('A2', '未开单', 1)"));
+    EXPECT_EQ(CancelBill(db(), QStringLiteral("A2")), QStringLiteral("预订"));
+    const Row t = db().query(QStringLiteral("SELECT * FROM ctb WHERE 餐台编号 = 'A2'")).first();
+    EXPECT_EQ(t.text(QStringLiteral("餐台状态")), QStringLiteral("预订"));
+    EXPECT_EQ(t.integer(QStringLiteral("宾客人数")), 0);
+    EXPECT_EQ(t.text(QStringLiteral("服务员")), QString());
+}
