@@ -15,14 +15,14 @@ for a in "$@"; do
   if [ "$a" = "--sqlite-only" ]; then with_pg=""; else args+=("$a"); fi
 done
 
-bash scripts/setup.sh
-bash scripts/build.sh
-
 mapfile -t benches < <(find "$ROOT/bench" -maxdepth 1 -name '*_bench.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
 if [ ${#benches[@]} -eq 0 ]; then
   echo "bench: no benchmarks in bench/" >&2
   exit 1
 fi
+
+bash scripts/setup.sh
+bash scripts/build.sh "${benches[@]}"   # the benchmarks need kwcore only, not the screens
 
 unset KW_BENCH_PG
 if [ -n "$with_pg" ]; then
@@ -30,7 +30,7 @@ if [ -n "$with_pg" ]; then
   trap kw_pg_stop EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
-  kw_pg_start
+  kw_pg_start durable
   # Each benchmark registers its SQLite and PostgreSQL cases; the latter only with this set.
   export KW_BENCH_PG="$KW_PG_CONNINFO"
 fi

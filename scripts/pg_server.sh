@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A throw-away PostgreSQL 15 server on loopback for the tests and the benchmarks.
 # Sourced:  . scripts/pg_server.sh; kw_pg_start [fast]; ...; kw_pg_stop
 # After kw_pg_start: KW_PG_CONNINFO ("host=127.0.0.1 port=… user=kw dbname=postgres"),
@@ -6,6 +7,8 @@
 # "fast" turns off fsync for test runs; without it the server keeps its durable defaults.
 
 KW_PG_BIN="${KW_PG_BIN:-/usr/lib/postgresql/15/bin}"
+# Not $TMPDIR: the postgres user must be able to reach the folder, and leftovers are looked for here.
+KW_PG_TMP="${KW_PG_TMP:-/tmp}"
 KW_PG_DIR=""
 
 # initdb and the server refuse to run as root: as root they run as the postgres user.
@@ -19,7 +22,7 @@ _kw_pg_port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 # port for ever: stop those, but never one whose owning script is still running.
 _kw_pg_reap_leftovers() {
   local d owner
-  for d in "${TMPDIR:-/tmp}"/kw-pg.*; do
+  for d in "$KW_PG_TMP"/kw-pg.*; do
     [ -d "$d" ] || continue
     owner="$(cat "$d/owner" 2>/dev/null || true)"
     if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then continue; fi
@@ -33,14 +36,14 @@ _kw_pg_reap_leftovers() {
 }
 
 kw_pg_start() {
-  local mode="${1:-durable}" port="${KW_PG_PORT_BASE:-55432}" started="" attempt opts pw
+  local mode="${1:-durable}" port="${KW_PG_PORT_BASE:-55432}" started="" opts pw
   if [ ! -x "$KW_PG_BIN/initdb" ]; then
     echo "pg: $KW_PG_BIN/initdb not found (package postgresql-15)" >&2
     return 1
   fi
   _kw_pg_reap_leftovers
 
-  KW_PG_DIR="$(mktemp -d "${TMPDIR:-/tmp}/kw-pg.XXXXXX")"
+  KW_PG_DIR="$(mktemp -d "$KW_PG_TMP/kw-pg.XXXXXX")"
   echo "$$" >"$KW_PG_DIR/owner"
   chmod 711 "$KW_PG_DIR"
   mkdir "$KW_PG_DIR/data" "$KW_PG_DIR/sock"
@@ -58,7 +61,7 @@ kw_pg_start() {
   opts="-c listen_addresses=127.0.0.1 -c unix_socket_directories=$KW_PG_DIR/sock -c password_encryption=scram-sha-256"
   if [ "$mode" = fast ]; then opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off"; fi
   # Another run may take a free port between the check and the start: try the next one.
-  for attempt in $(seq 1 40); do
+  for _ in $(seq 1 40); do
     while _kw_pg_port_busy "$port"; do port=$((port + 1)); done
     if _kw_pg_as_server "$KW_PG_BIN/pg_ctl" -D "$KW_PG_DIR/data" -l "$KW_PG_DIR/data/server.log" -w -t 60 \
           -o "$opts -c port=$port" start >/dev/null 2>&1; then
@@ -105,7 +108,7 @@ kw_pg_stop() {
       _kw_pg_as_server "$KW_PG_BIN/pg_ctl" -D "$KW_PG_DIR/data" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
   fi
   if [ -n "$keep_log" ] && [ -f "$KW_PG_DIR/data/server.log" ]; then
-    mkdir -p "$(dirname "$keep_log")" && cp "$KW_PG_DIR/data/server.log" "$keep_log" 2>/dev/null || true
+    { mkdir -p "$(dirname "$keep_log")" && cp "$KW_PG_DIR/data/server.log" "$keep_log"; } 2>/dev/null || true
   fi
   rm -rf "$KW_PG_DIR"
   echo "pg: server stopped"

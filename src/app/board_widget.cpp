@@ -685,8 +685,12 @@ bool BoardWidget::eventFilter(QObject* watched, QEvent* e) {
         if (e->type() == QEvent::MouseButtonPress) {
             m_pressPos = me->position().toPoint();
             emit listPressed();
+            // The right button never moves the selection: its menu is for the selected table
+            // only, so a right click on another table opens nothing.
+            if (me->button() == Qt::RightButton) return true;
         } else if (e->type() == QEvent::MouseButtonRelease) {
             listMouseUp(view, me->button(), me->globalPosition().toPoint());
+            if (me->button() == Qt::RightButton) return true;
         }
     }
     return QWidget::eventFilter(watched, e);

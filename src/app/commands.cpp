@@ -178,7 +178,12 @@ CommandOutcome CommandDispatcher::checkoutWithMergeCheck(const QString& table) {
     open.screen = Screen::Checkout;
     open.table = table;
     const TableFacts f = readTable(m_main, table);
-    if (!f.merged) return open;
+    if (!f.merged) {
+        // A single table is locked too: checkout deletes the table's lines, and lines ordered
+        // meanwhile on another station would be lost with them.
+        if (auto busy = lockOrRefuse(table, open)) return *busy;
+        return open;
+    }
     const RowSet members = m_main.query(QStringLiteral("SELECT 餐台编号, 操作锁定 FROM ctb WHERE 主台编号 = ? ORDER BY ID"), {f.mainNumber});
     for (const Row r : members)
         if (r.flag(QStringLiteral("操作锁定")))

@@ -15,6 +15,7 @@
 #include "app/initial_cash_dialog.h"
 #include "app/login.h"
 #include "app/product.h"
+#include "backoffice/demo_data.h"
 #include "data/settings.h"
 #include "ui/message.h"
 
@@ -76,9 +77,20 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     m_dataDir->setToolTip(QStringLiteral("选择存放 kwcy.dat 的文件夹"));
     keepSpaceWhenHidden(m_dataDir);
     m_dataDir->hide();
+    m_demo = new QPushButton(QStringLiteral("生成演示数据"), this);
+    m_demo->setObjectName(QStringLiteral("demoButton"));
+    m_demo->setAutoDefault(false);
+    m_demo->setToolTip(QStringLiteral("在空数据库中生成一家演示餐厅，用于熟悉本系统"));
+    m_demo->hide();
+
+    m_demoNote = new QLabel(QStringLiteral("演示数据已生成。"), this);
+    m_demoNote->setObjectName(QStringLiteral("demoNote"));
+    m_demoNote->setAlignment(Qt::AlignCenter);
+    m_demoNote->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_dataDir);
+    buttons->addWidget(m_demo);
     buttons->addStretch();
     buttons->addWidget(m_login);
     buttons->addWidget(m_exit);
@@ -92,12 +104,14 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(note);
     layout->addLayout(form);
     layout->addWidget(m_busy);
+    layout->addWidget(m_demoNote);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_login, &QPushButton::clicked, this, &LoginDialog::login);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_dataDir, &QPushButton::clicked, this, &LoginDialog::chooseDataDir);
+    connect(m_demo, &QPushButton::clicked, this, &LoginDialog::fillDemoData);
 
     m_password->setFocus();
 }
@@ -113,7 +127,10 @@ bool LoginDialog::openStores(bool reopen) {
     session().dataDir = location.dataDir;
     // The service refers to the stores: drop it before they may be replaced.
     m_service.reset();
+    m_demo->hide();
+    m_demoNote->hide();
     QStringList names;
+    bool emptyStore = false;
     try {
         if (reopen || !hasCurrentStores()) {
             Stores opened = OpenStores(location);
@@ -122,6 +139,7 @@ bool LoginDialog::openStores(bool reopen) {
         }
         m_service = std::make_unique<LoginService>(mainStore(), lockStore());
         names = m_service->operatorNames();
+        emptyStore = CanFillDemoRestaurant(mainStore());
     } catch (const DbError& e) {
         m_service.reset();
         m_login->setEnabled(false);
@@ -135,7 +153,29 @@ bool LoginDialog::openStores(bool reopen) {
     m_name->setEditText(typed);
     m_login->setEnabled(true);
     m_dataDir->hide();
+    m_demo->setVisible(emptyStore);
     return true;
+}
+
+void LoginDialog::fillDemoData() {
+    if (!ui::ask(this, QStringLiteral("将在当前数据库中生成一家演示餐厅的数据（区域、餐台、菜品、员工、会员），是否继续？"),
+                 kSystemTitle))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString failure;
+    try {
+        FillDemoRestaurant(mainStore());
+    } catch (const DbError& e) {
+        failure = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        ui::critical(this, failure, kSystemTitle);
+        return;
+    }
+    m_demo->hide();
+    m_demoNote->show();
+    m_password->setFocus();
 }
 
 void LoginDialog::chooseDataDir() {

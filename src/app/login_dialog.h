@@ -31,6 +31,9 @@ public:
     QLineEdit* passwordBox() const { return m_password; }
     QPushButton* loginButton() const { return m_login; }
     QPushButton* dataDirButton() const { return m_dataDir; }
+    // Offered only while the store has no table and no product.
+    QPushButton* demoButton() const { return m_demo; }
+    QLabel* demoNote() const { return m_demoNote; }
 
 public slots:
     void login();
@@ -47,6 +50,7 @@ protected:
 private:
     bool openStores(bool reopen);
     void chooseDataDir();
+    void fillDemoData();
     void finishLogin(const QString& name);
     void setBusy(bool busy);
 
@@ -57,6 +61,8 @@ private:
     QPushButton* m_login = nullptr;
     QPushButton* m_exit = nullptr;
     QPushButton* m_dataDir = nullptr;
+    QPushButton* m_demo = nullptr;
+    QLabel* m_demoNote = nullptr;
     QLabel* m_busy = nullptr;
     bool m_exiting = false;
 };

@@ -19,6 +19,8 @@ namespace {
 
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
+// Empty but not null: a null QString binds as NULL, and the free-table columns read ''.
+const QString kBlank = QStringLiteral("");
 const QString kMainWarehouse = QStringLiteral("总仓库");
 const QString kSetMeal = QStringLiteral("套餐");
 const QString kConsumable = QStringLiteral("消耗品");
@@ -411,7 +413,7 @@ private:
         for (const EmployeeDef& e : kEmployees) {
             m_db.exec(QStringLiteral("INSERT INTO ygb (员工编号, 员工姓名, 简拼, 员工性别, 职务, 联系电话, 备注) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                       {str(e.number), str(e.name), QString::fromLatin1(e.pinyin), str(e.sex), str(e.position),
-                       QString::fromLatin1(e.phone), QString()});
+                       QString::fromLatin1(e.phone), kBlank});
             if (str(e.position) != u"大堂经理") m_waiters.push_back({str(e.number), str(e.name)});
         }
 
@@ -420,14 +422,14 @@ private:
 
         const QString fmt = QStringLiteral("yyyy-MM-dd");
         for (const MemberDef& m : kMembers) {
-            const QString password = QString::fromLatin1(m.password);
+            const QString password = *m.password ? QString::fromLatin1(m.password) : kBlank;
             const QString registered = m_today.addDays(-m.registeredDaysAgo).toString(fmt);
             m_db.exec(QStringLiteral("INSERT INTO hyb (密码, 会员编号, 会员姓名, 会员性别, 会员生日, 联系电话, 启动失效日期, 登记日期, "
                                      "失效日期, 卡类型, 会员类型, 当前积分, 累计消费金额, 存储卡余额, 当前状态, 是否使用密码) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {password, str(m.number), str(m.name), str(m.sex), QString::fromLatin1(m.birthday), QString::fromLatin1(m.phone),
                        m.validDays > 0 ? kYes : kNo, registered,
-                       m.validDays > 0 ? m_today.addDays(m.validDays).toString(fmt) : QString(), str(m.card), str(m.type),
+                       m.validDays > 0 ? m_today.addDays(m.validDays).toString(fmt) : kBlank, str(m.card), str(m.type),
                        m.points, Money::fromYuan(m.spentYuan).toDb(), Money::fromYuan(m.balanceYuan).toDb(),
                        QStringLiteral("可用"), password.isEmpty() ? kNo : kYes});
             // A stored-value card was paid in: what is left plus what it paid for.
@@ -445,7 +447,7 @@ private:
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                   {QStringLiteral("HLJSPFB"), QStringLiteral("001"), QStringLiteral("华联酒水批发部"), QStringLiteral("周强"),
                    QStringLiteral("010-62345678"), QStringLiteral("13911112222"), QStringLiteral("北京市朝阳区建国路88号"),
-                   QString()});
+                   kBlank});
     }
 
     // Opening stock less what the open tables have ordered, valued at the average price.
@@ -473,7 +475,7 @@ private:
         const int n = m_scale.tables;
         const int hall = n * 50 / 100, booths = n * 30 / 100, rooms = n - hall - booths;
         const int width = qMax(2, int(QString::number(qMax(hall, qMax(booths, rooms))).size()));
-        auto number = [width](QChar prefix, int i) { return prefix + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0')); };
+        auto number = [width](QChar prefix, int i) -> QString { return prefix + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0')); };
         for (int i = 0; i < hall; ++i)
             m_tables.push_back({number(u'A', i + 1), 0, i % 10 == 9 ? 8 : (i % 5 == 4 ? 6 : 4), kFreeMode});
         for (int i = 0; i < booths; ++i)
@@ -514,7 +516,7 @@ private:
             const QString area = m_areas[table.area].name;
             if (!openSlot.contains(t)) {
                 ctb.add({table.number, area, QStringLiteral("可用"), table.mode, table.seats, 0, Money().toDb(), Money().toDb(),
-                         QString(), QString(), QString(), QString(), QString(), QString(), QString(), false, false, false, QString()});
+                         kBlank, kBlank, kBlank, kBlank, kBlank, kBlank, kBlank, false, false, false, kBlank});
                 continue;
             }
             const QDateTime opened = m_now.addSecs(-60 * (10 + pick(170)) - pick(60));
@@ -530,12 +532,12 @@ private:
                 // The first dishes of a table have reached it already.
                 const bool served = k <= m_scale.linesPerBill / 2;
                 xfb.add({l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
-                         l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), QString(),
-                         l.commission, kOperator, QString(), QString::number(k), 0.0, l.tracked, kMainWarehouse, openDate, served});
+                         l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), kBlank,
+                         l.commission, kOperator, kBlank, QString::number(k), 0.0, l.tracked, kMainWarehouse, openDate, served});
             }
             ctb.add({table.number, area, QStringLiteral("占用"), table.mode, table.seats, 1 + pick(table.seats), Money().toDb(),
-                     total.toDb(), opened.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString(), w.name, QString(), w.number,
-                     openDate, opened.toString(QStringLiteral("HH:mm:ss")), false, false, false, QString()});
+                     total.toDb(), opened.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), kBlank, w.name, kBlank, w.number,
+                     openDate, opened.toString(QStringLiteral("HH:mm:ss")), false, false, false, kBlank});
         }
         ctb.flush();
         xfb.flush();
@@ -546,8 +548,8 @@ private:
         auto insertMode = [&](const QString& name, const std::vector<Segment>& s) {
             QVariantList v{name};
             for (int i = 0; i < 4; ++i) v << (i < int(s.size()) && s[i].used);
-            for (int i = 0; i < 4; ++i) v << (i < int(s.size()) ? QString::fromLatin1(s[i].start) : QString());
-            for (int i = 0; i < 4; ++i) v << (i < int(s.size()) ? QString::fromLatin1(s[i].end) : QString());
+            for (int i = 0; i < 4; ++i) v << (i < int(s.size()) ? QString::fromLatin1(s[i].start) : kBlank);
+            for (int i = 0; i < 4; ++i) v << (i < int(s.size()) ? QString::fromLatin1(s[i].end) : kBlank);
             for (int i = 0; i < 4; ++i) v << (i < int(s.size()) ? Money::fromYuan(s[i].yuan) : Money()).toDb();
             m_db.exec(QStringLiteral("INSERT INTO jflx (name, A, B, C, D, A_S, B_S, C_S, D_S, A_E, B_E, C_E, D_E, AM, BM, CM, DM) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), v);
@@ -600,8 +602,8 @@ private:
         BatchInsert zdb(m_db, QStringLiteral("zdb"),
                         {QStringLiteral("结账单号"), QStringLiteral("餐台编号"), QStringLiteral("会员编号"), QStringLiteral("宾客姓名"),
                          QStringLiteral("消费日期"), QStringLiteral("消费时间"), QStringLiteral("结算日期"), QStringLiteral("结算时间"),
-                         QStringLiteral("房间费"), QStringLiteral("最低消费差额"), QStringLiteral("消费金额"), QStringLiteral("优惠金额"),
-                         QStringLiteral("应收金额"), QStringLiteral("代金券"), QStringLiteral("抹零金额"), QStringLiteral("实收金额"),
+                         QStringLiteral("最低消费差额"), QStringLiteral("消费金额"), QStringLiteral("优惠金额"),
+                         QStringLiteral("应收金额"), QStringLiteral("实收金额"),
                          QStringLiteral("结账方式"), QStringLiteral("宾客人数"), QStringLiteral("结账状态"), QStringLiteral("是否开发票"),
                          QStringLiteral("服务员工"), QStringLiteral("操作员"), QStringLiteral("备注"), QStringLiteral("员工编号"),
                          QStringLiteral("提成金额"), QStringLiteral("成本金额"), QStringLiteral("毛盈利"), QStringLiteral("净盈利"),
@@ -610,15 +612,16 @@ private:
                          {QStringLiteral("结账单号"), QStringLiteral("餐台编号"), QStringLiteral("商品类别"), QStringLiteral("商品编号"),
                           QStringLiteral("商品名称"), QStringLiteral("销售单价"), QStringLiteral("成本单价"), QStringLiteral("消费数量"),
                           QStringLiteral("打折比例"), QStringLiteral("消费金额"), QStringLiteral("优惠金额"), QStringLiteral("成本金额"),
-                          QStringLiteral("毛盈利"), QStringLiteral("净盈利"), QStringLiteral("商品状态"), QStringLiteral("是否提成"),
-                          QStringLiteral("操作员"), QStringLiteral("退单备注"), QStringLiteral("点菜ID"), QStringLiteral("退单数量"),
-                          QStringLiteral("是否计算"), QStringLiteral("仓库名称"), QStringLiteral("销售日期")});
+                          QStringLiteral("毛盈利"), QStringLiteral("净盈利"), QStringLiteral("是否提成"), QStringLiteral("操作员"),
+                          QStringLiteral("点菜ID"), QStringLiteral("是否计算"), QStringLiteral("仓库名称"), QStringLiteral("销售日期")});
         BatchInsert tcb(m_db, QStringLiteral("tcb"),
                         {QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("结账单号"), QStringLiteral("结账日期"),
                          QStringLiteral("结账时间"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("销售数量"),
                          QStringLiteral("提成金额")});
 
-        // Bills in date order over the two years up to yesterday; serials restart every day.
+        // Columns left out keep their defaults: no room charge, voucher, write-off or return
+        // on any of these bills. Bills run in date order over the two years up to yesterday;
+        // serials restart every day.
         const QDate first = m_today.addDays(-730);
         QDate lastDate;
         int serial = 0;
@@ -648,8 +651,8 @@ private:
                 gross += l.gross;
                 net += l.net;
                 zdxx.add({billNo, l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
-                          l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), QString(),
-                          l.commission, kOperator, QString(), QString::number(k), 0.0, l.tracked, kMainWarehouse, dateText});
+                          l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), l.commission,
+                          kOperator, QString::number(k), l.tracked, kMainWarehouse, dateText});
                 if (!p.commission) continue;
                 const auto it = m_commissions.constFind(m_byName.value(p.name));
                 if (it == m_commissions.cend()) continue;
@@ -661,13 +664,13 @@ private:
                              l.quantity, earned.toDb()});
                 }
             }
-            // The area's minimum consumption tops the bill up; no room charge in the history.
+            // The area's minimum consumption tops the bill up.
             const Money shortfall = area.minimum > amount ? area.minimum - amount : Money();
             const Money due = amount + shortfall;
-            zdb.add({billNo, table.number, kWalkIn, kWalkIn, dateText, openTime, dateText, settleTime, Money().toDb(),
-                     shortfall.toDb(), amount.toDb(), discount.toDb(), due.toDb(), Money().toDb(), Money().toDb(), due.toDb(),
+            zdb.add({billNo, table.number, kWalkIn, kWalkIn, dateText, openTime, dateText, settleTime,
+                     shortfall.toDb(), amount.toDb(), discount.toDb(), due.toDb(), due.toDb(),
                      pick(100) < 65 ? QStringLiteral("现金") : QStringLiteral("刷卡"), 1 + pick(table.seats),
-                     QStringLiteral("已结账单"), pick(10) == 0 ? kYes : kNo, w.name, kOperator, QString(), w.number,
+                     QStringLiteral("已结账单"), pick(10) == 0 ? kYes : kNo, w.name, kOperator, kBlank, w.number,
                      commission.toDb(), cost.toDb(), gross.toDb(), net.toDb(), area.name, true});
         }
         zdb.flush();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <ostream>
 
 namespace kw {
 
@@ -43,5 +44,8 @@ public:
 private:
     qint64 m_raw = 0;
 };
+
+// Readable values in test failure messages.
+inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString() << " (raw " << m.raw() << ")"; }
 
 } // namespace kw

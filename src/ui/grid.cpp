@@ -36,7 +36,7 @@ void Grid::setShares(const QList<QPair<int, int>>& shares) {
 void Grid::setAlignment(int column, Qt::Alignment alignment) {
     m_align.insert(column, alignment);
     for (int r = 0; r < rowCount(); ++r)
-        if (QTableWidgetItem* it = item(r, column)) it->setTextAlignment(int(alignment));
+        if (QTableWidgetItem* it = item(r, column)) it->setTextAlignment(alignment);
 }
 
 void Grid::applyShares() {
@@ -65,7 +65,7 @@ void Grid::setRows(const QList<QStringList>& rows) {
         const QStringList& cells = rows.at(r);
         for (int c = 0; c < columnCount(); ++c) {
             auto* it = new QTableWidgetItem(c < cells.size() ? cells.at(c) : QString());
-            if (m_align.contains(c)) it->setTextAlignment(int(m_align.value(c)));
+            if (m_align.contains(c)) it->setTextAlignment(m_align.value(c));
             setItem(r, c, it);
         }
     }

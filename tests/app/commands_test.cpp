@@ -44,7 +44,7 @@ TEST_P(Commands, RightsStatesAndLocks) {
         {TC::OpenBill, "D1", nullptr, "此餐台已经停用！", Screen::None, false},
         {TC::Checkout, "", nullptr, "请选择要结账的餐台。", Screen::None, false},
         {TC::Checkout, "F1", nullptr, "请选择结账的餐台！", Screen::None, false},
-        {TC::Checkout, "O1", nullptr, "", Screen::Checkout, false},
+        {TC::Checkout, "O1", nullptr, "", Screen::Checkout, true},
         {TC::Checkout, "O1", "宾客结账", "您没有此操作权限！", Screen::None, false},
         {TC::Checkout, "D1", nullptr, "", Screen::None, false},
         {TC::AddConsumption, "", nullptr, "请选择消费的餐台。", Screen::None, false},

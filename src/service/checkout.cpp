@@ -1,0 +1,474 @@
+#include "service/checkout.h"
+
+#include "app/board.h"
+#include "data/clock.h"
+#include "data/database.h"
+#include "data/password.h"
+#include "data/settings.h"
+#include "service/returns.h"
+
+namespace kw {
+
+namespace {
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime at(const QDate& day, const QString& time) {
+    return QDateTime(day, QTime::fromString(time, QStringLiteral("HH:mm:ss")));
+}
+} // namespace
+
+QString Member::balanceCaption() const {
+    return cardType == u"折扣卡" ? QStringLiteral("当前积分") : QStringLiteral("卡内余额");
+}
+
+QString Member::balanceText() const {
+    return cardType == u"折扣卡" ? QString::number(points) : balance.toString();
+}
+
+Money TimeCharge(Database& db, const QDateTime& start, const QDateTime& end, const QString& mode, QString* warning) {
+    const RowSet rs = db.query(QStringLiteral("SELECT * FROM jflx WHERE name = ?"), {mode});
+    if (rs.isEmpty()) {
+        if (warning) *warning = QStringLiteral("此计费名称已经不存在！");
+        return {};
+    }
+    const Row r = rs.first();
+    if (end <= start) return {};
+    const QDate today = now().date();
+    Money total;
+    QDateTime s = start;
+    for (const char* p : {"A", "B", "C", "D"}) {
+        const QString letter = QString::fromLatin1(p);
+        QString endText = r.text(letter + QStringLiteral("_E")).trimmed();
+        Money rate = Money::fromDb(r.value(letter + QStringLiteral("M")));
+        QDateTime periodEnd;
+        if (endText.isEmpty()) {
+            periodEnd = end;   // an open period runs to the end at no charge
+            rate = Money();
+        } else {
+            if (endText == u"24:00:00" || endText == u"24:00" || endText == u"24") endText = QStringLiteral("23:59:59");
+            if (endText.size() <= 2) endText = endText.rightJustified(2, QLatin1Char('0')) + QStringLiteral(":00:00");
+            else if (endText.size() == 5) endText += QStringLiteral(":00");
+            periodEnd = at(today, endText);
+        }
+        if (periodEnd < s) continue;
+        if (end > periodEnd) {
+            total += Money::fromRaw(rate.raw() * (s.secsTo(periodEnd) / 60) / 60);
+            s = periodEnd;
+            continue;
+        }
+        total += Money::fromRaw(rate.raw() * (s.secsTo(end) / 60) / 60);
+        break;
+    }
+    return total;
+}
+
+QString NextBillNumber(Database& db, const QDate& day) {
+    // Numbers of other days (credit bills paid today) never continue today's series.
+    const QString prefix = QStringLiteral("JZ") + day.toString(QStringLiteral("yyyyMMdd"));
+    const QVariant last = db.scalar(QStringLiteral("SELECT MAX(结账单号) FROM zdb WHERE 结账单号 >= ? AND 结账单号 <= ?"),
+                                    {QString(prefix + QStringLiteral("0000")), QString(prefix + QStringLiteral("9999"))});
+    if (last.isNull() || last.toString().isEmpty()) return prefix + QStringLiteral("0001");
+    return BillNumberAfter(last.toString());
+}
+
+QString BillNumberAfter(const QString& taken) {
+    return QStringLiteral("JZ") + QString::number(taken.right(12).toLongLong() + 1);
+}
+
+Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& table) {
+    Checkout c(s);
+    c.m_db = &db;
+    c.cashier = s.operatorName;
+    const RowSet sel = db.query(QStringLiteral("SELECT * FROM ctb WHERE 餐台编号 = ?"), {table});
+    if (sel.isEmpty()) throw DbError(QStringLiteral("找不到餐台：") + table);
+    const Row t = sel.first();
+    c.mainTable = t.flag(QStringLiteral("合并状态")) ? t.text(QStringLiteral("主台编号")) : table;
+    c.billNumber = NextBillNumber(db, now().date());
+    c.tables << c.mainTable;
+    for (const Row r : db.query(QStringLiteral("SELECT 子台 FROM btxx WHERE 主台 = ? ORDER BY ID"), {c.mainTable}))
+        if (!c.tables.contains(r.text(0))) c.tables << r.text(0);
+
+    const RowSet main = db.query(QStringLiteral("SELECT * FROM ctb WHERE 餐台编号 = ?"), {c.mainTable});
+    const Row m = main.isEmpty() ? t : main.first();
+    c.area = m.text(QStringLiteral("餐台区域"));
+    c.waiter = t.text(QStringLiteral("服务员"));
+    c.openedAt = t.text(QStringLiteral("开台时间"));
+    c.openDate = t.text(QStringLiteral("开台日期"));
+    c.openTime = t.text(QStringLiteral("开台时刻"));
+    c.waiterNumber = t.text(QStringLiteral("员工编号"));
+    c.guests = int(t.integer(QStringLiteral("宾客人数")));
+
+    const QDateTime nowAt = now();
+    const QDate today = nowAt.date();
+    for (const QString& tab : c.tables) {
+        for (const ConsumptionLine& l : lines::ofTable(db, tab)) {
+            c.lines << l;
+            c.repriced << false;
+            c.goodsTotal += l.price.times(l.quantity);
+        }
+        const RowSet tr = db.query(QStringLiteral("SELECT 计费方式, 开台时间, 开台时刻, 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {tab});
+        if (tr.isEmpty()) { c.m_minimums << Money(); continue; }
+        const Row tt = tr.first();
+        c.m_minimums << areaMinimum(db, tt.text(3));
+        const QString mode = tt.text(0);
+        const QDateTime opened = QDateTime::fromString(tt.text(1), kDateTimeFormat);
+        if (mode.isEmpty() || mode == u"房台免费" || !opened.isValid()) continue;
+        const qint64 elapsed = opened.secsTo(nowAt);
+        if (elapsed < 120) continue;
+        QString warning;
+        const qint64 days = elapsed / 86400;
+        Money charge;
+        if (days > 0)
+            charge += Money::fromRaw(days * TimeCharge(db, at(today, QStringLiteral("00:00:00")), at(today, QStringLiteral("23:59:59")), mode, &warning).raw());
+        const QDateTime t0 = at(today, tt.text(2));
+        if (t0 < nowAt) {
+            charge += TimeCharge(db, t0, nowAt, mode, &warning);
+        } else {   // opened before midnight
+            charge += TimeCharge(db, t0, at(today, QStringLiteral("23:59:59")), mode, &warning);
+            charge += TimeCharge(db, at(today, QStringLiteral("00:00:00")), nowAt, mode, &warning);
+        }
+        if (!warning.isEmpty() && !c.warnings.contains(warning)) c.warnings << warning;
+        c.roomCharge = (c.roomCharge + charge).roundedToYuan(Money::Rounding::HalfEven);
+    }
+    c.m_member.number = kWalkIn;
+    c.m_member.name = kWalkIn;
+    c.recalculate();
+    return c;
+}
+
+Checkout Checkout::forCreditBill(Database& db, const SessionState& s, const QString& billNumber) {
+    Checkout c(s);
+    c.m_db = &db;
+    c.credit = true;
+    c.cashier = s.operatorName;
+    const RowSet rs = db.query(QStringLiteral("SELECT * FROM zdb WHERE 结账单号 = ?"), {billNumber});
+    if (rs.isEmpty()) throw DbError(QStringLiteral("找不到账单：") + billNumber);
+    const Row b = rs.first();
+    c.billNumber = billNumber;
+    c.mainTable = b.text(QStringLiteral("餐台编号"));
+    c.tables << c.mainTable;
+    c.area = b.text(QStringLiteral("所属区域"));
+    c.waiter = b.text(QStringLiteral("服务员工"));
+    c.waiterNumber = b.text(QStringLiteral("员工编号"));
+    c.openDate = b.text(QStringLiteral("消费日期"));
+    c.openTime = b.text(QStringLiteral("消费时间"));
+    c.openedAt = c.openDate + QLatin1Char(' ') + c.openTime;
+    c.guests = int(b.integer(QStringLiteral("宾客人数")));
+    c.roomCharge = Money::fromDb(b.value(QStringLiteral("房间费")));
+    c.m_shortfall = Money::fromDb(b.value(QStringLiteral("最低消费差额")));
+    c.m_due = Money::fromDb(b.value(QStringLiteral("应收金额")));
+    c.m_member.number = b.text(QStringLiteral("会员编号"));
+    c.m_member.name = b.text(QStringLiteral("宾客姓名"));
+    for (const Row r : db.query(QStringLiteral("SELECT * FROM zdxx WHERE 结账单号 = ? ORDER BY ID"), {billNumber})) {
+        ConsumptionLine l;
+        l.table = r.text(1); l.category = r.text(2); l.product = r.text(3); l.name = r.text(4);
+        l.price = Money::fromDb(r.value(5)); l.cost = Money::fromDb(r.value(6));
+        l.quantity = r.value(7).toDouble(); l.ratio = r.value(8).toDouble();
+        l.amount = Money::fromDb(r.value(9)); l.discount = Money::fromDb(r.value(10));
+        l.costAmount = Money::fromDb(r.value(11)); l.gross = Money::fromDb(r.value(12)); l.net = Money::fromDb(r.value(13));
+        l.state = r.text(14); l.commission = r.text(15); l.operatorName = r.text(16); l.returnRemark = r.text(17);
+        l.orderId = r.text(18); l.returned = r.value(19).toDouble(); l.tracked = r.text(20);
+        l.warehouse = r.text(21); l.saleDate = r.text(22);
+        c.lines << l;
+        c.repriced << false;
+        c.goodsTotal += l.price.times(l.quantity);
+    }
+    c.setReceived(c.roundReceived(c.m_due));
+    return c;
+}
+
+MemberLookup Checkout::lookupMember(Database& db, const QString& number, const QString* pw) const {
+    MemberLookup out;
+    const QString n = number.trimmed();
+    if (n.isEmpty() || n == kWalkIn) return out;
+    const RowSet rs = db.query(QStringLiteral("SELECT * FROM hyb WHERE 会员编号 = ? AND 当前状态 = ?"), {n, QStringLiteral("可用")});
+    if (rs.isEmpty()) {
+        out.kind = MemberLookup::NotFound;
+        out.message = QStringLiteral("会员不存在或已经停用！");
+        return out;
+    }
+    const Row r = rs.first();
+    if (r.text(QStringLiteral("是否使用密码")) != u"否") {
+        if (!pw) { out.kind = MemberLookup::NeedPassword; return out; }
+        if (!password::verify(*pw, r.text(QStringLiteral("密码"))) || pw->trimmed().isEmpty()) {
+            out.kind = MemberLookup::WrongPassword;
+            out.message = QStringLiteral("会员密码不正确，请重新输入！");
+            return out;
+        }
+    }
+    out.kind = MemberLookup::Found;
+    Member& m = out.member;
+    m.number = r.text(QStringLiteral("会员编号"));
+    m.name = r.text(QStringLiteral("会员姓名"));
+    m.cardType = r.text(QStringLiteral("卡类型"));
+    m.memberType = r.text(QStringLiteral("会员类型"));
+    m.spent = Money::fromDb(r.value(QStringLiteral("累计消费金额")));
+    m.balance = Money::fromDb(r.value(QStringLiteral("存储卡余额")));
+    m.points = r.integer(QStringLiteral("当前积分"));
+    const QVariant ratio = db.scalar(QStringLiteral("SELECT 打折比率 FROM hydj WHERE 会员类型 = ?"), {m.memberType});
+    m.ratio = ratio.isNull() ? 1.0 : ratio.toDouble();
+    return out;
+}
+
+void Checkout::setMember(const Member* m) {
+    if (credit) return;
+    if (m) m_member = *m;
+    else { m_member = Member(); m_member.number = kWalkIn; m_member.name = kWalkIn; }
+    m_zeroing = m_voucher = Money();
+    m_paymentText.clear();
+    m_payment = Money();
+    // Another guest starts again from cash.
+    m_kind = QStringLiteral("现金");
+    m_state = QStringLiteral("已结账单");
+    reprice();
+    recalculate();
+}
+
+void Checkout::reprice() {
+    const double r = hasMember() ? m_member.ratio : 1.0;
+    bool anyMarked = false;
+    for (bool b : repriced) anyMarked = anyMarked || b;
+    for (int i = 0; i < lines.size(); ++i) {
+        ConsumptionLine& l = lines[i];
+        const bool take = anyMarked ? repriced[i] : qAbs(l.ratio - 1.0) < 1e-9;
+        if (!take) continue;
+        const Money full = l.price.times(l.quantity);
+        l.ratio = r;
+        l.gross = full.times(r);
+        l.amount = l.gross.roundedToFen();
+        l.discount = full.times(1 - r).roundedToFen();
+        l.costAmount = l.cost.times(l.quantity);
+        l.net = l.gross - l.costAmount;
+        repriced[i] = true;
+    }
+}
+
+Money Checkout::discounted() const {
+    Money sum;
+    for (const ConsumptionLine& l : lines) sum += l.amount;
+    return sum;
+}
+
+Money Checkout::discount() const {
+    Money sum;
+    for (const ConsumptionLine& l : lines) sum += l.discount;
+    return sum;
+}
+
+void Checkout::recalculate() {
+    if (credit) return;
+    m_due = Money();
+    m_shortfall = Money();
+    for (int t = 0; t < tables.size(); ++t) {
+        Money cur;
+        for (const ConsumptionLine& l : lines)
+            if (l.table == tables[t]) cur += l.amount;
+        const Money min = t < m_minimums.size() ? m_minimums[t] : Money();
+        if (min - cur > Money()) { m_shortfall += min - cur; m_due += min; }
+        else m_due += cur;
+    }
+    m_due += roomCharge;
+    // On credit or free bills nothing is received, but the figure is kept for a change of mind.
+    const Money r = roundReceived(m_due);
+    if (!r.roundedToFen().isZero()) m_lastReceived = r;
+    m_received = (m_kind == u"挂账" || m_kind == u"免费") ? Money() : r;
+}
+
+Money Checkout::roundReceived(Money x) const {
+    if (m_session.roundingState != u"启用") return x;
+    return x.roundedToYuan(m_session.roundingMode == u"T" ? Money::Rounding::Truncate : Money::Rounding::HalfEven);
+}
+
+void Checkout::setReceived(Money m) {
+    m_received = m;
+    if (!m.roundedToFen().isZero()) m_lastReceived = m;
+}
+
+bool Checkout::zeroingAllowed() const {
+    return m_session.zeroingState == u"启用" && m_kind != u"挂账" && m_kind != u"免费";
+}
+
+bool Checkout::voucherAllowed() const {
+    return m_session.voucherEnabled == u"T" && m_kind != u"挂账" && m_kind != u"免费";
+}
+
+static Money parseBox(const QString& text, bool* ok) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == u".") { *ok = true; return {}; }
+    Money m = Money::parse(t, ok);
+    if (*ok && m < Money()) *ok = false;
+    return m;
+}
+
+QString Checkout::setZeroing(const QString& text) {
+    bool ok = false;
+    const Money z = parseBox(text, &ok);
+    if (!zeroingAllowed()) { m_zeroing = Money(); return z.isZero() ? QString() : QStringLiteral("本机未启用抹零！"); }
+    if (!ok) { m_zeroing = Money(); return QStringLiteral("抹零金额只能输入数字！"); }
+    if (z > m_session.zeroingLimit) {
+        m_zeroing = Money();
+        return QStringLiteral("本机允许不大于") + m_session.zeroingLimit.toStringTrim() + QStringLiteral("元的抹零");
+    }
+    m_zeroing = z;
+    m_voucher = Money();
+    m_paymentText.clear();
+    m_payment = Money();
+    setReceived(roundReceived(m_due - m_zeroing - m_voucher));
+    if (m_kind == u"存储卡") { m_payment = m_received; m_paymentText = m_received.toString(); }
+    return {};
+}
+
+QString Checkout::setVoucher(const QString& text) {
+    bool ok = false;
+    const Money v = parseBox(text, &ok);
+    if (!voucherAllowed()) { m_voucher = Money(); return v.isZero() ? QString() : QStringLiteral("本机未启用代金券！"); }
+    if (!ok) { m_voucher = Money(); return QStringLiteral("代金券金额只能输入数字！"); }
+    m_voucher = v;
+    m_paymentText.clear();
+    m_payment = Money();
+    if (m_due >= m_voucher + m_zeroing) setReceived(roundReceived(m_due - m_zeroing - m_voucher));
+    else m_received = Money();
+    if (m_kind == u"存储卡") { m_payment = m_received; m_paymentText = m_received.toString(); }
+    return {};
+}
+
+void Checkout::setPayment(const QString& text) {
+    bool ok = false;
+    m_paymentText = text;
+    m_payment = parseBox(text, &ok);
+    if (!ok) m_payment = Money();
+}
+
+QString Checkout::setKind(const QString& kind) {
+    static const QStringList kinds = {QStringLiteral("现金"), QStringLiteral("刷卡"), QStringLiteral("支票"),
+                                      QStringLiteral("存储卡"), QStringLiteral("挂账"), QStringLiteral("免费")};
+    if (!kinds.contains(kind)) return QStringLiteral("未知的结账方式：") + kind;
+    if (credit && (kind == u"存储卡" || kind == u"挂账" || kind == u"免费")) return QStringLiteral("挂单结账不能使用此结账方式！");
+    if (kind == u"存储卡" && !m_member.isStoredValue()) {
+        m_kind = QStringLiteral("现金");
+        m_state = QStringLiteral("已结账单");
+        if (m_received.isZero() && !m_lastReceived.isZero()) m_received = m_lastReceived;
+        return QStringLiteral("非存储卡，禁止用存储卡结账！");
+    }
+    m_kind = kind;
+    if (kind == u"挂账" || kind == u"免费") {
+        m_zeroing = m_voucher = m_payment = m_received = Money();
+        m_paymentText.clear();
+        m_state = kind == u"挂账" ? QStringLiteral("未结账单") : QStringLiteral("免费账单");
+        return {};
+    }
+    m_state = QStringLiteral("已结账单");
+    if (!m_lastReceived.isZero()) m_received = m_lastReceived;
+    if (kind == u"存储卡") { m_payment = m_received; m_paymentText = m_received.toString(); }
+    return {};
+}
+
+Checkout::Precheck Checkout::precheck() const {
+    Precheck p;
+    if (credit) {
+        if (m_received > m_payment) p.refusal = QStringLiteral("宾客付款不足，禁止结账。");
+        return p;
+    }
+    if (m_kind == u"现金" || m_kind == u"刷卡" || m_kind == u"支票") {
+        if (paymentEmpty()) p.refusal = QStringLiteral("请输入宾客付款。");
+        else if (m_received > m_payment) p.refusal = QStringLiteral("宾客付款不足，禁止结账。");
+    } else if (m_kind == u"存储卡") {
+        if (m_member.balance < m_payment) p.question = QStringLiteral("此会员存储卡余额不足，是否继续结账？");
+    } else if (m_kind == u"挂账") {
+        if (!hasMember()) p.question = QStringLiteral("此宾客不是本店会员，是否继续挂账？");
+    }
+    return p;
+}
+
+Checkout::SaveResult Checkout::settle(Database& db) {
+    if (m_settled) throw DbError(QStringLiteral("此账单已经结账。"));
+    const QDateTime t = now();
+    const QString today = t.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = t.toString(QStringLiteral("HH:mm:ss"));
+    Transaction tx(db);
+    if (credit) {
+        const int n = db.exec(QStringLiteral("UPDATE zdb SET 代金券 = ?, 抹零金额 = ?, 实收金额 = ?, 结算日期 = ?, 结算时间 = ?, 结账方式 = ?, "
+                                             "结账状态 = ?, 操作员 = ?, 是否开发票 = ? WHERE 结账单号 = ? AND 结账状态 = ?"),
+                              {m_voucher.toDb(), m_zeroing.toDb(), m_received.toDb(), today, time, m_kind, QStringLiteral("已结账单"),
+                               cashier, invoice ? QStringLiteral("是") : QStringLiteral("否"), billNumber, QStringLiteral("未结账单")});
+        if (n != 1) throw DbError(QStringLiteral("此挂账账单已经结账或不存在：") + billNumber);
+        tx.commit();
+        m_settled = true;
+        return SaveResult::Saved;
+    }
+
+    // The unique bill number is the guard between workstations settling at the same moment.
+    if (!db.query(QStringLiteral("SELECT 1 FROM zdb WHERE 结账单号 = ?"), {billNumber}).isEmpty()) {
+        const QString taken = billNumber;
+        billNumber = BillNumberAfter(taken);
+        return SaveResult::NumberTaken;
+    }
+
+    Money commissionTotal;
+    for (const ConsumptionLine& l : lines) {
+        if (l.commission != u"是") continue;
+        const RowSet rates = db.query(QStringLiteral("SELECT 员工编号, 员工姓名, 提成金额 FROM ygtc WHERE 商品编号 = ? ORDER BY ID"), {l.product});
+        for (const Row r : rates) {
+            const Money rate = Money::fromDb(r.value(2));
+            if (!(rate > Money())) continue;
+            const bool onDuty = r.text(0) == u"DB0000";
+            const Money amount = rate.times(l.quantity);
+            commissionTotal += amount;
+            db.exec(QStringLiteral("INSERT INTO tcb (员工编号, 员工姓名, 结账单号, 结账日期, 结账时间, 商品编号, 商品名称, 销售数量, 提成金额) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {onDuty ? waiterNumber : r.text(0), onDuty ? waiter : r.text(1), billNumber, today, time, l.product,
+                     l.shownName(), l.quantity, amount.toDb()});
+        }
+    }
+
+    Money cost, gross, net;
+    for (const ConsumptionLine& l : lines) { cost += l.costAmount; gross += l.gross; net += l.net; }
+    db.exec(QStringLiteral("INSERT INTO zdb (结账单号, 餐台编号, 会员编号, 宾客姓名, 消费日期, 结算日期, 消费时间, 结算时间, 房间费, 最低消费差额, "
+                           "消费金额, 应收金额, 优惠金额, 代金券, 实收金额, 抹零金额, 结账方式, 结账状态, 宾客人数, 是否开发票, 服务员工, 操作员, "
+                           "备注, 员工编号, 提成金额, 成本金额, 毛盈利, 净盈利, 所属区域, JB) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {billNumber, mainTable, m_member.number, m_member.name, openDate, today, openTime, time, roomCharge.toDb(),
+             m_shortfall.toDb(), discounted().toDb(), m_due.toDb(), discount().toDb(), m_voucher.toDb(), m_received.toDb(),
+             m_zeroing.toDb(), m_kind, m_state, guests, invoice ? QStringLiteral("是") : QStringLiteral("否"), waiter, cashier,
+             remark, waiterNumber, commissionTotal.toDb(), cost.toDb(), gross.toDb(), net.toDb(), area, false});
+
+    for (const ConsumptionLine& l : lines)
+        db.exec(QStringLiteral("INSERT INTO zdxx (结账单号, 餐台编号, 商品类别, 商品编号, 商品名称, 销售单价, 成本单价, 消费数量, 打折比例, "
+                               "消费金额, 优惠金额, 成本金额, 毛盈利, 净盈利, 商品状态, 是否提成, 操作员, 退单备注, 点菜ID, 退单数量, "
+                               "是否计算, 仓库名称, 销售日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {billNumber, l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
+                 l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), l.state, l.commission,
+                 l.operatorName, l.returnRemark, l.orderId, l.returned, l.tracked, l.warehouse, l.saleDate});
+
+    if (hasMember()) {
+        const Money fromCard = m_kind == u"存储卡" ? m_received : Money();
+        qint64 points = 0;
+        if (m_session.pointsState == u"启用" && m_session.yuanPerPoint >= 1)
+            points = m_received.raw() / (Money::kScale * m_session.yuanPerPoint);
+        db.exec(QStringLiteral("UPDATE hyb SET 累计消费金额 = 累计消费金额 + ?, 存储卡余额 = 存储卡余额 - ?, 当前积分 = 当前积分 + ? WHERE 会员编号 = ?"),
+                {m_received.toDb(), fromCard.toDb(), points, m_member.number});
+    }
+
+    for (const QString& tab : tables) {
+        db.exec(QStringLiteral("DELETE FROM xfb WHERE 餐台编号 = ?"), {tab});
+        db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
+                               "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '', 操作锁定 = ?, 合并状态 = ?, 主台 = ?, "
+                               "主台编号 = '' WHERE 餐台编号 = ?"),
+                {FreedTableState(db, tab), false, false, false, tab});
+    }
+    db.exec(QStringLiteral("DELETE FROM btzt WHERE 主台 = ?"), {mainTable});
+    db.exec(QStringLiteral("DELETE FROM btxx WHERE 主台 = ?"), {mainTable});
+    tx.commit();
+    m_settled = true;
+    return SaveResult::Saved;
+}
+
+QString Checkout::report() const {
+    return QStringLiteral("账单已经成功结账！\r\n结账方式：") + m_kind +
+           QStringLiteral("\r\n应收金额：") + m_due.toString() + QStringLiteral("   实收金额：") + m_received.toString() +
+           QStringLiteral("\r\n抹零金额：") + m_zeroing.toString() + QStringLiteral("   代金券：") + m_voucher.toString() +
+           QStringLiteral("\r\n宾客支付：") + m_payment.toString() + QStringLiteral("  找零：") + change().toString() +
+           QStringLiteral("\r\n是否立即打印结账小票？");
+}
+
+} // namespace kw

@@ -1,0 +1,116 @@
+#pragma once
+// Checkout: the figures of a bill (lines, room charge, minimum consumption, member discount,
+// rounding, write-off, voucher, payment), their recalculation on every input, and the
+// settlement that stores the bill in one transaction.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include "data/money.h"
+#include "service/consumption_line.h"
+
+namespace kw {
+class Database;
+struct SessionState;
+
+inline const QString kWalkIn = QStringLiteral("普通宾客");
+
+struct Member {
+    QString number, name, cardType, memberType;
+    double ratio = 1;
+    Money spent, balance;
+    qint64 points = 0;
+    bool isStoredValue() const { return cardType == u"存储卡"; }
+    // "当前积分" for a discount card, "卡内余额" otherwise; value shown after it.
+    QString balanceCaption() const;
+    QString balanceText() const;
+};
+
+struct MemberLookup {
+    enum Kind { WalkIn, Found, NeedPassword, WrongPassword, NotFound } kind = WalkIn;
+    QString message;     // "会员不存在或已经停用！" / "会员密码不正确，请重新输入！"
+    Member member;
+};
+
+// The room charge of one period for a billing mode; warning gets "此计费名称已经不存在！".
+Money TimeCharge(Database& db, const QDateTime& start, const QDateTime& end, const QString& mode, QString* warning = nullptr);
+// Next bill number of the day: "JZ" + yyyymmdd + serial from 0001.
+QString NextBillNumber(Database& db, const QDate& day);
+QString BillNumberAfter(const QString& taken);   // the number following a taken one
+
+class Checkout {
+public:
+    // A bill of the board: the selected table, or the whole merged bill it belongs to.
+    static Checkout forTable(Database& db, const SessionState& s, const QString& table);
+    // A credit bill ("未结账单") paid later.
+    static Checkout forCreditBill(Database& db, const SessionState& s, const QString& billNumber);
+
+    // Identity and facts.
+    QString billNumber, mainTable, area, waiter, waiterNumber, cashier, openedAt, openDate, openTime;
+    QStringList tables;          // the bill's tables, main first
+    int guests = 0;
+    bool credit = false;
+    QStringList warnings;        // e.g. a billing mode that no longer exists
+    QList<ConsumptionLine> lines;
+    QList<bool> repriced;        // lines priced with the member discount
+    Money roomCharge, goodsTotal;
+
+    // Member: lookup by number (and password when the card needs one).
+    MemberLookup lookupMember(Database& db, const QString& number, const QString* password = nullptr) const;
+    void setMember(const Member* m);           // nullptr = walk-in guest; re-prices and recalculates
+    const Member& member() const { return m_member; }
+    bool hasMember() const { return m_member.number != kWalkIn; }
+
+    // Inputs; each returns a refusal text (the input is then reset) or empty.
+    QString setZeroing(const QString& text);
+    QString setVoucher(const QString& text);
+    void setPayment(const QString& text);
+    QString setKind(const QString& kind);       // "现金" "刷卡" "支票" "存储卡" "挂账" "免费"
+    QString remark;
+    bool invoice = false;
+
+    // Figures.
+    Money discounted() const;                   // Σ line amounts
+    Money discount() const;                     // Σ line discounts
+    Money shortfall() const { return m_shortfall; }
+    Money due() const { return m_due; }
+    Money received() const { return m_received; }
+    Money zeroing() const { return m_zeroing; }
+    Money voucher() const { return m_voucher; }
+    Money payment() const { return m_payment; }
+    bool paymentEmpty() const { return m_paymentText.trimmed().isEmpty(); }
+    Money change() const { return m_payment - m_received; }
+    const QString& kind() const { return m_kind; }
+    const QString& billState() const { return m_state; }
+    bool zeroingAllowed() const;
+    bool voucherAllowed() const;
+
+    // Before settling: a refusal, or a Yes/No question the screen must ask (No = stop).
+    struct Precheck { QString refusal; QString question; };
+    Precheck precheck() const;
+
+    enum class SaveResult { Saved, NumberTaken };
+    // Stores the bill; NumberTaken leaves nothing written and puts the next free number in
+    // billNumber (the screen asks before trying again).
+    SaveResult settle(Database& db);
+    QString report() const;                     // the text of the question after settling
+    bool settled() const { return m_settled; }
+
+private:
+    Checkout(const SessionState& s) : m_session(s) {}
+    void reprice();
+    void recalculate();
+    Money roundReceived(Money x) const;
+    void setReceived(Money m);
+    Database* m_db = nullptr;
+    const SessionState& m_session;
+    Member m_member;
+    QList<Money> m_minimums;                    // per table of the bill
+    Money m_shortfall, m_due, m_received, m_lastReceived, m_zeroing, m_voucher, m_payment;
+    QString m_paymentText;
+    QString m_kind = QStringLiteral("现金");
+    QString m_state = QStringLiteral("已结账单");
+    bool m_settled = false;
+};
+
+} // namespace kw

@@ -1,0 +1,415 @@
+#include "service/order_entry_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include "app/board.h"
+#include "data/clock.h"
+#include "data/database.h"
+#include "data/settings.h"
+#include "data/stores.h"
+#include "service/kitchen_ticket.h"
+#include "service/printer_port.h"
+#include "ui/grid.h"
+#include "ui/message.h"
+#include "ui/numeric_edit.h"
+#include "ui/status_notice.h"
+
+namespace kw {
+
+namespace {
+const QString kErrorTitle = QStringLiteral("错误");
+const QString kAllProducts = QStringLiteral("全部商品");
+
+// Product list columns.
+enum { PNumber, PName, PPinyin, PCategory, PUnit, PCost, PPrice, PTracked, PCommission, PDiscounted, PRatio, PStock };
+
+QStringList productHeaders() {
+    return {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("商品简拼"), QStringLiteral("商品类别"),
+            QStringLiteral("商品单位"), QStringLiteral("成本单价"), QStringLiteral("销售单价"), QStringLiteral("是否计算"),
+            QStringLiteral("是否提成"), QStringLiteral("是否打折"), QStringLiteral("打折比例"), QStringLiteral("库存数量")};
+}
+
+QString ratioText(double r) { return QString::number(r, 'f', 2); }
+
+QStringList productCells(const ProductChoice& p) {
+    return {p.number, p.name, p.pinyin, p.category, p.unit, p.cost.toString(), p.price.toString(), p.tracked,
+            p.commission, p.discounted, ratioText(p.ratio), formatStock(p.stock)};
+}
+
+bool isEnter(QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QLabel* figure(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold; font-size: 12pt;"));
+    l->setMinimumWidth(70);
+    return l;
+}
+} // namespace
+
+QStringList orderedLineCells(const ConsumptionLine& l, bool added) {
+    // The board's formatting, so the lines read the same here and there.
+    return {l.table, l.category, l.product, l.shownName(), l.price.toString(), l.cost.toStringTrim(),
+            formatQuantity(l.quantity), ratioText(l.ratio), l.amount.toString(), l.discount.toString(),
+            l.costAmount.toStringTrim(), l.gross.toStringTrim(), l.net.toStringTrim(), l.state, l.commission,
+            l.operatorName, l.returnRemark, l.orderId, formatQuantity(l.returned), l.tracked, l.warehouse, l.saleDate,
+            added ? QStringLiteral("*") : QString()};
+}
+
+OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, QWidget* parent)
+    : QDialog(parent), m_entry(mainStore(), session(), table, waiter) {
+    setWindowTitle(QStringLiteral("增加消费商品"));
+    setObjectName(QStringLiteral("orderEntryDialog"));
+    setModal(true);
+
+    // Heading: which table, which waiter.
+    auto* tableValue = new QLabel(table, this);
+    auto* waiterValue = new QLabel(waiter, this);
+    for (QLabel* l : {tableValue, waiterValue}) l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold; font-size: 12pt;"));
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new QLabel(QStringLiteral("消费餐台："), this));
+    heading->addWidget(tableValue);
+    heading->addSpacing(32);
+    heading->addWidget(new QLabel(QStringLiteral("服务员："), this));
+    heading->addWidget(waiterValue);
+    heading->addStretch();
+
+    // Left: categories.
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderLabel(QStringLiteral("商品分类"));
+    m_tree->setMinimumWidth(150);
+    m_tree->setMaximumWidth(190);
+
+    // Middle: search, products, current product, quantity panel.
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QStringLiteral("回车查询"));
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("编号/名称/简拼："), this));
+    searchRow->addWidget(m_search, 1);
+
+    m_products = new ui::Grid(productHeaders(), this);
+    m_products->setShares({{PNumber, 13}, {PName, 27}, {PPinyin, 12}, {PUnit, 9}, {PPrice, 13}, {PRatio, 11}, {PStock, 15}});
+    m_products->setMinimumWidth(430);
+
+    m_current = new QLineEdit(this);
+    m_current->setReadOnly(true);
+    m_current->setFocusPolicy(Qt::NoFocus);
+    m_add = new QPushButton(QStringLiteral("添加"), this);
+    m_add->setAutoDefault(false);
+    auto* currentRow = new QHBoxLayout;
+    currentRow->addWidget(new QLabel(QStringLiteral("当前商品："), this));
+    currentRow->addWidget(m_current, 1);
+    currentRow->addWidget(m_add);
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("quantityPanel"));
+    m_panel->setFrameShape(QFrame::StyledPanel);
+    m_panel->setStyleSheet(QStringLiteral("#quantityPanel { background: #fff8e1; border: 1px solid #e0c070; border-radius: 4px; }"));
+    m_panelNumber = new QLabel(m_panel);
+    m_panelName = new QLabel(m_panel);
+    m_panelName->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_price = new ui::NumericEdit(m_panel);
+    m_quantity = new ui::NumericEdit(QStringLiteral("1"), m_panel);
+    m_price->setMaximumWidth(110);
+    m_quantity->setMaximumWidth(110);
+    m_confirm = new QPushButton(QStringLiteral("确定"), m_panel);
+    m_confirm->setAutoDefault(true);   // Enter on it confirms
+    m_cancel = new QPushButton(QStringLiteral("取消"), m_panel);
+    m_cancel->setAutoDefault(false);
+    auto* panel = new QGridLayout(m_panel);
+    panel->setContentsMargins(10, 8, 10, 8);
+    panel->addWidget(new QLabel(QStringLiteral("商品编号："), m_panel), 0, 0);
+    panel->addWidget(m_panelNumber, 0, 1);
+    panel->addWidget(new QLabel(QStringLiteral("商品名称："), m_panel), 0, 2);
+    panel->addWidget(m_panelName, 0, 3, 1, 2);
+    panel->addWidget(new QLabel(QStringLiteral("销售单价："), m_panel), 1, 0);
+    panel->addWidget(m_price, 1, 1);
+    panel->addWidget(new QLabel(QStringLiteral("消费数量："), m_panel), 1, 2);
+    panel->addWidget(m_quantity, 1, 3);
+    auto* panelButtons = new QHBoxLayout;
+    panelButtons->addStretch();
+    panelButtons->addWidget(m_confirm);
+    panelButtons->addWidget(m_cancel);
+    panel->addLayout(panelButtons, 1, 4);
+    panel->setColumnStretch(4, 1);
+    QSizePolicy keep = m_panel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);   // the lists do not jump when it shows
+    m_panel->setSizePolicy(keep);
+    m_panel->hide();
+
+    auto* productBox = new QGroupBox(QStringLiteral("供选商品项目"), this);
+    auto* middle = new QVBoxLayout(productBox);
+    middle->addLayout(searchRow);
+    middle->addWidget(m_products, 1);
+    middle->addLayout(currentRow);
+    middle->addWidget(m_panel);
+
+    // Right: the table's lines and their totals.
+    QStringList lineHeaders = consumptionHeaders();
+    lineHeaders << QString();
+    m_lines = new ui::Grid(lineHeaders, this);
+    m_lines->setShares({{2, 19}, {3, 23}, {4, 13}, {6, 13}, {7, 13}, {8, 19}});
+    m_lines->setMinimumWidth(400);
+    m_count = figure(this);
+    m_totalLabel = figure(this);
+    auto* totals = new QHBoxLayout;
+    totals->addWidget(new QLabel(QStringLiteral("合计项目个数："), this));
+    totals->addWidget(m_count);
+    totals->addStretch();
+    totals->addWidget(new QLabel(QStringLiteral("合计金额："), this));
+    totals->addWidget(m_totalLabel);
+    auto* linesBox = new QGroupBox(QStringLiteral("已点商品项目"), this);
+    auto* right = new QVBoxLayout(linesBox);
+    right->addWidget(m_lines, 1);
+    right->addLayout(totals);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_tree);
+    body->addWidget(productBox, 5);
+    body->addWidget(linesBox, 4);
+
+    m_print = new QCheckBox(QStringLiteral("退出后新菜品打印下单小票"), this);
+    m_print->setChecked(session().kitchenPrinter.printOnExit == u"1");
+    m_finish = new QPushButton(QStringLiteral("完成"), this);
+    m_finish->setAutoDefault(false);
+    m_finish->setMinimumWidth(96);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_print);
+    bottom->addStretch();
+    bottom->addWidget(m_finish);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(10);
+    layout->addLayout(heading);
+    layout->addLayout(body, 1);
+    layout->addLayout(bottom);
+    resize(1180, 680);
+
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it) {
+        fillProducts(it->parent() ? it->text(0) : QString(), {});
+    });
+    connect(m_products, &QTableWidget::cellDoubleClicked, this, [this] { chooseProduct(); });
+    connect(m_products, &QTableWidget::itemSelectionChanged, this, &OrderEntryDialog::showCurrentProduct);
+    connect(m_add, &QPushButton::clicked, this, [this] { chooseProduct(); });
+    connect(m_confirm, &QPushButton::clicked, this, &OrderEntryDialog::confirmItem);
+    connect(m_cancel, &QPushButton::clicked, this, &OrderEntryDialog::hidePanel);
+    connect(m_finish, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_print, &QCheckBox::toggled, this, [](bool on) {
+        const QString flag = on ? QStringLiteral("1") : QStringLiteral("0");
+        WriteSetting(QStringLiteral("xddy"), QStringLiteral("xdtcp"), flag);
+        session().kitchenPrinter.printOnExit = flag;
+    });
+    for (QObject* o : {static_cast<QObject*>(m_search), static_cast<QObject*>(m_price), static_cast<QObject*>(m_quantity),
+                       static_cast<QObject*>(m_products), static_cast<QObject*>(m_lines),
+                       static_cast<QObject*>(m_products->viewport()), static_cast<QObject*>(m_lines->viewport())})
+        o->installEventFilter(this);
+
+    buildTree();
+    const ConsumptionView view = ShowTableConsumption(mainStore(), table, QStringLiteral("占用"));
+    QList<QStringList> rows;
+    for (QStringList r : view.rows) rows << (r << QString());
+    m_lines->setRows(rows);
+    m_lineCount = view.lineCount;
+    m_total = view.total;
+    showTotals();
+    fillProducts({}, {});
+    m_search->setFocus();
+}
+
+OrderEntryDialog::~OrderEntryDialog() {
+    // Torn down without closing (the parent went away): the table must not stay locked.
+    if (!m_closed) {
+        m_closed = true;
+        try {
+            m_entry.finish(lockStore());
+        } catch (const DbError& e) {
+            qWarning().noquote() << e.message();
+        }
+    }
+}
+
+void OrderEntryDialog::buildTree() {
+    auto* root = new QTreeWidgetItem(m_tree, {kAllProducts});
+    for (const QString& c : m_entry.categories()) new QTreeWidgetItem(root, {c});
+    root->setExpanded(true);
+    m_tree->setCurrentItem(root);
+}
+
+void OrderEntryDialog::fillProducts(const QString& category, const QString& text) {
+    hidePanel();
+    m_category = category;
+    m_text = text.trimmed();
+    try {
+        m_shown = m_entry.products(m_category, m_text);
+    } catch (const DbError& e) {
+        m_shown.clear();
+        ui::critical(this, e.message(), kErrorTitle);
+    }
+    QList<QStringList> rows;
+    for (const ProductChoice& p : m_shown) rows << productCells(p);
+    m_products->setRows(rows);
+    if (!m_shown.isEmpty()) m_products->selectRow(0);
+    showCurrentProduct();
+}
+
+void OrderEntryDialog::showCurrentProduct() {
+    const int row = m_products->selectedRow();
+    m_current->setText(row >= 0 && row < m_shown.size() ? m_shown.at(row).name : QString());
+}
+
+bool OrderEntryDialog::chooseProduct() {
+    const int row = m_products->selectedRow();
+    if (row < 0 || row >= m_shown.size() || m_shown.at(row).name.isEmpty()) return false;
+    m_chosen = m_shown.at(row);
+    m_panelNumber->setText(m_chosen.number);
+    m_panelName->setText(m_chosen.name);
+    m_price->setText(m_chosen.price.toString());
+    m_quantity->setText(QStringLiteral("1"));
+    m_panel->show();
+    m_quantity->setFocus();
+    return true;
+}
+
+void OrderEntryDialog::hidePanel() { m_panel->hide(); }
+
+void OrderEntryDialog::confirmItem() {
+    if (!m_panel->isVisible()) return;
+    // The line is priced from the product list; the price box only shows the price.
+    const double n = m_quantity->number();
+    ConsumptionLine line;
+    try {
+        const ItemCheck c = m_entry.check(m_chosen, n);
+        if (!c.refusal.isEmpty()) {
+            ui::info(this, c.refusal);
+            m_quantity->setFocus();
+            return;
+        }
+        for (const QString& q : c.questions) {
+            if (!ui::ask(this, q)) {
+                m_quantity->setFocus();
+                return;
+            }
+        }
+        line = m_entry.add(m_chosen, n);
+    } catch (const DbError& e) {
+        ui::critical(this, e.message(), kErrorTitle);
+        return;
+    }
+    appendLine(line);
+    refreshStock();
+    hidePanel();
+    m_search->setFocus();
+}
+
+void OrderEntryDialog::appendLine(const ConsumptionLine& line) {
+    const QStringList cells = orderedLineCells(line, true);
+    int row = m_lines->rowCount();
+    // The list's blank row stands for "no lines yet": the first line takes it.
+    if (row == 1 && m_lines->cell(0, 0).isEmpty()) row = 0;
+    else m_lines->insertRow(row);
+    for (int c = 0; c < m_lines->columnCount(); ++c) m_lines->setItem(row, c, new QTableWidgetItem(cells.value(c)));
+    m_lines->selectRow(row);
+    m_lines->scrollToItem(m_lines->item(row, 3));
+    ++m_lineCount;
+    m_total += line.amount;
+    showTotals();
+}
+
+void OrderEntryDialog::refreshStock() {
+    // Set meals move their components too: re-read the shown products' stock.
+    QList<ProductChoice> fresh;
+    try {
+        fresh = m_entry.products(m_category, m_text);
+    } catch (const DbError& e) {
+        ui::critical(this, e.message(), kErrorTitle);
+        return;
+    }
+    QHash<QString, const ProductChoice*> byNumber;
+    for (const ProductChoice& p : fresh) byNumber.insert(p.number, &p);
+    for (int r = 0; r < m_shown.size(); ++r) {
+        const ProductChoice* p = byNumber.value(m_shown.at(r).number);
+        if (!p) continue;
+        m_shown[r].stock = p->stock;
+        m_shown[r].cost = p->cost;
+        if (QTableWidgetItem* it = m_products->item(r, PStock)) it->setText(formatStock(p->stock));
+        if (QTableWidgetItem* it = m_products->item(r, PCost)) it->setText(p->cost.toString());
+    }
+}
+
+void OrderEntryDialog::showTotals() {
+    m_count->setText(QString::number(m_lineCount));
+    m_totalLabel->setText(m_total.toString());
+}
+
+bool OrderEntryDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress &&
+        (watched == m_products->viewport() || watched == m_lines->viewport()))
+        hidePanel();
+    if (isEnter(e)) {
+        if (watched == m_search) {
+            // A search covers every category: the tree shows that.
+            m_tree->setCurrentItem(m_tree->topLevelItem(0));
+            fillProducts({}, m_search->text());
+            return true;
+        }
+        if (watched == m_price) { m_quantity->setFocus(); return true; }
+        if (watched == m_quantity) { m_confirm->setFocus(); return true; }
+        if (watched == m_products) { chooseProduct(); return true; }
+        if (watched == m_lines) { m_search->setFocus(); return true; }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void OrderEntryDialog::done(int result) {
+    if (!m_closed) {
+        m_closed = true;
+        printTicket();
+        closeTable();
+    }
+    QDialog::done(result);
+}
+
+void OrderEntryDialog::printTicket() {
+    if (!m_print->isChecked() || m_entry.added().isEmpty()) return;
+    const SessionState& s = session();
+    if (!s.kitchenPrinter.isEnabled()) {
+        ui::info(this, QStringLiteral("下单小票打印失败！(下单小票打印未开启)"));
+        return;
+    }
+    const QByteArray ticket = BuildKitchenTicket(m_entry.ticketItems(), m_entry.table(), m_entry.waiter(),
+                                                 s.kitchenPrinter, s.frontPrinter, now());
+    if (ticket.isEmpty()) return;
+    // The write outlives this dialog; a failure reaches the main window's status bar.
+    auto* writer = new PortWriter(qApp);
+    connect(writer, &PortWriter::finished, writer, [writer](bool ok, const QString& message) {
+        if (!ok) ui::postStatus(message);
+        writer->deleteLater();
+    });
+    writer->start(ticket, s.kitchenPrinter.port);
+}
+
+void OrderEntryDialog::closeTable() {
+    try {
+        m_entry.finish(lockStore());
+    } catch (const DbError& e) {
+        ui::critical(this, e.message(), kErrorTitle);
+    }
+}
+
+} // namespace kw

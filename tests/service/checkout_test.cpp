@@ -1,0 +1,291 @@
+// Checkout figures, settlement and the receipt on both engines.
+#include "support/store_fixture.h"
+#include "data/clock.h"
+#include "data/password.h"
+#include "data/settings.h"
+#include "service/checkout.h"
+#include "service/order_entry.h"
+#include "service/receipt.h"
+#include "service/returns.h"
+
+using namespace kw;
+
+namespace {
+Money yuan(const char* s) { return Money::parse(QString::fromUtf8(s), nullptr); }
+QDateTime at(int d, int h, int m) { return QDateTime(QDate(2026, 5, d), QTime(h, m)); }
+}
+
+class CheckoutTest : public kwtest::StoreTest {
+protected:
+    void SetUp() override {
+        kwtest::StoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        setClock([this] { return clockAt; });
+        s.operatorName = QStringLiteral("收银甲");
+        s.warehouseName = QStringLiteral("总仓库");
+        db().exec(QStringLiteral("INSERT INTO qyb (区域名称, 最低消费) VALUES ('大厅', 0), ('包间', ?)"), {yuan("300").toDb()});
+        db().exec(QStringLiteral("INSERT INTO jflx (name, A, A_E, AM, B, B_E, BM) VALUES ('包间计时', ?, '12:00:00', ?, ?, '24:00:00', ?)"),
+                  {true, yuan("10").toDb(), true, yuan("20").toDb()});
+        db().exec(QStringLiteral("INSERT INTO ctb (餐台编号, 餐台区域, 餐台状态, 计费方式) VALUES ('A1', '大厅', '占用', '房台免费'), "
+                                 "('V1', '包间', '占用', '包间计时'), ('V2', '包间', '占用', '房台免费')"));
+        open("A1", at(2, 18, 0));
+        open("V1", at(2, 18, 0));
+        open("V2", at(2, 18, 0));
+        db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品类别, 成本单价, 销售单价, 是否提成, 打折比例) VALUES "
+                                 "('1', '宫保鸡丁', '热菜', ?, ?, '是', 1), ('2', '可乐', '酒水', ?, ?, '否', 0.8)"),
+                  {yuan("12").toDb(), yuan("38").toDb(), yuan("2").toDb(), yuan("6").toDb()});
+        db().exec(QStringLiteral("INSERT INTO ygtc (商品编号, 员工编号, 员工姓名, 提成金额) VALUES ('1', 'DB0000', '当班员工', ?), ('1', 'E9', '厨师长', ?)"),
+                  {yuan("1").toDb(), yuan("0.5").toDb()});
+        db().exec(QStringLiteral("INSERT INTO hydj (会员类型, 打折比率) VALUES ('金卡', 0.9), ('钻石卡', 0.8)"));
+        member("M1", "金卡", "存储卡", "500", "否", "");
+        member("M2", "钻石卡", "折扣卡", "0", "是", password::hash(QStringLiteral("123456")));
+        member("M3", "已删类型", "折扣卡", "0", "否", "");
+    }
+    void TearDown() override { setClock(nullptr); kwtest::StoreTest::TearDown(); }
+    void open(const char* table, const QDateTime& when) {
+        db().exec(QStringLiteral("UPDATE ctb SET 开台时间 = ?, 开台日期 = ?, 开台时刻 = ?, 服务员 = '小李', 员工编号 = 'E1', 宾客人数 = 2 WHERE 餐台编号 = ?"),
+                  {when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), when.toString(QStringLiteral("yyyy-MM-dd")),
+                   when.toString(QStringLiteral("HH:mm:ss")), QString::fromUtf8(table)});
+    }
+    void member(const char* no, const char* type, const char* card, const char* balance, const char* usePw, const QString& pw) {
+        db().exec(QStringLiteral("INSERT INTO hyb (会员编号, 会员姓名, 会员类型, 卡类型, 存储卡余额, 是否使用密码, 密码, 当前状态) VALUES (?, ?, ?, ?, ?, ?, ?, '可用')"),
+                  {QString::fromUtf8(no), QStringLiteral("会员") + QString::fromUtf8(no), QString::fromUtf8(type), QString::fromUtf8(card),
+                   yuan(balance).toDb(), QString::fromUtf8(usePw), pw});
+    }
+    void order(const char* table, const char* product, double qty) {
+        OrderEntry e(db(), s, QString::fromUtf8(table), QStringLiteral("小李"));
+        for (const ProductChoice& p : e.products())
+            if (p.number == QString::fromUtf8(product)) { e.add(p, qty); return; }
+        ADD_FAILURE() << "no product " << product;
+    }
+    Member memberOf(Checkout& c, const char* no, const QString* pw = nullptr) {
+        const MemberLookup m = c.lookupMember(db(), QString::fromUtf8(no), pw);
+        EXPECT_EQ(m.kind, MemberLookup::Found) << no;
+        return m.member;
+    }
+    SessionState s;
+    QDateTime clockAt = at(2, 20, 0);
+};
+KW_BOTH_ENGINES(CheckoutTest);
+
+TEST_P(CheckoutTest, TimeChargeAcrossPeriodsAndMidnight) {
+    clockAt = at(2, 13, 30);
+    struct Case { QDateTime from, to; const char* expected; };
+    const Case cases[] = {
+        {at(2, 10, 0), at(2, 13, 30), "50"},          // 2 h × 10 + 1.5 h × 20
+        {at(2, 10, 0), at(2, 10, 59), "9.8333"},      // 59 whole minutes at 10 per hour
+        {at(2, 13, 0), at(2, 12, 0), "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TimeCharge(db(), c.from, c.to, QStringLiteral("包间计时")), yuan(c.expected));
+    QString warning;
+    EXPECT_EQ(TimeCharge(db(), at(2, 10, 0), at(2, 11, 0), QStringLiteral("没有"), &warning), Money());
+    EXPECT_EQ(warning, QStringLiteral("此计费名称已经不存在！"));
+
+    // Opened one minute ago: no charge. Opened 22:00, settled 01:30: both sides of midnight.
+    open("V1", at(2, 13, 29));
+    EXPECT_EQ(Checkout::forTable(db(), s, QStringLiteral("V1")).roomCharge, Money());
+    open("V1", at(1, 22, 0));
+    clockAt = at(2, 1, 30);
+    // 22:00–23:59:59 is 119 whole minutes at 20; 00:00–01:30 is 90 minutes at 10: 39.67 + 15, rounded.
+    EXPECT_EQ(Checkout::forTable(db(), s, QStringLiteral("V1")).roomCharge, yuan("55"));
+    open("V1", at(1, 11, 30));
+    clockAt = at(2, 13, 30);   // 26 hours: one whole day (120 + 240) plus 11:30–13:30 today (5 + 30)
+    EXPECT_EQ(Checkout::forTable(db(), s, QStringLiteral("V1")).roomCharge, yuan("395"));
+}
+
+TEST_P(CheckoutTest, MinimumConsumptionAndRounding) {
+    order("V2", "1", 2);   // 76.00 in an area with minimum 300
+    Checkout c = Checkout::forTable(db(), s, QStringLiteral("V2"));
+    EXPECT_EQ(c.due(), yuan("300"));
+    EXPECT_EQ(c.shortfall(), yuan("224"));
+
+    struct Case { const char* state; const char* mode; const char* due; const char* received; };
+    const Case cases[] = {
+        {"启用", "T", "128.90", "128"}, {"启用", "F", "128.50", "128"}, {"启用", "F", "129.50", "130"},
+        {"停用", "T", "128.90", "128.90"}, {"启用", "F", "128.51", "129"},
+    };
+    for (const Case& k : cases) {
+        db().exec(QStringLiteral("DELETE FROM xfb"));
+        db().exec(QStringLiteral("INSERT INTO xfb (餐台编号, 商品编号, 商品名称, 消费数量, 打折比例, 消费金额, 点菜ID) VALUES ('A1', '1', 'x', 1, 0.5, ?, '1')"),
+                  {yuan(k.due).toDb()});
+        s.roundingState = QString::fromUtf8(k.state);
+        s.roundingMode = QString::fromUtf8(k.mode);
+        Checkout r = Checkout::forTable(db(), s, QStringLiteral("A1"));
+        EXPECT_EQ(r.due(), yuan(k.due));
+        EXPECT_EQ(r.received(), yuan(k.received)) << k.state << k.mode << k.due;
+    }
+}
+
+TEST_P(CheckoutTest, MemberRepricingVoucherAndPaymentKinds) {
+    order("A1", "1", 1);   // 38 at ratio 1
+    order("A1", "2", 2);   // 12 × 0.8 = 9.60, a product discount
+    Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
+    EXPECT_EQ(c.due(), yuan("47.6"));
+    EXPECT_EQ(c.goodsTotal, yuan("50"));
+
+    Member gold = memberOf(c, "M1");
+    EXPECT_DOUBLE_EQ(gold.ratio, 0.9);
+    c.setMember(&gold);
+    EXPECT_EQ(c.lines[0].amount, yuan("34.2"));
+    EXPECT_EQ(c.lines[1].amount, yuan("9.6"));   // lines with their own discount keep it
+    EXPECT_EQ(c.due(), yuan("43.8"));
+    EXPECT_EQ(c.discount(), yuan("3.8") + yuan("2.4"));
+    Member diamond = memberOf(c, "M2", std::make_unique<QString>(QStringLiteral("123456")).get());
+    c.setMember(&diamond);
+    EXPECT_EQ(c.lines[0].amount, yuan("30.4"));  // the same lines again, at the new ratio
+    EXPECT_EQ(c.lines[1].amount, yuan("9.6"));
+    c.setMember(nullptr);
+    EXPECT_EQ(c.due(), yuan("47.6"));
+    // Unknown member type: no discount.
+    EXPECT_DOUBLE_EQ(memberOf(c, "M3").ratio, 1.0);
+
+    struct Lookup { const char* no; const char* pw; MemberLookup::Kind kind; const char* message; };
+    const Lookup lookups[] = {
+        {"M2", nullptr, MemberLookup::NeedPassword, ""}, {"M2", "654321", MemberLookup::WrongPassword, "会员密码不正确，请重新输入！"},
+        {"M9", nullptr, MemberLookup::NotFound, "会员不存在或已经停用！"}, {"普通宾客", nullptr, MemberLookup::WalkIn, ""},
+    };
+    for (const Lookup& l : lookups) {
+        const QString pw = QString::fromUtf8(l.pw ? l.pw : "");
+        const MemberLookup m = c.lookupMember(db(), QString::fromUtf8(l.no), l.pw ? &pw : nullptr);
+        EXPECT_EQ(m.kind, l.kind) << l.no;
+        EXPECT_EQ(m.message, QString::fromUtf8(l.message)) << l.no;
+    }
+
+    s.voucherEnabled = QStringLiteral("T");
+    EXPECT_EQ(c.setVoucher(QStringLiteral("100")), QString());
+    EXPECT_EQ(c.received(), Money());
+    EXPECT_EQ(c.setVoucher(QStringLiteral("7.6")), QString());
+    EXPECT_EQ(c.received(), yuan("40"));
+    s.zeroingState = QStringLiteral("启用");
+    s.zeroingLimit = yuan("5");
+    EXPECT_EQ(c.setZeroing(QStringLiteral("6")), QStringLiteral("本机允许不大于5元的抹零"));
+    EXPECT_EQ(c.setZeroing(QStringLiteral("0.6")), QString());
+    EXPECT_EQ(c.voucher(), Money());             // a write-off clears the voucher
+    EXPECT_EQ(c.received(), yuan("47"));
+    EXPECT_EQ(c.setKind(QStringLiteral("挂账")), QString());
+    EXPECT_EQ(c.received(), Money());
+    EXPECT_EQ(c.billState(), QStringLiteral("未结账单"));
+    EXPECT_EQ(c.setKind(QStringLiteral("现金")), QString());
+    EXPECT_EQ(c.received(), yuan("47"));         // the last amount comes back
+    EXPECT_EQ(c.setKind(QStringLiteral("存储卡")), QStringLiteral("非存储卡，禁止用存储卡结账！"));
+    EXPECT_EQ(c.kind(), QStringLiteral("现金"));
+    EXPECT_EQ(c.precheck().refusal, QStringLiteral("请输入宾客付款。"));
+    c.setPayment(QStringLiteral("40"));
+    EXPECT_EQ(c.precheck().refusal, QStringLiteral("宾客付款不足，禁止结账。"));
+    c.setPayment(QStringLiteral("50"));
+    EXPECT_EQ(c.precheck().refusal, QString());
+    EXPECT_EQ(c.change(), yuan("3"));
+}
+
+TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
+    clockAt = at(2, 21, 0);
+    s.pointsState = QStringLiteral("启用");
+    s.yuanPerPoint = 10;
+    order("A1", "1", 3);     // 114.00, commission lines
+    order("A1", "2", 1);     // 4.80
+    db().exec(QStringLiteral("INSERT INTO ydxx (预订餐台, 状态, 预订ID) VALUES ('A1', '未开单', 1)"));
+    GiftLine(db(), {QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("2")});
+
+    Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
+    EXPECT_EQ(c.billNumber, QStringLiteral("JZ202605020001"));
+    Member gold = memberOf(c, "M1");
+    c.setMember(&gold);      // 114 × 0.9 = 102.60
+    ASSERT_EQ(c.setKind(QStringLiteral("存储卡")), QString());
+    EXPECT_EQ(c.payment(), yuan("102.6"));
+    EXPECT_EQ(c.precheck().question, QString());
+    ASSERT_EQ(c.settle(db()), Checkout::SaveResult::Saved);
+
+    const Row bill = db().query(QStringLiteral("SELECT * FROM zdb WHERE 结账单号 = 'JZ202605020001'")).first();
+    EXPECT_EQ(Money::fromDb(bill.value(QStringLiteral("实收金额"))), yuan("102.6"));
+    EXPECT_EQ(bill.text(QStringLiteral("结账状态")), QStringLiteral("已结账单"));
+    EXPECT_EQ(bill.text(QStringLiteral("会员编号")), QStringLiteral("M1"));
+    EXPECT_EQ(bill.text(QStringLiteral("消费日期")), QStringLiteral("2026-05-02"));
+    EXPECT_EQ(bill.text(QStringLiteral("所属区域")), QStringLiteral("大厅"));
+    EXPECT_EQ(Money::fromDb(bill.value(QStringLiteral("提成金额"))), yuan("4.5"));
+    const RowSet lines = db().query(QStringLiteral("SELECT 商品名称, 商品状态 FROM zdxx WHERE 结账单号 = 'JZ202605020001' ORDER BY ID"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(1).text(0), QStringLiteral("可乐"));   // plain name, gift state kept
+    EXPECT_EQ(lines.at(1).text(1), QStringLiteral("赠单"));
+    const RowSet commission = db().query(QStringLiteral("SELECT 员工编号, 员工姓名, 提成金额 FROM tcb ORDER BY ID"));
+    ASSERT_EQ(commission.size(), 2);
+    EXPECT_EQ(commission.at(0).text(1), QStringLiteral("小李"));   // the bill's waiter
+    EXPECT_EQ(Money::fromDb(commission.at(0).value(2)), yuan("3"));
+    EXPECT_EQ(Money::fromDb(commission.at(1).value(2)), yuan("1.5"));
+    const Row m = db().query(QStringLiteral("SELECT * FROM hyb WHERE 会员编号 = 'M1'")).first();
+    EXPECT_EQ(Money::fromDb(m.value(QStringLiteral("存储卡余额"))), yuan("397.4"));
+    EXPECT_EQ(Money::fromDb(m.value(QStringLiteral("累计消费金额"))), yuan("102.6"));
+    EXPECT_EQ(m.integer(QStringLiteral("当前积分")), 10);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM xfb WHERE 餐台编号 = 'A1'")).toInt(), 0);
+    const Row t = db().query(QStringLiteral("SELECT * FROM ctb WHERE 餐台编号 = 'A1'")).first();
+    EXPECT_EQ(t.text(QStringLiteral("餐台状态")), QStringLiteral("预订"));   // a reservation is waiting
+    EXPECT_EQ(Money::fromDb(t.value(QStringLiteral("消费金额"))), Money());
+    EXPECT_EQ(t.text(QStringLiteral("开台时间")), QString());
+
+    // The next bill of the day, a bill without lines, and a number taken meanwhile.
+    Checkout empty = Checkout::forTable(db(), s, QStringLiteral("V2"));
+    EXPECT_EQ(empty.billNumber, QStringLiteral("JZ202605020002"));
+    db().exec(QStringLiteral("INSERT INTO zdb (结账单号, 结算日期) VALUES ('JZ202605020002', '2026-05-02')"));
+    EXPECT_EQ(empty.settle(db()), Checkout::SaveResult::NumberTaken);
+    EXPECT_EQ(empty.billNumber, QStringLiteral("JZ202605020003"));
+    empty.setPayment(QStringLiteral("300"));
+    ASSERT_EQ(empty.settle(db()), Checkout::SaveResult::Saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdxx WHERE 结账单号 = 'JZ202605020003'")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'V2'")).toString(), QStringLiteral("可用"));
+}
+
+TEST_P(CheckoutTest, CreditBillIsPaidLater) {
+    order("A1", "1", 1);
+    Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
+    ASSERT_EQ(c.setKind(QStringLiteral("挂账")), QString());
+    EXPECT_EQ(c.precheck().question, QStringLiteral("此宾客不是本店会员，是否继续挂账？"));
+    ASSERT_EQ(c.settle(db()), Checkout::SaveResult::Saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 结账状态 FROM zdb")).toString(), QStringLiteral("未结账单"));
+
+    clockAt = at(5, 12, 0);
+    Checkout later = Checkout::forCreditBill(db(), s, c.billNumber);
+    EXPECT_EQ(later.due(), yuan("38"));
+    EXPECT_EQ(later.received(), yuan("38"));
+    EXPECT_EQ(later.lines.size(), 1);
+    EXPECT_EQ(later.setKind(QStringLiteral("挂账")), QStringLiteral("挂单结账不能使用此结账方式！"));
+    later.setPayment(QStringLiteral("30"));
+    EXPECT_EQ(later.precheck().refusal, QStringLiteral("宾客付款不足，禁止结账。"));
+    later.setPayment(QStringLiteral("40"));
+    ASSERT_EQ(later.settle(db()), Checkout::SaveResult::Saved);
+    const Row b = db().query(QStringLiteral("SELECT * FROM zdb")).first();
+    EXPECT_EQ(b.text(QStringLiteral("结账状态")), QStringLiteral("已结账单"));
+    EXPECT_EQ(b.text(QStringLiteral("结算日期")), QStringLiteral("2026-05-05"));
+    EXPECT_EQ(Money::fromDb(b.value(QStringLiteral("实收金额"))), yuan("38"));
+    EXPECT_THROW(Checkout::forCreditBill(db(), s, c.billNumber).settle(db()), DbError);   // paid once only
+}
+
+TEST_P(CheckoutTest, ReceiptMergesAndNetsLines) {
+    order("A1", "1", 2);
+    order("A1", "1", 1);
+    order("A1", "2", 1);
+    GiftLine(db(), {QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("3")});
+    ASSERT_EQ(ConfirmReturn(db(), s, {QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("1")}, 1, QStringLiteral("凉了")), QString());
+    Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
+    const QList<ReceiptItem> items = ReceiptItems(c.lines);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].name, QStringLiteral("宫保鸡丁"));
+    EXPECT_DOUBLE_EQ(items[0].quantity, 2.0);         // 2 + 1 − 1
+    EXPECT_EQ(items[0].amount, yuan("76"));
+    EXPECT_EQ(items[1].name, QStringLiteral("可乐(赠)"));
+    c.setPayment(QStringLiteral("100"));
+
+    PrinterSettings narrow;
+    narrow.title = QStringLiteral("欢迎光临");
+    const ReceiptDoc d = BuildReceipt(c, narrow, clockAt, QStringLiteral("www.example.com"));
+    EXPECT_EQ(d.title, QStringLiteral("欢迎光临"));
+    EXPECT_TRUE(d.lines.contains(QStringLiteral("宫保鸡丁")));
+    EXPECT_TRUE(d.lines.contains(QStringLiteral("38.00") + QString(14, QLatin1Char(' ')) + QStringLiteral("2  76.00")));   // 15 − 1 blanks, 7 − 5 blanks
+    EXPECT_TRUE(d.lines.contains(QStringLiteral("宾客支付:100.00  找零:24.00")));
+    EXPECT_TRUE(d.lines.contains(QString(32, QLatin1Char('='))));
+    PrinterSettings wide;
+    wide.width = QStringLiteral("76");
+    const ReceiptDoc w = BuildReceipt(c, wide, clockAt, QStringLiteral("www.example.com"));
+    EXPECT_TRUE(w.lines.contains(QStringLiteral("宫保鸡丁          38.00   2       76.00")));
+    EXPECT_TRUE(w.lines.contains(QString(42, QLatin1Char('='))));
+    EXPECT_EQ(GetMC(QStringLiteral("宫保鸡丁ABC"), 9), QStringLiteral("宫保鸡丁A"));
+    EXPECT_EQ(GetMC(QStringLiteral("宫保鸡丁"), 7), QStringLiteral("宫保鸡"));
+}
