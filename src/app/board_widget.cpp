@@ -107,6 +107,8 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     m_report->header()->setSectionsClickable(true);
     m_report->header()->setSortIndicatorShown(false);
     m_report->header()->setDefaultSectionSize(86);
+    m_report->header()->resizeSection(0, 100);
+    m_report->header()->resizeSection(7, 160);   // a whole 开台 timestamp
     connect(m_report->header(), &QHeaderView::sectionClicked, this, &BoardWidget::sortByColumn);
 
     m_stack = new QStackedWidget(this);
@@ -158,6 +160,11 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     m_toggle = new QToolButton(this);
     m_toggle->setObjectName(QStringLiteral("consumptionToggle"));
     m_toggle->setAutoRaise(true);
+    m_toggle->setFixedSize(24, 24);
+    m_toggle->setIconSize(QSize(16, 16));
+    m_toggle->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid #cdb89a; border-radius: 4px; background: #f6ecdc; }"
+        "QToolButton:hover { background: #fde9c0; }"));
     connect(m_toggle, &QToolButton::clicked, this, &BoardWidget::toggleConsumptionArea);
 
     auto* headingRow = new QHBoxLayout;
@@ -364,6 +371,11 @@ void BoardWidget::load() {
         for (const QString& a : areas) m_tabs->addTab(a);
         m_tabs->setCurrentIndex(areas.isEmpty() ? -1 : 0);
     }
+    // A tab bar filled while hidden does not tell the layout its new height by itself.
+    m_tabs->updateGeometry();
+    // The occupied times are brought up to date once before the first fill, so the board
+    // does not open on the texts of the last session.
+    updateOccupiedTimes();
     session().currentArea = areas.value(0);
     m_areaCaption->setText(QStringLiteral("◎") + currentArea());
     clearConsumption();
@@ -649,7 +661,7 @@ QStringList BoardWidget::selectedLine() const {
 void BoardWidget::toggleConsumptionArea() {
     m_gridLarge = !m_gridLarge;
     const int total = qMax(400, m_splitter->height());
-    const int gridShare = m_gridLarge ? total * 65 / 100 : total * 36 / 100;
+    const int gridShare = m_gridLarge ? total * 65 / 100 : total * 42 / 100;
     m_splitter->setSizes({total - gridShare, gridShare});
     // The arrow points the way the next click moves the consumption area.
     m_toggle->setArrowType(m_gridLarge ? Qt::DownArrow : Qt::UpArrow);

@@ -17,6 +17,8 @@
 namespace kw {
 
 namespace {
+// One distinct character per category: two categories share their first one.
+const char16_t* const kCategoryGlyphs[] = {u"营", u"查", u"设", u"物", u"会", u"数", u"帮", u"退", u"密"};
 const QColor kCategoryColors[] = {
     QColor(0xc0, 0x39, 0x2b), QColor(0x27, 0x6f, 0xbf), QColor(0x2e, 0x8b, 0x57), QColor(0x8e, 0x5a, 0x2b),
     QColor(0xb0, 0x3a, 0x8c), QColor(0x5d, 0x6d, 0x7e), QColor(0x16, 0x8a, 0x9a), QColor(0x7f, 0x1d, 0x1d),
@@ -109,7 +111,7 @@ NavPanelWidget::NavPanelWidget(QWidget* parent) : QFrame(parent) {
         auto* b = new QToolButton(categories);
         b->setObjectName(QStringLiteral("navCategory%1").arg(i));
         b->setText(cat.caption);
-        b->setIcon(ui::glyphIcon(cat.caption.left(1), kCategoryColors[i % 9]));
+        b->setIcon(ui::glyphIcon(QString::fromUtf16(kCategoryGlyphs[i % 9]), kCategoryColors[i % 9]));
         b->setIconSize(QSize(30, 30));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setCheckable(true);

@@ -4,9 +4,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QStringList>
-#include <optional>
+#include <QTime>
+#include <iterator>
 #include <vector>
 #include "data/clock.h"
 #include "data/database.h"
@@ -643,7 +643,8 @@ private:
             Money amount, discount, cost, gross, net, commission;
             const int lines = 2 + pick(7);
             for (int k = 1; k <= lines; ++k) {
-                const Product& p = m_products[m_orderable[pick(int(m_orderable.size()))]];
+                const int pi = m_orderable[pick(int(m_orderable.size()))];
+                const Product& p = m_products[pi];
                 const ConsumptionLine l = line(table.number, p, quantityFor(p), dateText);
                 amount += l.amount;
                 discount += l.discount;
@@ -653,10 +654,9 @@ private:
                 zdxx.add({billNo, l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
                           l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), l.commission,
                           kOperator, QString::number(k), l.tracked, kMainWarehouse, dateText});
+                // Commission as checkout books it: per unit, the 当班员工 row for the bill's waiter.
                 if (!p.commission) continue;
-                const auto it = m_commissions.constFind(m_byName.value(p.name));
-                if (it == m_commissions.cend()) continue;
-                for (const Commission& c : *it) {
+                for (const Commission& c : m_commissions.value(pi)) {
                     const bool duty = c.employee == kDutyNumber;
                     const Money earned = c.amount.times(l.quantity);
                     commission += earned;

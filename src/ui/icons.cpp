@@ -61,7 +61,13 @@ QIcon tableStateIcon(int stateIndex) {
     if (it != cache.end()) return *it;
     QIcon icon;
     const QColor c = stateColor(stateIndex);
-    for (int size : {16, 20, 24, 32, 40, 48, 56, 64}) icon.addPixmap(drawTable(size, c));
+    // The same picture when selected: the list marks the selection itself, and a tinted
+    // icon would blur the state colour.
+    for (int size : {16, 20, 24, 32, 40, 48, 56, 64}) {
+        const QPixmap pm = drawTable(size, c);
+        icon.addPixmap(pm, QIcon::Normal);
+        icon.addPixmap(pm, QIcon::Selected);
+    }
     cache.insert(stateIndex, icon);
     return icon;
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -261,7 +262,9 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(script.boxes().at(0).text, c.message);
         EXPECT_EQ(script.boxes().at(0).title, u("提示信息"));
-        if (c.lockTried) EXPECT_TRUE(lockFree(u(c.table)));
+        if (c.lockTried) {
+            EXPECT_TRUE(lockFree(u(c.table)));
+        }
         kw::session().rights.insert(u(c.right), QStringLiteral("T"));
     }
 
@@ -299,6 +302,8 @@ TEST_P(BoardGuiTest, MouseOnTheList) {
     // Double-click on an occupied table: order entry, still to come; its lock is given back.
     ModalScript script;
     script.box(QMessageBox::Ok).start();
+    // A real double click: press, release, then the double-click event.
+    QTest::mouseClick(vp, Qt::LeftButton, {}, itemCentre(b, u("A02")));
     QTest::mouseDClick(vp, Qt::LeftButton, {}, itemCentre(b, u("A02")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 5000));
     ASSERT_EQ(script.boxes().size(), 1u);

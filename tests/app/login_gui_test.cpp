@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -225,6 +226,42 @@ TEST_P(LoginGuiTest, MainWindowCloseAsksUnlessShiftWasHandedOver) {
     QSignalSpy exit2(&handedOver, &kw::MainWindow::exitRequested);
     EXPECT_TRUE(handedOver.close());
     EXPECT_EQ(exit2.count(), 1);
+}
+
+TEST_P(LoginGuiTest, EmptyStoreOffersDemoDataOnce) {
+    auto rows = [this](const char* table) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)).toLongLong();
+    };
+    kw::LoginDialog login;
+    login.show();
+    ASSERT_TRUE(login.load());
+    ASSERT_FALSE(login.demoButton()->isHidden());
+
+    ModalScript no;
+    no.box(QMessageBox::No).start();
+    login.demoButton()->click();
+    ASSERT_TRUE(no.finished());
+    EXPECT_EQ(no.boxes().at(0).text,
+              QStringLiteral("将在当前数据库中生成一家演示餐厅的数据（区域、餐台、菜品、员工、会员），是否继续？"));
+    EXPECT_EQ(no.boxes().at(0).buttonCount, 2);
+    EXPECT_EQ(rows("ctb"), 0);
+    EXPECT_FALSE(login.demoButton()->isHidden());
+
+    ModalScript yes;
+    yes.box(QMessageBox::Yes).start();
+    login.demoButton()->click();
+    ASSERT_TRUE(yes.finished());
+    EXPECT_GT(rows("ctb"), 0);
+    EXPECT_GT(rows("spb"), 0);
+    EXPECT_TRUE(login.demoButton()->isHidden());
+    EXPECT_FALSE(login.demoNote()->isHidden());
+    EXPECT_EQ(login.demoNote()->text(), QStringLiteral("演示数据已生成。"));
+
+    // A store with tables and products does not offer it.
+    kw::LoginDialog next;
+    next.show();
+    ASSERT_TRUE(next.load());
+    EXPECT_TRUE(next.demoButton()->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoginGuiTest, testing::Values(kwtest::EngineParam::SQLite), kwtest::engineName);
