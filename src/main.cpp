@@ -9,7 +9,10 @@
 #include "app/login_dialog.h"
 #include "app/main_window.h"
 #include "app/product.h"
+#include "backoffice/demo_data.h"
 #include "data/paths.h"
+#include "data/stores.h"
+#include "ui/message.h"
 #include "ui/single_instance.h"
 
 int main(int argc, char** argv) {
@@ -52,6 +55,17 @@ int main(int argc, char** argv) {
         mainWindow->refreshStatus();
         mainWindow->show();
     });
+
+    // --demo: a new, empty store gets the demo restaurant before the first login.
+    if (QApplication::arguments().contains(QStringLiteral("--demo"))) {
+        try {
+            kw::Stores stores = kw::OpenStores(kw::ReadStoreLocation());
+            if (kw::CanFillDemoRestaurant(*stores.main)) kw::FillDemoRestaurant(*stores.main);
+            kw::setCurrentStores(stores);
+        } catch (const kw::DbError& e) {
+            kw::ui::critical(nullptr, e.message(), QStringLiteral("系统提示"));
+        }
+    }
 
     login.show();
     login.load();

@@ -39,17 +39,18 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     big.setPointSize(18);
     big.setBold(true);
     title->setFont(big);
-    title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    // Sizes go through the style sheet: the application's sheet would override a plain font.
+    title->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 18pt; font-weight: bold;"));
 
     auto plain = [&](const QString& text) {
         auto* l = new QLabel(text, this);
         l->setFont(textFont);
-        l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        l->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 10.5pt;"));
         return l;
     };
     auto link = [&](const QString& text) {
         QLabel* l = plain(text);
-        l->setStyleSheet(QStringLiteral("color: #ffe14d; background: transparent;"));
+        l->setStyleSheet(QStringLiteral("color: #ffe14d; background: transparent; font-size: 10.5pt;"));
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
         return l;

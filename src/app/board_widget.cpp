@@ -88,9 +88,12 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     m_icons->setSelectionMode(QAbstractItemView::SingleSelection);
     m_icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_icons->setStyleSheet(QStringLiteral(
-        "QListView { background: #fbf8f2; }"
-        "QListView::item:selected { background: #ffe2a8; color: black; border: 1px solid #d9a441; border-radius: 6px; }"
-        "QListView::item:hover:!selected { background: #f3ead8; border-radius: 6px; }"));
+        "QListView { background: #fbf8f2; font-weight: bold; }"
+        "QListView[large=\"true\"] { font-size: 11pt; }"
+        // Every item carries the border, so selecting one does not change its size.
+        "QListView::item { border: 1px solid transparent; border-radius: 6px; padding: 1px 3px; }"
+        "QListView::item:selected { background: #ffe2a8; color: black; border-color: #d9a441; }"
+        "QListView::item:hover:!selected { background: #f3ead8; }"));
 
     m_report = new QTreeView(this);
     m_report->setObjectName(QStringLiteral("tableReport"));
@@ -425,8 +428,6 @@ void BoardWidget::fill(const QString& area, BoardFilter filter) {
     const BoardFill f = FillBoard(mainStore(), area, filter);
     m_items = f.items;
     if (filter == BoardFilter::None) m_shown = f.counts;
-    QFont numberFont = font();
-    numberFont.setBold(true);
     for (const BoardItem& it : f.items) {
         QList<QStandardItem*> row;
         for (int c = 0; c < it.columns.size(); ++c) {
@@ -438,7 +439,6 @@ void BoardWidget::fill(const QString& area, BoardFilter filter) {
         first->setIcon(ui::tableStateIcon(it.icon));
         first->setData(it.number, kNumberRole);
         first->setToolTip(itemToolTip(it));
-        first->setFont(numberFont);
         m_model->appendRow(row);
     }
     // A table still listed after the refill stays selected.
@@ -509,9 +509,7 @@ void BoardWidget::applyIconMode(DisplayMode mode) {
         m_icons->setIconSize(QSize(56, 56));
         m_icons->setGridSize(QSize(96, 92));
         m_icons->setSpacing(6);
-        QFont f = font();
-        f.setPointSize(11);
-        m_icons->setFont(f);
+        m_icons->setProperty("large", true);
     } else {
         m_icons->setViewMode(QListView::ListMode);
         m_icons->setFlow(QListView::LeftToRight);
@@ -519,9 +517,10 @@ void BoardWidget::applyIconMode(DisplayMode mode) {
         m_icons->setIconSize(QSize(24, 24));
         m_icons->setGridSize(QSize(112, 36));
         m_icons->setSpacing(2);
-        m_icons->setFont(font());
+        m_icons->setProperty("large", false);
     }
     m_icons->setMovement(QListView::Static);
+    m_icons->setStyleSheet(m_icons->styleSheet());   // re-reads the [large] rule
 }
 
 void BoardWidget::setDisplayMode(DisplayMode mode) {

@@ -29,6 +29,7 @@
 #include "data/settings.h"
 #include "data/stores.h"
 #include "data/table_lock.h"
+#include "service/service_screens.h"
 #include "ui/icons.h"
 #include "ui/message.h"
 
@@ -298,8 +299,25 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::Help: return [this](const CommandOutcome&) { openHelp(); };
     case Screen::HomePage: return [this](const CommandOutcome&) { openHomePage(); };
     case Screen::Exit: return [this](const CommandOutcome&) { close(); };
+    // Screens that change a bill: the board refills afterwards, also when only amounts changed.
+    case Screen::OpenBill: return afterwards([this](const CommandOutcome& o) { return openBillScreen(this, o); });
+    case Screen::OrderEntry: return afterwards([this](const CommandOutcome& o) { return orderEntryScreen(this, o); });
+    case Screen::BillCancel: return afterwards([this](const CommandOutcome& o) { return cancelBillScreen(this, o.table); });
+    case Screen::ReturnDish:
+        return afterwards([this](const CommandOutcome&) { return returnDishScreen(this, lineKeyOf(m_board->selectedLine())); });
+    case Screen::GiftDish:
+        return afterwards([this](const CommandOutcome&) { return giftDishScreen(this, lineKeyOf(m_board->selectedLine())); });
+    case Screen::CancelGift:
+        return afterwards([this](const CommandOutcome&) { return cancelGiftScreen(this, lineKeyOf(m_board->selectedLine())); });
     default: return {};
     }
+}
+
+MainWindow::Opener MainWindow::afterwards(std::function<bool(const CommandOutcome&)> screen) {
+    return [this, screen = std::move(screen)](const CommandOutcome& o) {
+        if (screen(o)) forceBoardRefresh();
+        else requestBoardRefresh();
+    };
 }
 
 void MainWindow::openScreen(const CommandOutcome& o) {

@@ -61,6 +61,7 @@ public:
     // Empty for a screen that is still to come.
     using Opener = std::function<void(const CommandOutcome&)>;
     Opener screenOpener(Screen screen);
+    Opener afterwards(std::function<bool(const CommandOutcome&)> screen);
     bool hasScreen(Screen screen) { return bool(screenOpener(screen)); }
     void openScreen(const CommandOutcome& outcome);
 

@@ -169,7 +169,7 @@ CheckoutDialog::CheckoutDialog(Checkout checkout, QStringList locked, QWidget* p
             syncInputs();
             showFigures();
         }
-        if (m_password->isVisible()) showPassword(false);
+        if (!m_password->isHidden()) showPassword(false);
     });
     connect(m_zeroing, &QLineEdit::textEdited, this, &CheckoutDialog::zeroingEdited);
     connect(m_voucher, &QLineEdit::textEdited, this, &CheckoutDialog::voucherEdited);
@@ -316,8 +316,6 @@ QWidget* CheckoutDialog::buildKinds() {
         g->addWidget(r, i / 2, i % 2);
     }
     kindButton(kCash)->setChecked(true);
-    m_invoice = new QCheckBox(QStringLiteral("是否开发票"), m_kindGroup);
-    g->addWidget(m_invoice, 3, 0, 1, 2);
     return m_kindGroup;
 }
 
@@ -376,8 +374,11 @@ QWidget* CheckoutDialog::buildPayment() {
     m_change = amount(box, "change", QStringLiteral("color: #2e7d32; font-weight: bold; font-size: 18pt;"));
     m_remark = new QLineEdit(box);
     m_remark->setObjectName(QStringLiteral("remarkBox"));
+    for (QLineEdit* e : {static_cast<QLineEdit*>(m_zeroing), static_cast<QLineEdit*>(m_voucher), m_remark}) e->setMinimumHeight(30);
+    m_payment->setMinimumHeight(38);
+    m_invoice = new QCheckBox(QStringLiteral("是否开发票"), box);
     auto* g = new QGridLayout(box);
-    g->setVerticalSpacing(6);
+    g->setVerticalSpacing(9);
     int r = 0;
     for (const auto& [text, w] : std::initializer_list<std::pair<const char16_t*, QWidget*>>{
              {u"抹零金额：", m_zeroing}, {u"代金券：", m_voucher}, {u"宾客付款：", m_payment}, {u"找零：", m_change},
@@ -385,6 +386,7 @@ QWidget* CheckoutDialog::buildPayment() {
         g->addWidget(caption(QString::fromUtf16(text), box), r, 0);
         g->addWidget(w, r++, 1);
     }
+    g->addWidget(m_invoice, r++, 1);
     g->setColumnStretch(1, 1);
     g->setRowStretch(r, 1);
     return box;
@@ -467,7 +469,7 @@ void CheckoutDialog::lookupMember(bool moveOn) {
     if (m_busy || m_closed || m_c.credit || m_c.settled()) return;
     m_busy = true;
     const QString number = m_memberBox->text().trimmed();
-    const bool withPassword = m_password->isVisible();
+    const bool withPassword = !m_password->isHidden();
     if (!withPassword && number == m_c.member().number) {
         m_busy = false;
         if (moveOn) m_payment->setFocus();
@@ -623,7 +625,7 @@ void CheckoutDialog::printReceipt() {
 
 void CheckoutDialog::lockAfterSettle() {
     for (QWidget* w : std::initializer_list<QWidget*>{m_settle, m_memberBox, m_password, m_zeroing, m_voucher, m_payment,
-                                                       m_remark, m_kindGroup})
+                                                       m_remark, m_kindGroup, m_invoice})
         w->setEnabled(false);
     m_print->setEnabled(true);
     m_print->setFocus();
@@ -640,8 +642,8 @@ bool CheckoutDialog::eventFilter(QObject* watched, QEvent* e) {
         const bool moved = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
         if (moved && !m_busy) {
             QWidget* next = QApplication::focusWidget();
-            if (watched == m_memberBox && !m_password->isVisible()) lookupMember(false);
-            else if (watched == m_password && m_password->isVisible() && next != m_memberBox) lookupMember(false);
+            if (watched == m_memberBox && !!m_password->isHidden()) lookupMember(false);
+            else if (watched == m_password && !m_password->isHidden() && next != m_memberBox) lookupMember(false);
             else if ((watched == m_zeroing || watched == m_voucher) && static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty())
                 static_cast<QLineEdit*>(watched)->setText(Money().toString());
         }

@@ -103,7 +103,7 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     searchRow->addWidget(m_search, 1);
 
     m_products = new ui::Grid(productHeaders(), this);
-    m_products->setShares({{PNumber, 13}, {PName, 27}, {PPinyin, 12}, {PUnit, 9}, {PPrice, 13}, {PRatio, 11}, {PStock, 15}});
+    m_products->setShares({{PNumber, 13}, {PName, 23}, {PPinyin, 13}, {PUnit, 12}, {PPrice, 13}, {PRatio, 13}, {PStock, 13}});
     m_products->setMinimumWidth(430);
 
     m_current = new QLineEdit(this);
@@ -163,7 +163,7 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     QStringList lineHeaders = consumptionHeaders();
     lineHeaders << QString();
     m_lines = new ui::Grid(lineHeaders, this);
-    m_lines->setShares({{2, 19}, {3, 23}, {4, 13}, {6, 13}, {7, 13}, {8, 19}});
+    m_lines->setShares({{2, 16}, {3, 24}, {4, 15}, {6, 15}, {7, 15}, {8, 15}});
     m_lines->setMinimumWidth(400);
     m_count = figure(this);
     m_totalLabel = figure(this);
@@ -199,7 +199,7 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     layout->addLayout(heading);
     layout->addLayout(body, 1);
     layout->addLayout(bottom);
-    resize(1180, 680);
+    resize(1240, 700);
 
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it) {
         fillProducts(it->parent() ? it->text(0) : QString(), {});

@@ -60,6 +60,8 @@ protected:
         kwtest::StoreTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         kwInitGuiResources();
+        // The evening of the seeded bills: the board works out their occupied times at load.
+        kw::setClock([] { return QDateTime(QDate(2026, 5, 2), QTime(19, 5, 0)); });
         QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
         kw::session() = kw::SessionState();
         kw::session().operatorName = QStringLiteral("admin");
@@ -84,7 +86,7 @@ protected:
             {"A11", 1, 0, "2026-05-02 19:05:00", "小李"}, {"V01", 10, 1288, "2026-05-02 17:30:00", "小张"},
         };
         for (const auto& o : open)
-            db().exec(u("UPDATE ctb SET 宾客人数 = ?, 消费金额 = ?, 开台时间 = ?, 占用时间 = '1小时5分', 服务员 = ? WHERE 餐台编号 = ?"),
+            db().exec(u("UPDATE ctb SET 宾客人数 = ?, 消费金额 = ?, 开台时间 = ?, 服务员 = ? WHERE 餐台编号 = ?"),
                       {o.guests, kw::Money::fromYuan(o.amount).toDb(), u(o.opened), u(o.waiter), u(o.no)});
         addLine("A02", "热菜", "1001", "清蒸鲈鱼", 48, 2, "", "1");
         addLine("A02", "酒水", "3002", "青岛啤酒", 8, 0.5, "赠单", "2");
@@ -122,6 +124,7 @@ protected:
         return true;
     }
     void TearDown() override {
+        kw::setClock(nullptr);
         for (const char* scheme : {"file", "http", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         kwtest::StoreTest::TearDown();

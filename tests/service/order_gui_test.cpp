@@ -35,6 +35,7 @@
 #include "support/store_fixture.h"
 #include "ui/grid.h"
 #include "ui/numeric_edit.h"
+#include "ui/status_notice.h"
 
 using namespace kw;
 
@@ -42,8 +43,8 @@ namespace {
 
 // Answers the modal windows the code under test opens, one step per window, in order. Each
 // poll is a fresh single-shot timer, so a step that opens another modal loop does not stop
-// the script. A modal window no step expects is recorded and closed, so a fault cannot hang
-// the suite.
+// the script. A new modal window no step expects is recorded and closed, so a fault cannot
+// hang the suite.
 class ModalScript : public QObject {
 public:
     using Match = std::function<bool(QWidget*)>;
@@ -64,6 +65,8 @@ public:
     void start() { m_clock.start(); poll(); }
     bool finished() const { return m_next == m_steps.size(); }
     void stop() { m_stopped = true; }
+    // A window the test shows itself.
+    void ignore(QWidget* w) { m_seen << w; }
 
     struct Box { QString text; QMessageBox::Icon icon; };
     const std::vector<Box>& boxes() const { return m_boxes; }
@@ -74,23 +77,31 @@ private:
         QTimer::singleShot(10, this, [this] {
             if (m_stopped) return;
             QWidget* w = QApplication::activeModalWidget();
-            if (w && w != m_last) {
+            if (w && !seen(w)) {
                 if (!finished() && m_steps[m_next].match(w)) {
-                    m_last = w;
+                    m_seen << w;
                     Act act = m_steps[m_next++].act;
                     poll();
                     act(w);
                     return;
                 }
-                if (finished() || m_clock.elapsed() > 30000) {
+                // A window the test opened itself, or one a later step waits behind.
+                if (!finished() && m_clock.elapsed() <= 30000) {
+                    m_seen << w;
+                } else {
                     m_unexpected << w->windowTitle() + QStringLiteral(": ") +
                                         (qobject_cast<QMessageBox*>(w) ? qobject_cast<QMessageBox*>(w)->text() : QString());
-                    m_last = w;
+                    m_seen << w;
                     if (auto* d = qobject_cast<QDialog*>(w)) QTimer::singleShot(0, d, &QDialog::reject);
                 }
             }
             poll();
         });
+    }
+    bool seen(QWidget* w) const {
+        for (const QPointer<QWidget>& p : m_seen)
+            if (p == w) return true;
+        return false;
     }
     struct Step { Match match; Act act; };
     std::vector<Step> m_steps;
@@ -98,7 +109,7 @@ private:
     QStringList m_unexpected;
     size_t m_next = 0;
     bool m_stopped = false;
-    QPointer<QWidget> m_last;
+    QList<QPointer<QWidget>> m_seen;   // destroyed ones turn null, so a reused address is new
     QElapsedTimer m_clock;
 };
 
@@ -216,6 +227,8 @@ TEST_P(OrderGuiTest, OpenBillThenOrderThreeItemsAndPrintTicket) {
         d->guestsBox()->setText(QStringLiteral("3"));
         d->waiterBox()->setCurrentIndex(d->waiterBox()->findText(QStringLiteral("小李")));
         EXPECT_EQ(d->waiterBox()->currentData().toString(), QStringLiteral("002"));
+        d->remarkBox()->setPlainText(QStringLiteral("靠窗，有老人"));
+        EXPECT_TRUE(d->grab().save(screenshotPath(QStringLiteral("open_bill.png"))));
         QTimer::singleShot(0, d->openButton(), &QAbstractButton::click);
     });
     script.on<OrderEntryDialog>([&](OrderEntryDialog* d) {
@@ -257,6 +270,7 @@ TEST_P(OrderGuiTest, OpenBillThenOrderThreeItemsAndPrintTicket) {
         count = d->lineCountLabel()->text();
         total = d->totalLabel()->text();
         selectProduct(d, QStringLiteral("102"));
+        d->addButton()->click();
         EXPECT_TRUE(d->grab().save(screenshotPath(QStringLiteral("order_entry.png"))));
         QTimer::singleShot(0, d->finishButton(), &QAbstractButton::click);
     });
@@ -275,6 +289,7 @@ TEST_P(OrderGuiTest, OpenBillThenOrderThreeItemsAndPrintTicket) {
     EXPECT_EQ(tableText(QStringLiteral("A2"), "餐台状态"), QStringLiteral("占用"));
     EXPECT_EQ(tableText(QStringLiteral("A2"), "宾客人数"), QStringLiteral("3"));
     EXPECT_EQ(tableText(QStringLiteral("A2"), "服务员"), QStringLiteral("小李"));
+    EXPECT_EQ(tableText(QStringLiteral("A2"), "备注"), QStringLiteral("靠窗，有老人"));
     EXPECT_FALSE(locked(QStringLiteral("A2")));
 
     const RowSet rows = db().query(QStringLiteral("SELECT 点菜ID, 商品编号, 消费数量, 消费金额 FROM xfb WHERE 餐台编号 = 'A2' ORDER BY ID"));
@@ -328,11 +343,12 @@ TEST_P(OrderGuiTest, OpenBillRefusesAndExitGivesTheLockBack) {
         SCOPED_TRACE(c.message);
         ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A2")));
         OpenBillDialog d(OpenBillContext{QStringLiteral("A2"), QStringLiteral("房台免费"), QStringLiteral("6"), Money::fromYuan(100), Money(), std::nullopt});
+        ModalScript script;
+        script.ignore(&d);
         d.show();
         activate(&d);
         d.guestsBox()->setText(QString::fromUtf8(c.guests));
         d.waiterBox()->setCurrentIndex(d.waiterBox()->findText(QString::fromUtf8(c.waiter)));
-        ModalScript script;
         script.box(QMessageBox::Ok);
         script.start();
         d.openButton()->click();
@@ -340,8 +356,8 @@ TEST_P(OrderGuiTest, OpenBillRefusesAndExitGivesTheLockBack) {
         ASSERT_EQ(script.boxes().size(), 1u);
         EXPECT_EQ(script.boxes().front().text, QString::fromUtf8(c.message));
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(d.guestsBox()->hasFocus(), c.guestsFocused);
-        EXPECT_EQ(d.waiterBox()->hasFocus(), !c.guestsFocused);
+        // The box the operator has to correct gets the focus back when the message closes.
+        EXPECT_EQ(d.focusWidget(), c.guestsFocused ? static_cast<QWidget*>(d.guestsBox()) : d.waiterBox());
         EXPECT_TRUE(locked(QStringLiteral("A2")));
         d.exitButton()->click();
         EXPECT_FALSE(d.continueToOrder());
@@ -365,16 +381,17 @@ TEST_P(OrderGuiTest, ReturnTwoOfFiveThroughTheDialog) {
         EXPECT_EQ(d->quantityBox()->text(), QStringLiteral("1"));
         d->quantityBox()->setFocus();
         d->quantityBox()->setText(QStringLiteral("6"));
+        EXPECT_TRUE(d->grab().save(screenshotPath(QStringLiteral("return_dish.png"))));
         // Leaving the box with too many: told, reset to 0, kept there. The box's answer
         // comes from a nested script run inside this step.
         QTimer::singleShot(0, d, [d] {
             QTest::keyClick(d->quantityBox(), Qt::Key_Tab);
             EXPECT_EQ(d->quantityBox()->text(), QStringLiteral("0"));
-            EXPECT_TRUE(d->quantityBox()->hasFocus());
+            EXPECT_EQ(d->focusWidget(), d->quantityBox());
             // No remark yet: refused before any question.
             d->quantityBox()->setText(QStringLiteral("2"));
             d->confirmButton()->click();
-            EXPECT_TRUE(d->remarkBox()->hasFocus());
+            EXPECT_EQ(d->focusWidget(), d->remarkBox());
             d->remarkBox()->setPlainText(QStringLiteral("菜凉了"));
             d->confirmButton()->click();
         });
@@ -425,6 +442,52 @@ TEST_P(OrderGuiTest, CancelBillOnlyWithoutLines) {
         EXPECT_EQ(script.boxes().front().text, QString::fromUtf8(c.message));
         EXPECT_EQ(script.boxes().front().icon, c.icon);
         EXPECT_EQ(tableText(QString::fromUtf8(c.table), "餐台状态"), QString::fromUtf8(c.state));
+    }
+}
+
+TEST_P(OrderGuiTest, ClosingOrderEntryTellsWhyNoTicketWasPrinted) {
+    struct Case { const char* enabled; const char* port; bool order; const char* box; const char* status; };
+    const Case cases[] = {
+        {"F", "", true, "下单小票打印失败！(下单小票打印未开启)", nullptr},
+        {"F", "", false, nullptr, nullptr},                              // nothing new: no ticket, no message
+        {"T", "/nonexistent-kw-dir/ticket.txt", true, nullptr, "下单小票打印失败："},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.enabled) + (c.order ? " ordered" : " nothing"));
+        db().exec(QStringLiteral("DELETE FROM xfb"));
+        session().kitchenPrinter.enabled = QString::fromUtf8(c.enabled);
+        session().kitchenPrinter.port = QString::fromUtf8(c.port);
+        session().kitchenPrinter.printOnExit = QStringLiteral("1");
+        ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+        QSignalSpy notices(&ui::statusNotices(), &ui::StatusNotices::posted);
+        ModalScript script;
+        if (c.box) script.box(QMessageBox::Ok);
+        script.start();
+        {
+            OrderEntryDialog d(QStringLiteral("A1"), QStringLiteral("小王"));
+            script.ignore(&d);
+            d.show();
+            EXPECT_TRUE(d.printBox()->isChecked());
+            if (c.order) {
+                ASSERT_TRUE(selectProduct(&d, QStringLiteral("201")));
+                ASSERT_TRUE(d.chooseProduct());
+                d.confirmItem();
+            }
+            d.finishButton()->click();
+        }
+        script.stop();
+        EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(u'\n').toStdString();
+        ASSERT_EQ(script.boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(script.boxes().front().text, QString::fromUtf8(c.box));
+        }
+        if (c.status) {
+            ASSERT_TRUE(notices.wait(10000));
+            EXPECT_TRUE(notices.first().at(0).toString().startsWith(QString::fromUtf8(c.status)));
+        }
+        EXPECT_FALSE(locked(QStringLiteral("A1")));
+        EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))),
+                  c.order ? Money::fromYuan(12) : Money());
     }
 }
 
