@@ -32,6 +32,7 @@
 #include "service/service_screens.h"
 #include "ui/icons.h"
 #include "ui/message.h"
+#include "ui/status_notice.h"
 
 namespace kw {
 
@@ -139,6 +140,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(m_operator, 1);
     statusBar()->addWidget(m_warehouse, 1);
     statusBar()->addWidget(m_department, 1);
+    // Notices from work that finished after its screen closed (a kitchen ticket that failed).
+    auto* notice = new QLabel(this);
+    notice->setObjectName(QStringLiteral("noticeLabel"));
+    notice->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    auto* noticeTimer = new QTimer(this);
+    noticeTimer->setSingleShot(true);
+    noticeTimer->setInterval(60000);
+    connect(noticeTimer, &QTimer::timeout, notice, &QLabel::clear);
+    connect(&ui::statusNotices(), &ui::StatusNotices::posted, this, [notice, noticeTimer](const QString& text) {
+        notice->setText(text);
+        noticeTimer->start();
+    });
+    statusBar()->addPermanentWidget(notice);
     statusBar()->addPermanentWidget(m_clock);
 
     refreshStatus();

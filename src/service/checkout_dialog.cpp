@@ -615,6 +615,10 @@ void CheckoutDialog::settle() {
         ui::info(this, QStringLiteral("已生成新结账单号：\r\n   ") + m_c.billNumber);
     }
     m_boardChanged = true;
+    // Settling freed the tables; their lock rows go now, not at closing, when another station
+    // may already have taken one of them again.
+    releaseLocks(true);
+    m_locked.clear();
     lockAfterSettle();
     if (ui::ask(this, m_c.report())) printReceipt();
 }
@@ -642,7 +646,7 @@ bool CheckoutDialog::eventFilter(QObject* watched, QEvent* e) {
         const bool moved = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
         if (moved && !m_busy) {
             QWidget* next = QApplication::focusWidget();
-            if (watched == m_memberBox && !!m_password->isHidden()) lookupMember(false);
+            if (watched == m_memberBox && m_password->isHidden()) lookupMember(false);
             else if (watched == m_password && !m_password->isHidden() && next != m_memberBox) lookupMember(false);
             else if ((watched == m_zeroing || watched == m_voucher) && static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty())
                 static_cast<QLineEdit*>(watched)->setText(Money().toString());

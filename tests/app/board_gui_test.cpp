@@ -245,12 +245,11 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
         {0, "宾客开单", "T", "A02", u("此餐台正在使用！"), false},
         {0, "宾客开单", "T", "A04", u("此餐台已经停用！"), false},
         {0, "宾客开单", "T", "", u("请选择要开单的餐台。"), false},
-        {0, "宾客开单", "T", "A01", soon, true},              // open bill is still to come: the lock is given back
         {1, "宾客结账", "T", "A01", u("请选择结账的餐台！"), false},
         {2, "增加消费", "T", "A01", u("此餐台尚未开单，请选择开单的餐台！"), false},
         {2, "增加消费", "T", "A03", u("此餐台尚未开单，请选择开单的餐台！"), false},
         {2, "增加消费", "F", "A02", kw::kNoRightMessage, false},
-        {2, "增加消费", "T", "A02", soon, true},
+        {3, "账单合并", "T", "A02", soon, true},              // bill merge is still to come: the lock is given back
         {3, "账单合并", "T", "A09", u("此餐台尚未开单，请选择开单的餐台！"), false},
         {4, "宾客换台", "T", "A04", u("此餐台已经停用！"), false},
     };
@@ -302,16 +301,16 @@ TEST_P(BoardGuiTest, MouseOnTheList) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->tableMenu()->isVisible(); }, 5000));
     w->tableMenu()->hide();
 
-    // Double-click on an occupied table: order entry, still to come; its lock is given back.
+    // Double-click on a table out of service: the state read from the store answers.
     ModalScript script;
     script.box(QMessageBox::Ok).start();
     // A real double click: press, release, then the double-click event.
-    QTest::mouseClick(vp, Qt::LeftButton, {}, itemCentre(b, u("A02")));
-    QTest::mouseDClick(vp, Qt::LeftButton, {}, itemCentre(b, u("A02")));
+    QTest::mouseClick(vp, Qt::LeftButton, {}, itemCentre(b, u("A04")));
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, itemCentre(b, u("A04")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 5000));
     ASSERT_EQ(script.boxes().size(), 1u);
-    EXPECT_EQ(script.boxes().at(0).text, kw::kNotYetAvailable);
-    EXPECT_TRUE(lockFree(u("A02")));
+    EXPECT_EQ(script.boxes().at(0).text, u("此餐台已经停用！"));
+    EXPECT_TRUE(lockFree(u("A04")));
 }
 
 TEST_P(BoardGuiTest, ConditionalRefreshOnlyWhenFreeOrReservedCountsMove) {

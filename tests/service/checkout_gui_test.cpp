@@ -203,6 +203,47 @@ TEST_P(CheckoutGuiTest, UnknownMemberAndPasswordCard) {
     EXPECT_EQ(d.balanceCaption()->text(), QStringLiteral("当前积分："));
     EXPECT_EQ(d.balanceLabel()->text(), QStringLiteral("37"));
     EXPECT_EQ(d.dueLabel()->text(), QStringLiteral("80.00"));
+
+    // Leaving the box looks the number up as Enter does.
+    activate(&d);   // offscreen, a closed message box leaves no window active
+    d.memberBox()->setFocus();
+    type(d.memberBox(), QStringLiteral("M1"));
+    d.paymentBox()->setFocus();
+    EXPECT_EQ(d.memberNameLabel()->text(), QStringLiteral("张先生"));
+    EXPECT_EQ(d.dueLabel()->text(), QStringLiteral("90.00"));
+    d.reject();
+}
+
+TEST_P(CheckoutGuiTest, PaymentKindsLockAndRestoreTheBoxes) {
+    CheckoutDialog d(bill(), {});
+    activate(&d);
+    // The payment is typed as 100 before each choice wherever the box is open.
+    struct Case { const char* kind; const char* message; const char* checked; const char* received; bool boxesOpen; const char* payment; };
+    const Case cases[] = {
+        {"挂账", "", "挂账", "0.00", false, ""},
+        {"现金", "", "现金", "100.00", true, ""},
+        {"存储卡", "非存储卡，禁止用存储卡结账！", "现金", "100.00", true, "100"},   // a walk-in guest has no card
+        {"免费", "", "免费", "0.00", false, ""},
+        {"刷卡", "", "刷卡", "100.00", true, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        if (d.paymentBox()->isEnabled()) type(d.paymentBox(), QStringLiteral("100"));
+        kwtest::ModalScript script;
+        if (*k.message) script.box(QMessageBox::Ok);
+        script.start();
+        d.kindButton(QString::fromUtf8(k.kind))->click();
+        ASSERT_TRUE(script.finished());
+        EXPECT_EQ(script.boxes().empty() ? QString() : script.boxes()[0].text, QString::fromUtf8(k.message));
+        EXPECT_TRUE(d.kindButton(QString::fromUtf8(k.checked))->isChecked());
+        EXPECT_EQ(d.checkout().kind(), QString::fromUtf8(k.checked));
+        EXPECT_EQ(d.receivedLabel()->text(), QString::fromUtf8(k.received));
+        EXPECT_EQ(d.paymentBox()->text(), QString::fromUtf8(k.payment));
+        EXPECT_EQ(d.checkout().paymentEmpty(), d.paymentBox()->text().isEmpty());   // the box shows what will be stored
+        EXPECT_EQ(d.paymentBox()->isEnabled(), k.boxesOpen);
+        EXPECT_EQ(d.zeroingBox()->isEnabled(), k.boxesOpen);
+        EXPECT_EQ(d.voucherBox()->isEnabled(), k.boxesOpen);
+    }
     d.reject();
 }
 
@@ -258,6 +299,36 @@ TEST_P(CheckoutGuiTest, TakenBillNumberRetriesWithTheNext) {
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 实收金额 FROM zdb WHERE 结账单号 = 'JZ202605020002'")), Money::fromYuan(100).toDb());
     EXPECT_TRUE(d.boardChanged());
     d.reject();
+}
+
+TEST_P(CheckoutGuiTest, CreditBillPaidLater) {
+    Checkout credit = bill();
+    ASSERT_EQ(credit.setKind(QStringLiteral("挂账")), QString());
+    ASSERT_EQ(credit.settle(db()), Checkout::SaveResult::Saved);
+
+    kwtest::ModalScript script;
+    QStringList seen;
+    script.on<CheckoutDialog>([&](CheckoutDialog* d) {
+        activate(d);
+        seen << d->windowTitle() << d->receivedLabel()->text();
+        for (const char* k : {"现金", "存储卡", "挂账", "免费"})
+            seen << QString::fromUtf8(k) + (d->kindButton(QString::fromUtf8(k))->isEnabled() ? u'+' : u'-');
+        seen << (d->memberBox()->isEnabled() ? QStringLiteral("member box on") : QStringLiteral("member box off"))
+             << (d->memberNameLabel()->isHidden() ? QStringLiteral("details hidden") : QStringLiteral("details shown"));
+        type(d->paymentBox(), QStringLiteral("100"));
+        QTimer::singleShot(0, d->settleButton(), &QAbstractButton::click);
+    });
+    script.box(QMessageBox::No);
+    script.on<CheckoutDialog>([](CheckoutDialog* d) { QTimer::singleShot(0, d, &QDialog::reject); });
+    script.start();
+    EXPECT_TRUE(runCreditCheckoutScreen(nullptr, credit.billNumber));
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("挂单结账"), QStringLiteral("100.00"), QStringLiteral("现金+"), QStringLiteral("存储卡-"),
+                                 QStringLiteral("挂账-"), QStringLiteral("免费-"), QStringLiteral("member box off"),
+                                 QStringLiteral("details hidden")}));
+    const Row b = db().query(QStringLiteral("SELECT * FROM zdb")).first();
+    EXPECT_EQ(b.text(QStringLiteral("结账状态")), QStringLiteral("已结账单"));
+    EXPECT_EQ(Money::fromDb(b.value(QStringLiteral("实收金额"))), Money::fromYuan(100));
 }
 
 TEST_P(CheckoutGuiTest, ReceiptPdfHasTheRollWidthAndTheBill) {
