@@ -171,7 +171,12 @@ QSqlQuery& Database::statement(const QString& sql, const QVariantList& params) {
         it = m_cache->prepared.insert(sql, q);
     }
     QSqlQuery& q = it.value();
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& p = params.at(i);
+        // A null QString is still text: store '' (NULL is bound only as an empty QVariant).
+        if (p.typeId() == QMetaType::QString && p.toString().isNull()) q.bindValue(i, QStringLiteral(""));
+        else q.bindValue(i, p);
+    }
     if (!q.exec()) {
         const QString why = describe(q.lastError());
         m_cache->prepared.erase(it);

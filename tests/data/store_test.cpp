@@ -43,6 +43,11 @@ TEST_P(StoreAccess, RowsByNameAndPositionAndAffectedCounts) {
     EXPECT_THROW(rs.first().value(99), DbError);
     EXPECT_EQ(db().exec(QStringLiteral("UPDATE czyh SET 操作员状态 = '停用' WHERE 操作员编号 <> ?"), {QStringLiteral("none")}), 2);
     EXPECT_EQ(db().exec(QStringLiteral("DELETE FROM czyh WHERE 操作员编号 = ?"), {QStringLiteral("nobody")}), 0);
+    // An empty text is stored as '' (screens compare with ''); only an empty QVariant is NULL.
+    addOperator(db(), QStringLiteral("8"), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM czyh WHERE 操作员姓名 = ''")).toInt(), 1);
+    db().exec(QStringLiteral("UPDATE czyh SET 操作员密码 = ? WHERE 操作员编号 = '8'"), {QVariant()});
+    EXPECT_TRUE(db().query(QStringLiteral("SELECT 操作员密码 FROM czyh WHERE 操作员编号 = '8'")).first().isNull(QStringLiteral("操作员密码")));
 }
 
 TEST_P(StoreAccess, OneFailureIsRetriedTheSecondReachesTheCaller) {
