@@ -29,6 +29,7 @@
 #include "data/settings.h"
 #include "data/stores.h"
 #include "data/table_lock.h"
+#include "service/checkout_screen.h"
 #include "service/service_screens.h"
 #include "ui/icons.h"
 #include "ui/message.h"
@@ -316,6 +317,7 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     // Screens that change a bill: the board refills afterwards, also when only amounts changed.
     case Screen::OpenBill: return afterwards([this](const CommandOutcome& o) { return openBillScreen(this, o); });
     case Screen::OrderEntry: return afterwards([this](const CommandOutcome& o) { return orderEntryScreen(this, o); });
+    case Screen::Checkout: return afterwards([this](const CommandOutcome& o) { return runCheckoutScreen(this, o); });
     case Screen::BillCancel: return afterwards([this](const CommandOutcome& o) { return cancelBillScreen(this, o.table); });
     case Screen::ReturnDish:
         return afterwards([this](const CommandOutcome&) { return returnDishScreen(this, lineKeyOf(m_board->selectedLine())); });

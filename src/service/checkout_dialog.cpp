@@ -245,7 +245,7 @@ QWidget* CheckoutDialog::buildLines() {
     m_tree->setFocusPolicy(Qt::NoFocus);
     m_lines = new ui::Grid(lineHeaders(), box);
     m_lines->setObjectName(QStringLiteral("checkoutLines"));
-    // Widths 1200, 2000, 1100, 1100, 1100, 1700 in the proportions of the old screen.
+    // Relative widths 1200 : 2000 : 1100 : 1100 : 1100 : 1700.
     m_lines->setShares({{CTable, 15}, {CName, 24}, {CPrice, 13}, {CQuantity, 13}, {CRatio, 13}, {CAmount, 22}});
     for (int c : {CPrice, CQuantity, CRatio, CAmount}) m_lines->setAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_lines->setFocusPolicy(Qt::NoFocus);
