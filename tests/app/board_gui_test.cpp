@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include "app/about_dialog.h"
+#include "ui/tray_icon.h"
 #include "app/board_widget.h"
 #include "app/main_window.h"
 #include "app/memo.h"
@@ -434,3 +435,13 @@ TEST_P(BoardGuiTest, Screenshot) {
 } // namespace
 
 #include "board_gui_test.moc"
+
+// Offscreen there is no tray host: the icon is refused, nothing breaks, the tip is kept cut.
+TEST(TrayIcon, WithoutATrayHostTheWindowStaysAWindow) {
+    QWidget w;
+    EXPECT_FALSE(kw::ui::AddTrayIcon(&w, QString(200, QChar(u'厨'))));
+    EXPECT_FALSE(kw::ui::HasTrayIcon());
+    EXPECT_EQ(kw::ui::TrayTip().size(), 127);
+    kw::ui::RemoveTrayIcon();
+    EXPECT_TRUE(kw::ui::TrayTip().isEmpty());
+}
