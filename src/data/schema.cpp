@@ -247,7 +247,7 @@ const Index kMainIndexes[] = {
 
 // Every table without a key of its own gets a trailing auto-numbered ID: lists show rows in
 // entry order ("ORDER BY ID"), which neither engine guarantees without one. Being last, it
-// moves no specified column.
+// moves no column that screens address by position.
 void createTable(Database& db, const Table& table, const Types& ty) {
     QStringList cols;
     for (const auto& [name, type] : table.columns) cols << QString::fromUtf16(name) + QLatin1Char(' ') + type;

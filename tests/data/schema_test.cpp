@@ -12,7 +12,7 @@ using kw::DbError;
 
 class SchemaTest : public kwtest::StoreTest {};
 
-// The specified columns of a table: the trailing row-order key ID is left out.
+// The columns of a table without the trailing row-order key ID.
 QStringList columnsOf(Database& db, const QString& table) {
     const kw::RowSet rs = db.query(QStringLiteral("SELECT * FROM ") + table);
     QStringList cols;
