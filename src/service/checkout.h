@@ -79,7 +79,7 @@ public:
     Money voucher() const { return m_voucher; }
     Money payment() const { return m_payment; }
     bool paymentEmpty() const { return m_paymentText.trimmed().isEmpty(); }
-    Money change() const { return m_payment - m_received; }
+    Money change() const { return paymentEmpty() ? Money() : m_payment - m_received; }
     const QString& kind() const { return m_kind; }
     const QString& billState() const { return m_state; }
     bool zeroingAllowed() const;

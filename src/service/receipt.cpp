@@ -1,6 +1,7 @@
 #include "service/receipt.h"
 
 #include "app/board.h"
+#include "app/product.h"
 #include "data/ini_file.h"
 #include "data/settings.h"
 #include "service/checkout.h"
@@ -104,7 +105,7 @@ ReceiptDoc BuildReceipt(const Checkout& c, const PrinterSettings& front, const Q
     L << QString(W, QLatin1Char('='));
     if (!front.footer1.isEmpty()) L << front.footer1;
     if (!front.footer2.isEmpty()) L << front.footer2;
-    L << QStringLiteral("酒楼餐饮管理系统");
+    L << QString::fromUtf16(kProductName);
     L << QStringLiteral("网站:") + webAddress;
     bool ok = false;
     const int feed = qBound(0, front.feedLines.trimmed().toInt(&ok), 20);
