@@ -24,6 +24,10 @@
 #include "app/about_dialog.h"
 #include "ui/tray_icon.h"
 #include "app/board_widget.h"
+#include <QComboBox>
+#include "service/open_bill_dialog.h"
+#include "ui/numeric_edit.h"
+#include "service/order_entry_dialog.h"
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/memo_widget.h"
@@ -444,4 +448,51 @@ TEST(TrayIcon, WithoutATrayHostTheWindowStaysAWindow) {
     EXPECT_EQ(kw::ui::TrayTip().size(), 127);
     kw::ui::RemoveTrayIcon();
     EXPECT_TRUE(kw::ui::TrayTip().isEmpty());
+}
+
+// A cashier's round trip from the board: open a free table, order three items, leave order
+// entry; the board shows the table occupied with its total, and xfb holds the lines.
+TEST_P(BoardGuiTest, OpenAFreeTableAndOrderThreeItemsFromTheBoard) {
+    db().exec(u("INSERT INTO ygb (员工编号, 员工姓名) VALUES ('001', '小王')"));
+    db().exec(u("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 成本单价, 销售单价) VALUES "
+                "('901', '米饭', 'MF', '主食', '碗', ?, ?), ('902', '清蒸鲈鱼', 'QZLY', '海鲜', '条', ?, ?), "
+                "('903', '酸梅汤', 'SMT', '饮料', '杯', ?, ?)"),
+              {kw::Money::fromYuan(1).toDb(), kw::Money::fromYuan(2).toDb(), kw::Money::fromYuan(30).toDb(),
+               kw::Money::fromYuan(88).toDb(), kw::Money::fromYuan(3).toDb(), kw::Money::fromYuan(8).toDb()});
+    auto w = openWindow();
+    BoardWidget* b = w->board();
+    ASSERT_TRUE(b->selectTable(u("A01")));
+
+    kwtest::ModalScript script;
+    script.on<kw::OpenBillDialog>([](kw::OpenBillDialog* d) {
+        d->guestsBox()->setText(u("2"));
+        d->waiterBox()->setCurrentIndex(d->waiterBox()->findText(u("小王")));
+        QTimer::singleShot(0, d->openButton(), &QAbstractButton::click);
+    });
+    script.on<kw::OrderEntryDialog>([](kw::OrderEntryDialog* d) {
+        const struct { const char* no; const char* qty; } items[] = {{"901", "3"}, {"902", "1"}, {"903", "2"}};
+        for (const auto& it : items) {
+            bool found = false;
+            for (int r = 0; r < d->productGrid()->rowCount() && !found; ++r)
+                if (d->productGrid()->cell(r, 0) == u(it.no)) { d->productGrid()->selectRow(r); found = true; }
+            ASSERT_TRUE(found) << it.no;
+            d->addButton()->click();
+            d->quantityBox()->setText(u(it.qty));
+            d->confirmButton()->click();
+        }
+        QTimer::singleShot(0, d->finishButton(), &QAbstractButton::click);
+    });
+    script.start();
+    w->toolbarAction(0)->trigger();
+
+    EXPECT_TRUE(script.finished());
+
+    // 3 × 2 + 88 + 2 × 8
+    EXPECT_TRUE(QTest::qWaitFor([&] { const kw::BoardItem* i = b->item(u("A01")); return i && i->state == u("占用"); }, 5000));
+    const kw::BoardItem* a01 = b->item(u("A01"));
+    ASSERT_NE(a01, nullptr);
+    EXPECT_EQ(a01->columns.value(6), u("110.00"));
+    EXPECT_EQ(db().scalar(u("SELECT COUNT(*) FROM xfb WHERE 餐台编号 = 'A01'")).toInt(), 3);
+    EXPECT_EQ(kw::Money::fromDb(db().scalar(u("SELECT SUM(消费金额) FROM xfb WHERE 餐台编号 = 'A01'"))), kw::Money::fromYuan(110));
+    EXPECT_TRUE(lockFree(u("A01")));
 }
