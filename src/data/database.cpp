@@ -150,7 +150,10 @@ auto Database::withRetry(const QString& sql, F&& f) -> decltype(f()) {
 QSqlQuery& Database::statement(const QString& sql, const QVariantList& params) {
     QSqlDatabase db = QSqlDatabase::database(m_connName, false);
     if (!db.isOpen()) throw DbError(QStringLiteral("数据库连接已断开"));
-    if (m_injectedFailures > 0) { --m_injectedFailures; throw DbError(QStringLiteral("模拟的数据库故障")); }
+    if (m_injectedFailures > 0) {
+        if (m_injectAfter > 0) --m_injectAfter;
+        else { --m_injectedFailures; throw DbError(QStringLiteral("模拟的数据库故障")); }
+    }
     if (params.isEmpty()) {
         const QString head = sql.trimmed().left(6).toUpper();
         if (head == u"CREATE" || head == u"ALTER " || head == u"DROP T" || head == u"DROP I")

@@ -122,8 +122,8 @@ public:
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
-    // For tests: fail the next N statements at the driver level to exercise the retry.
-    void injectFailures(int count) { m_injectedFailures = count; }
+    // For tests: after `after` statements, fail the next `count` ones at the driver level.
+    void injectFailures(int count, int after = 0) { m_injectedFailures = count; m_injectAfter = after; }
 
 private:
     void open();
@@ -135,6 +135,7 @@ private:
     int m_txDepth = 0;
     bool m_txFailed = false;
     int m_injectedFailures = 0;
+    int m_injectAfter = 0;
     std::unique_ptr<StatementCache> m_cache;
 };
 
@@ -144,6 +145,7 @@ public:
     explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
     ~Transaction() { if (!m_done) { try { m_db.rollback(); } catch (...) {} } }
     void commit() { m_db.commit(); m_done = true; }
+    void rollback() { if (!m_done) { m_done = true; m_db.rollback(); } }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 private:

@@ -397,14 +397,19 @@ Checkout::SaveResult Checkout::settle(Database& db) {
         return SaveResult::Saved;
     }
 
-    // The unique bill number is the guard between workstations settling at the same moment.
-    if (!db.query(QStringLiteral("SELECT 1 FROM zdb WHERE 结账单号 = ?"), {billNumber}).isEmpty()) {
-        const QString taken = billNumber;
-        billNumber = BillNumberAfter(taken);
+    // The unique index on the bill number is the guard between workstations settling at the
+    // same moment: the bill row goes in first, and a refused insert means the number is taken.
+    Money cost, gross, net, commissionTotal;
+    for (const ConsumptionLine& l : lines) { cost += l.costAmount; gross += l.gross; net += l.net; }
+    try {
+        db.exec(QStringLiteral("INSERT INTO zdb (结账单号, 结算日期) VALUES (?, ?)"), {billNumber, today});
+    } catch (const DbError&) {
+        tx.rollback();
+        if (db.query(QStringLiteral("SELECT 1 FROM zdb WHERE 结账单号 = ?"), {billNumber}).isEmpty()) throw;
+        billNumber = BillNumberAfter(billNumber);
         return SaveResult::NumberTaken;
     }
 
-    Money commissionTotal;
     for (const ConsumptionLine& l : lines) {
         if (l.commission != u"是") continue;
         const RowSet rates = db.query(QStringLiteral("SELECT 员工编号, 员工姓名, 提成金额 FROM ygtc WHERE 商品编号 = ? ORDER BY ID"), {l.product});
@@ -421,16 +426,14 @@ Checkout::SaveResult Checkout::settle(Database& db) {
         }
     }
 
-    Money cost, gross, net;
-    for (const ConsumptionLine& l : lines) { cost += l.costAmount; gross += l.gross; net += l.net; }
-    db.exec(QStringLiteral("INSERT INTO zdb (结账单号, 餐台编号, 会员编号, 宾客姓名, 消费日期, 结算日期, 消费时间, 结算时间, 房间费, 最低消费差额, "
-                           "消费金额, 应收金额, 优惠金额, 代金券, 实收金额, 抹零金额, 结账方式, 结账状态, 宾客人数, 是否开发票, 服务员工, 操作员, "
-                           "备注, 员工编号, 提成金额, 成本金额, 毛盈利, 净盈利, 所属区域, JB) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {billNumber, mainTable, m_member.number, m_member.name, openDate, today, openTime, time, roomCharge.toDb(),
+    db.exec(QStringLiteral("UPDATE zdb SET 餐台编号 = ?, 会员编号 = ?, 宾客姓名 = ?, 消费日期 = ?, 消费时间 = ?, 结算时间 = ?, "
+                           "房间费 = ?, 最低消费差额 = ?, 消费金额 = ?, 应收金额 = ?, 优惠金额 = ?, 代金券 = ?, 实收金额 = ?, "
+                           "抹零金额 = ?, 结账方式 = ?, 结账状态 = ?, 宾客人数 = ?, 是否开发票 = ?, 服务员工 = ?, 操作员 = ?, 备注 = ?, "
+                           "员工编号 = ?, 提成金额 = ?, 成本金额 = ?, 毛盈利 = ?, 净盈利 = ?, 所属区域 = ?, JB = ? WHERE 结账单号 = ?"),
+            {mainTable, m_member.number, m_member.name, openDate, openTime, time, roomCharge.toDb(),
              m_shortfall.toDb(), discounted().toDb(), m_due.toDb(), discount().toDb(), m_voucher.toDb(), m_received.toDb(),
              m_zeroing.toDb(), m_kind, m_state, guests, invoice ? QStringLiteral("是") : QStringLiteral("否"), waiter, cashier,
-             remark, waiterNumber, commissionTotal.toDb(), cost.toDb(), gross.toDb(), net.toDb(), area, false});
+             remark, waiterNumber, commissionTotal.toDb(), cost.toDb(), gross.toDb(), net.toDb(), area, false, billNumber});
 
     for (const ConsumptionLine& l : lines)
         db.exec(QStringLiteral("INSERT INTO zdxx (结账单号, 餐台编号, 商品类别, 商品编号, 商品名称, 销售单价, 成本单价, 消费数量, 打折比例, "

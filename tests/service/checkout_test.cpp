@@ -77,6 +77,10 @@ TEST_P(CheckoutTest, TimeChargeAcrossPeriodsAndMidnight) {
         {at(2, 13, 0), at(2, 12, 0), "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(TimeCharge(db(), c.from, c.to, QStringLiteral("包间计时")), yuan(c.expected));
+    // A mode whose second period has no end: time after the first period costs nothing.
+    db().exec(QStringLiteral("INSERT INTO jflx (name, A, A_E, AM, B, B_E, BM) VALUES ('午市计时', ?, '12:00:00', ?, ?, '', ?)"),
+              {true, yuan("10").toDb(), true, yuan("20").toDb()});
+    EXPECT_EQ(TimeCharge(db(), at(2, 10, 0), at(2, 13, 30), QStringLiteral("午市计时")), yuan("20"));
     QString warning;
     EXPECT_EQ(TimeCharge(db(), at(2, 10, 0), at(2, 11, 0), QStringLiteral("没有"), &warning), Money());
     EXPECT_EQ(warning, QStringLiteral("此计费名称已经不存在！"));
@@ -114,6 +118,71 @@ TEST_P(CheckoutTest, MinimumConsumptionAndRounding) {
         EXPECT_EQ(r.due(), yuan(k.due));
         EXPECT_EQ(r.received(), yuan(k.received)) << k.state << k.mode << k.due;
     }
+}
+
+TEST_P(CheckoutTest, MinimumIsCountedPerTableOfAMergedBill) {
+    db().exec(QStringLiteral("UPDATE ctb SET 计费方式 = '房台免费', 合并状态 = ?, 主台编号 = 'V1' WHERE 餐台编号 IN ('V1', 'V2')"), {true});
+    db().exec(QStringLiteral("UPDATE ctb SET 主台 = ? WHERE 餐台编号 = 'V1'"), {true});
+    db().exec(QStringLiteral("INSERT INTO btzt (主台) VALUES ('V1')"));
+    db().exec(QStringLiteral("INSERT INTO btxx (主台, 子台) VALUES ('V1', 'V2')"));
+    order("V1", "1", 2);    // 76: short of the 300 minimum by 224
+    order("V2", "1", 10);   // 380: above it
+    Checkout c = Checkout::forTable(db(), s, QStringLiteral("V2"));
+    EXPECT_EQ(c.mainTable, QStringLiteral("V1"));
+    EXPECT_EQ(c.tables, (QStringList{QStringLiteral("V1"), QStringLiteral("V2")}));
+    EXPECT_EQ(c.shortfall(), yuan("224"));
+    EXPECT_EQ(c.due(), yuan("680"));
+    c.setPayment(QStringLiteral("700"));
+    ASSERT_EQ(c.settle(db()), Checkout::SaveResult::Saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ctb WHERE 餐台状态 = '可用' AND 餐台编号 IN ('V1', 'V2')")).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM btxx")).toInt() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM btzt")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdxx")).toInt(), 2);
+}
+
+TEST_P(CheckoutTest, AFailureAnywhereInTheSettlementLeavesTheStoreAsItWas) {
+    order("A1", "1", 3);
+    order("A1", "2", 1);
+    const auto snapshot = [&] {
+        QStringList out;
+        for (const char* sql : {"SELECT COUNT(*) FROM zdb", "SELECT COUNT(*) FROM zdxx", "SELECT COUNT(*) FROM tcb",
+                                "SELECT COUNT(*) FROM xfb", "SELECT 存储卡余额 FROM hyb WHERE 会员编号 = 'M1'",
+                                "SELECT 累计消费金额 FROM hyb WHERE 会员编号 = 'M1'", "SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'A1'",
+                                "SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"})
+            out << db().scalar(QString::fromUtf8(sql)).toString();
+        return out;
+    };
+    const QStringList before = snapshot();
+    Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
+    Member gold = memberOf(c, "M1");
+    c.setMember(&gold);
+    ASSERT_EQ(c.setKind(QStringLiteral("存储卡")), QString());
+    for (int after : {0, 1, 3, 5, 7, 9, 11}) {
+        SCOPED_TRACE(after);
+        db().injectFailures(1, after);
+        EXPECT_THROW(c.settle(db()), DbError);
+        db().injectFailures(0);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(c.settled());
+    }
+    ASSERT_EQ(c.settle(db()), Checkout::SaveResult::Saved);
+    EXPECT_NE(snapshot(), before);
+}
+
+TEST_P(CheckoutTest, TwoWorkstationsNeverShareABillNumber) {
+    order("A1", "1", 1);
+    order("V2", "1", 1);
+    Stores other = openAgain();
+    Checkout here = Checkout::forTable(db(), s, QStringLiteral("A1"));
+    Checkout there = Checkout::forTable(*other.main, s, QStringLiteral("V2"));
+    ASSERT_EQ(here.billNumber, there.billNumber);   // both looked before either settled
+    here.setPayment(QStringLiteral("100"));
+    there.setPayment(QStringLiteral("400"));
+    ASSERT_EQ(here.settle(db()), Checkout::SaveResult::Saved);
+    ASSERT_EQ(there.settle(*other.main), Checkout::SaveResult::NumberTaken);
+    EXPECT_EQ(there.billNumber, QStringLiteral("JZ202605020002"));
+    ASSERT_EQ(there.settle(*other.main), Checkout::SaveResult::Saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT 结账单号) FROM zdb")).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 餐台编号 FROM zdb WHERE 结账单号 = 'JZ202605020002'")).toString(), QStringLiteral("V2"));
 }
 
 TEST_P(CheckoutTest, MemberRepricingVoucherAndPaymentKinds) {
