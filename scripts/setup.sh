@@ -12,6 +12,7 @@ PKGS=(
   postgresql postgresql-client util-linux
   fonts-noto-cjk
   xvfb xauth x11-utils imagemagick poppler-utils
+  cups cups-client cups-bsd printer-driver-cups-pdf
 )
 
 SUDO=""

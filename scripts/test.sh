@@ -14,10 +14,13 @@ bash scripts/setup.sh
 bash scripts/build.sh
 
 . scripts/pg_server.sh
-trap 'kw_pg_stop "$BUILD_DIR/Testing/postgres.log"' EXIT
+. scripts/cups_queue.sh
+trap 'kw_pg_stop "$BUILD_DIR/Testing/postgres.log"; kw_cups_stop' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 kw_pg_start fast
+kw_cups_start
+export KW_REQUIRE_CUPS=1
 
 export KW_TEST_PG="$KW_PG_CONNINFO"
 export KW_REQUIRE_PG=1
