@@ -58,11 +58,7 @@ kw::Database* store(benchmark::State& state, kw::Engine engine) {
             db.exec(QStringLiteral("DROP DATABASE IF EXISTS kw_bench_service"));
             db.exec(QStringLiteral("CREATE DATABASE kw_bench_service"));
         }
-        QStringList parts;
-        for (const QString& p : base.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            if (!p.startsWith(QStringLiteral("dbname="))) parts << p;
-        parts << QStringLiteral("dbname=kw_bench_service");
-        s = kw::OpenPostgresStores(parts.join(QLatin1Char(' ')));
+        s = kw::OpenPostgresStores(kw::withDatabaseName(base, QStringLiteral("kw_bench_service")));
     } else {
         s = kw::OpenSqliteStores(g_home->path() + QStringLiteral("/data"), true);
     }

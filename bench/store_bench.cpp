@@ -59,11 +59,7 @@ QString preparePostgres(const QString& base) {
         if (db.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {dbname}).isEmpty())
             db.exec(QStringLiteral("CREATE DATABASE ") + dbname);
     }
-    QStringList parts;
-    for (const QString& p : base.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (!p.startsWith(QStringLiteral("dbname="))) parts << p;
-    parts << QStringLiteral("dbname=") + dbname;
-    admin.pgConnection = parts.join(QLatin1Char(' '));
+    admin.pgConnection = kw::withDatabaseName(base, dbname);
     kw::Database db(admin, false);
     db.exec(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
     db.exec(QStringLiteral("CREATE SCHEMA public"));

@@ -78,6 +78,14 @@ QString describe(const QSqlError& e) {
 }
 } // namespace
 
+QString withDatabaseName(const QString& pgConnection, const QString& dbname) {
+    QStringList parts;
+    for (const QString& p : pgConnection.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (!p.startsWith(QStringLiteral("dbname="))) parts << p;
+    parts << QStringLiteral("dbname=") + dbname;
+    return parts.join(QLatin1Char(' '));
+}
+
 Database::Database(const StoreConfig& config, bool createIfMissing)
     : m_config(config), m_cache(std::make_unique<StatementCache>()) {
     m_connName = QStringLiteral("kw-%1").arg(g_connCounter.fetchAndAddRelaxed(1));

@@ -80,6 +80,9 @@ private:
 
 enum class Engine { SQLite, PostgreSQL };
 
+// The same libpq connection text, pointed at another database.
+QString withDatabaseName(const QString& pgConnection, const QString& dbname);
+
 struct StoreConfig {
     Engine engine = Engine::SQLite;
     QString sqlitePath;        // SQLite: the store file

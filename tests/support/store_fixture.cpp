@@ -23,11 +23,7 @@ QString pgConnection() {
             if (db.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {dbname}).isEmpty())
                 db.exec(QStringLiteral("CREATE DATABASE ") + dbname);
         }
-        QStringList parts;
-        for (const QString& p : base.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            if (!p.startsWith(QStringLiteral("dbname="))) parts << p;
-        parts << QStringLiteral("dbname=") + dbname;
-        return parts.join(QLatin1Char(' '));
+        return kw::withDatabaseName(base, dbname);
     }();
     return conn;
 }
