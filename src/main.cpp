@@ -8,7 +8,7 @@
 #include <QTranslator>
 #include "app/login_dialog.h"
 #include "app/main_window.h"
-#include "app/product.h"
+#include "data/app_info.h"
 #include "backoffice/demo_data.h"
 #include "data/paths.h"
 #include "data/stores.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(kw);   // the resources live in a static library
     QApplication::setApplicationName(QStringLiteral("kw"));
-    QApplication::setApplicationVersion(QString::fromLatin1(kw::kVersion));
+    QApplication::setApplicationVersion(QString::fromLatin1(kw::kAppVersion));
     QApplication::setOrganizationName(QStringLiteral("kw"));
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

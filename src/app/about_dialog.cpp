@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
-#include "app/product.h"
+#include "data/app_info.h"
 #include "data/settings.h"
 
 namespace kw {
@@ -34,7 +34,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     QFont textFont(QStringLiteral("Noto Sans CJK SC"));
     textFont.setPointSizeF(10.5);
 
-    auto* title = new QLabel(QString::fromUtf16(kProductName), this);
+    auto* title = new QLabel(QString::fromUtf16(kAppName), this);
     QFont big = textFont;
     big.setPointSize(18);
     big.setBold(true);
@@ -64,9 +64,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     facts->setHorizontalSpacing(6);
     facts->setVerticalSpacing(8);
     facts->addWidget(plain(QStringLiteral("产品名称：")), 0, 0);
-    facts->addWidget(plain(QString::fromUtf16(kProductName)), 0, 1);
+    facts->addWidget(plain(QString::fromUtf16(kAppName)), 0, 1);
     facts->addWidget(plain(QStringLiteral("软件版本：")), 1, 0);
-    facts->addWidget(plain(QString::fromLatin1(kVersion)), 1, 1);
+    facts->addWidget(plain(QString::fromLatin1(kAppVersion)), 1, 1);
     facts->addWidget(plain(QStringLiteral("电子信箱：")), 2, 0);
     facts->addWidget(m_mail, 2, 1);
     facts->addWidget(plain(QStringLiteral("公司网址：")), 3, 0);

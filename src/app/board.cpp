@@ -2,6 +2,7 @@
 
 #include "data/clock.h"
 #include "data/database.h"
+#include "service/consumption_line.h"
 
 namespace kw {
 
@@ -89,56 +90,19 @@ bool BoardNeedsRefresh(Database& db, const QString& area, const BoardCounts& sho
     return freeNow != shown.free || reservedNow != shown.reserved;
 }
 
-QStringList consumptionHeaders() {
-    return {QStringLiteral("餐台编号"), QStringLiteral("商品类别"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
-            QStringLiteral("商品单价"), QStringLiteral("成本单价"), QStringLiteral("消费数量"), QStringLiteral("打折比例"),
-            QStringLiteral("消费金额"), QStringLiteral("优惠金额"), QStringLiteral("成本金额"), QStringLiteral("毛盈利"),
-            QStringLiteral("净盈利"), QStringLiteral("商品状态"), QStringLiteral("是否提成"), QStringLiteral("操作员"),
-            QStringLiteral("退单备注"), QStringLiteral("点菜ID"), QStringLiteral("退单数量"), QStringLiteral("是否计算"),
-            QString(), QString()};
-}
 
-QString formatQuantity(double q) {
-    if (q != 0 && q > -1 && q < 1) {
-        QString s = QString::number(q, 'f', 2);
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-        return s;
-    }
-    return QString::number(q, 'g', 15);
-}
 
-static QString ratioText(const QVariant& v) { return QString::number(v.toDouble(), 'f', 2); }
 
 ConsumptionView ShowTableConsumption(Database& db, const QString& table, const QString& listedState) {
     ConsumptionView view;
     view.heading = QStringLiteral("餐台 ") + table + QStringLiteral(" 消费的清单如下：");
     if (listedState == u"占用") {
-        // ID is the trailing auto-numbered key: entry order.
-        const RowSet rs = db.query(QStringLiteral("SELECT * FROM xfb WHERE 餐台编号 = ? ORDER BY ID"), {table});
-        for (const Row r : rs) {
-            QStringList cells;
-            for (int c = 0; c < 22; ++c) {
-                const QVariant v = r.value(c);
-                switch (c) {
-                case 3: {
-                    const QString mark = r.text(13);
-                    cells << r.text(3) + (mark.isEmpty() ? QString() : mark == u"赠单" ? QStringLiteral("(赠)") : QStringLiteral("(退)"));
-                    break;
-                }
-                case 4: case 5: case 8: case 9: case 10: case 11: case 12:
-                    cells << (c == 4 || c == 8 || c == 9 ? Money::fromDb(v).toString() : Money::fromDb(v).toStringTrim());
-                    break;
-                case 6: cells << formatQuantity(v.toDouble()); break;
-                case 7: cells << ratioText(v); break;
-                case 18: cells << formatQuantity(v.toDouble()); break;
-                default: cells << v.toString();
-                }
-            }
-            view.total += Money::fromDb(r.value(8));
-            view.rows << cells;
+        const QList<ConsumptionLine> lines = lines::ofTable(db, table);
+        for (const ConsumptionLine& l : lines) {
+            view.total += l.amount;
+            view.rows << lines::cells(l);
         }
-        view.lineCount = rs.size();
+        view.lineCount = int(lines.size());
     }
     if (view.rows.isEmpty()) view.rows << QStringList(QList<QString>(22));
     return view;
@@ -172,8 +136,5 @@ void StoreOccupiedTimes(Database& db, const QList<BoardItem>& items) {
     tx.commit();
 }
 
-Money areaMinimum(Database& db, const QString& area) {
-    return Money::fromDb(db.scalar(QStringLiteral("SELECT 最低消费 FROM qyb WHERE 区域名称 = ?"), {area}));
-}
 
 } // namespace kw

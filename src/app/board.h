@@ -46,10 +46,8 @@ struct ConsumptionView {
     int lineCount = 0;
     Money total;
 };
-QStringList consumptionHeaders();   // 22 headers: xfb column names 0-19, then two blanks
 // Lines of the table in entry order; none when the table is not occupied.
 ConsumptionView ShowTableConsumption(Database& db, const QString& table, const QString& listedState);
-QString formatQuantity(double q);   // "0.##" between -1 and 1 (not 0), otherwise as stored
 
 // "2小时5分" for 7500 seconds.
 QString occupiedText(qint64 seconds);
@@ -57,7 +55,5 @@ QString occupiedText(qint64 seconds);
 int UpdateOccupiedTimes(Database& db);
 // On closing the main window: writes the shown occupied-time text of each occupied table.
 void StoreOccupiedTimes(Database& db, const QList<BoardItem>& items);
-// Minimum consumption of an area, 0 when the area is unknown.
-Money areaMinimum(Database& db, const QString& area);
 
 } // namespace kw

@@ -24,6 +24,8 @@
 #include "data/database.h"
 #include "data/settings.h"
 #include "data/stores.h"
+#include "data/table_lock.h"
+#include "service/consumption_line.h"
 #include "ui/grid.h"
 #include "ui/icons.h"
 #include "ui/message.h"
@@ -181,7 +183,7 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     headingRow->addWidget(new QLabel(QStringLiteral("消费金额："), this));
     headingRow->addWidget(m_total);
 
-    m_grid = new ui::Grid(consumptionHeaders(), this);
+    m_grid = new ui::Grid(lines::consumptionHeaders(), this);
     m_grid->setObjectName(QStringLiteral("consumptionGrid"));
     m_grid->setShares(kGridShares);
     for (int c : {4, 6, 7, 8}) m_grid->setAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -482,6 +484,8 @@ void BoardWidget::conditionalRefresh() {
     if (!hasCurrentStores()) return;
     bool refill = false;
     try {
+        // Locks whose release met an unreachable store go back as soon as it answers again.
+        RetryPendingReleases(mainStore(), lockStore());
         refill = BoardNeedsRefresh(mainStore(), currentArea(), m_shown);
     } catch (const DbError& e) {
         // The command that asked for the refresh meets the same store and reports it.

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/settings.h"
 #include "data/table_lock.h"
+#include "service/open_bill.h"
 
 namespace kw {
 
@@ -31,14 +32,14 @@ TableFacts readTable(Database& db, const QString& table) {
     if (rs.isEmpty()) return f;
     const Row r = rs.first();
     f.exists = true;
-    f.state = r.text(0);
-    f.billingMode = r.text(1);
-    f.seats = r.value(2).isNull() ? QString() : QString::number(r.value(2).toLongLong());
-    f.waiter = r.text(3);
+    f.state = r.text(QStringLiteral("餐台状态"));
+    f.billingMode = r.text(QStringLiteral("计费方式"));
+    f.seats = r.isNull(QStringLiteral("座位数")) ? QString() : QString::number(r.integer(QStringLiteral("座位数")));
+    f.waiter = r.text(QStringLiteral("服务员"));
     f.merged = r.flag(QStringLiteral("合并状态"));
     f.mainTable = r.flag(QStringLiteral("主台"));
-    f.mainNumber = r.text(6);
-    f.area = r.text(7);
+    f.mainNumber = r.text(QStringLiteral("主台编号"));
+    f.area = r.text(QStringLiteral("餐台区域"));
     return f;
 }
 
@@ -167,10 +168,16 @@ bool CommandDispatcher::allowed(const QString& right) const {
     return right.isEmpty() || m_session.hasRight(right);
 }
 
-std::optional<CommandOutcome> CommandDispatcher::lockOrRefuse(const QString& table, CommandOutcome& open) {
-    if (TryLockTable(m_main, m_lock, table)) return refuse(QString::fromUtf16(kTableBusyMessage));
-    open.locked << table;
+std::optional<CommandOutcome> CommandDispatcher::leaseOrRefuse(const QStringList& tables, CommandOutcome& open,
+                                                               QString (*busyMessage)(const QString&)) {
+    auto lease = TableLease::acquire(m_main, m_lock, tables, busyMessage);
+    if (!lease) return refuse(lease.message());
+    open.lease = *lease;
     return std::nullopt;
+}
+
+static QString mergedBusy(const QString& table) {
+    return QStringLiteral("合并账单包含的： ") + table + QStringLiteral(" 正在被操作！请稍后重试。");
 }
 
 CommandOutcome CommandDispatcher::checkoutWithMergeCheck(const QString& table) {
@@ -181,15 +188,16 @@ CommandOutcome CommandDispatcher::checkoutWithMergeCheck(const QString& table) {
     if (!f.merged) {
         // A single table is locked too: checkout deletes the table's lines, and lines ordered
         // meanwhile on another station would be lost with them.
-        if (auto busy = lockOrRefuse(table, open)) return *busy;
+        if (auto busy = leaseOrRefuse({table}, open)) return *busy;
         return open;
     }
-    const RowSet members = m_main.query(QStringLiteral("SELECT 餐台编号, 操作锁定 FROM ctb WHERE 主台编号 = ? ORDER BY ID"), {f.mainNumber});
-    for (const Row r : members)
-        if (r.flag(QStringLiteral("操作锁定")))
-            return refuse(QStringLiteral("合并账单包含的： ") + r.text(0) + QStringLiteral(" 正在被操作！请稍后重试。"));
-    for (const Row r : members)
-        if (!TryLockTable(m_main, m_lock, r.text(0))) open.locked << r.text(0);
+    // Every table of the merged bill, all or none: a member table busy elsewhere refuses the
+    // checkout instead of being settled without its lock.
+    QStringList tables;
+    for (const Row r : m_main.query(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 主台编号 = ? ORDER BY ID"), {f.mainNumber}))
+        tables << r.text(QStringLiteral("餐台编号"));
+    if (!tables.contains(f.mainNumber)) tables.prepend(f.mainNumber);
+    if (auto busy = leaseOrRefuse(tables, open, mergedBusy)) return *busy;
     return open;
 }
 
@@ -201,20 +209,20 @@ CommandOutcome CommandDispatcher::table(TableCommand cmd, const QString& selecte
     open.seats = f.seats;
     open.waiter = f.waiter;
     auto openBill = [&]() -> CommandOutcome {
-        if (auto busy = lockOrRefuse(selected, open)) return *busy;
+        if (auto busy = leaseOrRefuse({selected}, open)) return *busy;
         open.screen = Screen::OpenBill;
         // The table's own area: with "全部餐台" selected the tab name is no area at all.
         open.areaMinimum = areaMinimum(m_main, f.area);
         return open;
     };
     auto orderEntry = [&]() -> CommandOutcome {
-        if (auto busy = lockOrRefuse(selected, open)) return *busy;
+        if (auto busy = leaseOrRefuse({selected}, open)) return *busy;
         open.screen = Screen::OrderEntry;
         return open;
     };
     auto screenOnly = [&](Screen s) { open.screen = s; return open; };
     auto withLock = [&](Screen s) -> CommandOutcome {
-        if (auto busy = lockOrRefuse(selected, open)) return *busy;
+        if (auto busy = leaseOrRefuse({selected}, open)) return *busy;
         open.screen = s;
         return open;
     };
@@ -279,7 +287,7 @@ CommandOutcome CommandDispatcher::table(TableCommand cmd, const QString& selecte
     case TableCommand::MenuCheckout: return checkoutWithMergeCheck(selected);
     case TableCommand::MenuAddConsumption: return orderEntry();
     case TableCommand::MenuOpenBill: return openBill();
-    case TableCommand::MenuCancelBill: return screenOnly(Screen::BillCancel);
+    case TableCommand::MenuCancelBill: return withLock(Screen::BillCancel);
     case TableCommand::MenuMergeBills: return withLock(Screen::BillMerge);
     case TableCommand::MenuSplitBill: return screenOnly(Screen::BillSplit);
     case TableCommand::MenuChangeTable: return withLock(Screen::ChangeTable);
@@ -333,8 +341,12 @@ CommandOutcome CommandDispatcher::line(LineCommand cmd, const QString& table) {
         if (l.cmd != cmd) continue;
         if (!allowed(QString::fromUtf16(l.right))) return refuse(kNoRightMessage);
         CommandOutcome o;
-        o.screen = l.screen;
         o.table = table;
+        // A line changes its table's bill: the table's lease keeps it from a checkout or
+        // another return running elsewhere.
+        if (l.cmd != LineCommand::TransferDish)
+            if (auto busy = leaseOrRefuse({table}, o)) return *busy;
+        o.screen = l.screen;
         return o;
     }
     return {};

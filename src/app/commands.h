@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
 #include "data/money.h"
 
@@ -12,6 +13,7 @@ namespace kw {
 class Database;
 struct SessionState;
 struct BoardItem;
+class TableLease;
 
 inline const QString kNoRightMessage = QStringLiteral("您没有此操作权限！");
 
@@ -30,7 +32,9 @@ struct CommandOutcome {
     QString title = QStringLiteral("提示信息");
     Screen screen = Screen::None;
     QString table;                         // the table the screen works on
-    QStringList locked;                    // locks taken here; released when the screen closes
+    // The lease of the tables the screen changes, taken here; it ends (and the locks go back)
+    // when the last holder — the screen — lets go of it.
+    std::shared_ptr<TableLease> lease;
     QString billingMode, seats, waiter;    // inputs of open bill / order entry
     Money areaMinimum;
     bool opens() const { return screen != Screen::None; }
@@ -87,7 +91,8 @@ public:
 private:
     CommandOutcome refuse(const QString& message) const;
     bool allowed(const QString& right) const;
-    std::optional<CommandOutcome> lockOrRefuse(const QString& table, CommandOutcome& open);
+    std::optional<CommandOutcome> leaseOrRefuse(const QStringList& tables, CommandOutcome& open,
+                                                QString (*busyMessage)(const QString&) = nullptr);
     CommandOutcome checkoutWithMergeCheck(const QString& table);
     Database& m_main;
     Database& m_lock;

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include "app/initial_cash_dialog.h"
 #include "app/login.h"
-#include "app/product.h"
+#include "data/app_info.h"
 #include "backoffice/demo_data.h"
 #include "data/settings.h"
 #include "ui/message.h"
@@ -33,7 +33,7 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("系统登录"));
     setObjectName(QStringLiteral("loginDialog"));
 
-    auto* product = new QLabel(QString::fromUtf16(kProductName), this);
+    auto* product = new QLabel(QString::fromUtf16(kAppName), this);
     product->setObjectName(QStringLiteral("productName"));
     product->setAlignment(Qt::AlignCenter);
     QFont big = product->font();
@@ -41,7 +41,7 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     big.setBold(true);
     product->setFont(big);
 
-    auto* version = new QLabel(QStringLiteral("版本 ") + QString::fromLatin1(kVersion), this);
+    auto* version = new QLabel(QStringLiteral("版本 ") + QString::fromLatin1(kAppVersion), this);
     version->setAlignment(Qt::AlignCenter);
 
     auto* note = new QLabel(QStringLiteral("初始用户名称 admin ，初始密码为空"), this);

@@ -22,7 +22,7 @@
 #include "app/board.h"
 #include "app/board_widget.h"
 #include "app/nav_panel_widget.h"
-#include "app/product.h"
+#include "data/app_info.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/paths.h"
@@ -77,7 +77,7 @@ const struct { const char16_t* glyph; QRgb color; } kToolbarLook[] = {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QString::fromUtf16(kProductName) + QLatin1Char(' ') + QString::fromLatin1(kVersion));
+    setWindowTitle(QString::fromUtf16(kAppName) + QLatin1Char(' ') + QString::fromLatin1(kAppVersion));
     resize(1280, 800);
 
     buildToolbar();
@@ -304,8 +304,7 @@ void MainWindow::runLineCommand(LineCommand cmd) {
 
 void MainWindow::handleOutcome(const CommandOutcome& o) {
     if (!o.message.isEmpty()) ui::info(this, o.message, o.title);
-    if (o.opens()) openScreen(o);
-    else releaseLocks(o.locked);
+    if (o.opens()) openScreen(o);   // a lease not taken by a screen ends with the outcome
 }
 
 MainWindow::Opener MainWindow::screenOpener(Screen screen) {
@@ -318,13 +317,13 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::OpenBill: return afterwards([this](const CommandOutcome& o) { return openBillScreen(this, o); });
     case Screen::OrderEntry: return afterwards([this](const CommandOutcome& o) { return orderEntryScreen(this, o); });
     case Screen::Checkout: return afterwards([this](const CommandOutcome& o) { return runCheckoutScreen(this, o); });
-    case Screen::BillCancel: return afterwards([this](const CommandOutcome& o) { return cancelBillScreen(this, o.table); });
+    case Screen::BillCancel: return afterwards([this](const CommandOutcome& o) { return cancelBillScreen(this, o.table, o.lease); });
     case Screen::ReturnDish:
-        return afterwards([this](const CommandOutcome&) { return returnDishScreen(this, lineKeyOf(m_board->selectedLine())); });
+        return afterwards([this](const CommandOutcome& o) { return returnDishScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
     case Screen::GiftDish:
-        return afterwards([this](const CommandOutcome&) { return giftDishScreen(this, lineKeyOf(m_board->selectedLine())); });
+        return afterwards([this](const CommandOutcome& o) { return giftDishScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
     case Screen::CancelGift:
-        return afterwards([this](const CommandOutcome&) { return cancelGiftScreen(this, lineKeyOf(m_board->selectedLine())); });
+        return afterwards([this](const CommandOutcome& o) { return cancelGiftScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
     default: return {};
     }
 }
@@ -341,18 +340,8 @@ void MainWindow::openScreen(const CommandOutcome& o) {
         open(o);
         return;
     }
-    // Nothing will work on the table: give its lock back at once.
-    releaseLocks(o.locked);
+    if (o.lease) o.lease->release();   // nothing will work on the table: its lock goes back at once
     ui::info(this, kNotYetAvailable);
-}
-
-void MainWindow::releaseLocks(const QStringList& tables) {
-    if (tables.isEmpty() || !hasCurrentStores()) return;
-    try {
-        for (const QString& t : tables) UnlockTable(mainStore(), lockStore(), t);
-    } catch (const DbError& e) {
-        ui::critical(this, e.message(), kErrorTitle);
-    }
 }
 
 void MainWindow::popTableMenu(const QString& state, const QPoint& globalPos) {

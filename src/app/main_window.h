@@ -95,7 +95,6 @@ private:
     void buildToolbar();
     void buildMenus();
     void applyAvailability();
-    void releaseLocks(const QStringList& tables);
     CommandOutcome dispatch(const std::function<CommandOutcome(CommandDispatcher&)>& run);
 
     BoardWidget* m_board = nullptr;

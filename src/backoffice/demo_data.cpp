@@ -10,6 +10,7 @@
 #include <vector>
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/password.h"
 #include "data/money.h"
 #include "service/consumption_line.h"
 
@@ -427,7 +428,7 @@ private:
             m_db.exec(QStringLiteral("INSERT INTO hyb (密码, 会员编号, 会员姓名, 会员性别, 会员生日, 联系电话, 启动失效日期, 登记日期, "
                                      "失效日期, 卡类型, 会员类型, 当前积分, 累计消费金额, 存储卡余额, 当前状态, 是否使用密码) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {password, str(m.number), str(m.name), str(m.sex), QString::fromLatin1(m.birthday), QString::fromLatin1(m.phone),
+                      {password.isEmpty() ? kBlank : password::hash(password), str(m.number), str(m.name), str(m.sex), QString::fromLatin1(m.birthday), QString::fromLatin1(m.phone),
                        m.validDays > 0 ? kYes : kNo, registered,
                        m.validDays > 0 ? m_today.addDays(m.validDays).toString(fmt) : kBlank, str(m.card), str(m.type),
                        m.points, Money::fromYuan(m.spentYuan).toDb(), Money::fromYuan(m.balanceYuan).toDb(),

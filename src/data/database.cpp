@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include "data/paths.h"
 
 namespace kw {
 
@@ -18,6 +19,9 @@ struct StatementCache {
 
 DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message) {}
+
+CommitUnknownError::CommitUnknownError(const QString& why)
+    : DbError(QString::fromUtf16(kCommitUnknownMessage) + (why.isEmpty() ? QString() : QStringLiteral("\n") + why)) {}
 
 // ---- Row / RowSet ---------------------------------------------------------------------
 
@@ -67,6 +71,10 @@ void applyPgConnection(QSqlDatabase& db, const QString& conninfo) {
         else if (key == u"password") continue;   // never taken from configuration; libpq's password file or PGPASSWORD supplies it
         else extra << key + QLatin1Char('=') + val;
     }
+    // An unreachable server must never hang the window.
+    bool hasTimeout = false;
+    for (const QString& e : extra) hasTimeout = hasTimeout || e.startsWith(QStringLiteral("connect_timeout="));
+    if (!hasTimeout) extra << QStringLiteral("connect_timeout=%1").arg(kPgConnectTimeoutSeconds);
     if (!extra.isEmpty()) db.setConnectOptions(extra.join(QLatin1Char(';')));
 }
 
@@ -120,8 +128,18 @@ void Database::open() {
     }
     QSqlQuery q(db);
     if (m_config.engine == Engine::SQLite) {
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        const QString wanted = m_config.sharedFolder ? QStringLiteral("delete") : QStringLiteral("wal");
+        QString mode;
+        if (q.exec(QStringLiteral("PRAGMA journal_mode=") + wanted) && q.next()) mode = q.value(0).toString().toLower();
+        q.finish();
+        // A shared store still in WAL (another machine holds it open that way) would corrupt.
+        if (m_config.sharedFolder && mode != wanted) {
+            q = QSqlQuery();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connName);
+            throw DbError(QStringLiteral("无法以共享方式打开网络数据库（日志模式：%1），请先关闭其它工作站后重试。").arg(mode));
+        }
+        q.exec(QStringLiteral("PRAGMA synchronous=%1").arg(m_config.sharedFolder ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
@@ -219,13 +237,21 @@ RowSet Database::query(const QString& sql, const QVariantList& params) {
 }
 
 int Database::exec(const QString& sql, const QVariantList& params) {
-    return withRetry(sql, [&] {
+    try {
         QSqlQuery& q = statement(sql, params);
         const int n = q.numRowsAffected();
         q.finish();
         return n;
-    });
+    } catch (const DbError&) {
+        if (m_txDepth > 0) { m_txFailed = true; throw; }
+        // The statement may have been carried out before the answer was lost: never re-run
+        // it, but give the next call a working connection.
+        try { close(); open(); } catch (const DbError&) {}
+        throw;
+    }
 }
+
+QString Database::lockOwner() const { return m_lockOwner.isEmpty() ? workstationId() : m_lockOwner; }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     const RowSet rs = query(sql, params);
@@ -281,10 +307,17 @@ void Database::compact() {
 
 void Database::begin() {
     if (m_txDepth == 0) {
+        // Nothing has been written yet, so beginning may be retried on a fresh connection.
         withRetry(QString(), [&] {
             QSqlDatabase db = QSqlDatabase::database(m_connName, false);
-            if (!db.isOpen() || !db.transaction())
+            if (!db.isOpen()) throw DbError(QStringLiteral("无法开始事务：数据库连接已断开"));
+            if (m_config.engine == Engine::SQLite) {
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                    throw DbError(QStringLiteral("无法开始事务：") + describe(q.lastError()));
+            } else if (!db.transaction()) {
                 throw DbError(QStringLiteral("无法开始事务：") + describe(db.lastError()));
+            }
             return 0;
         });
         m_txFailed = false;
@@ -292,20 +325,49 @@ void Database::begin() {
     ++m_txDepth;
 }
 
+// Ends the outermost transaction with COMMIT or ROLLBACK; false when the engine refused.
+static bool endTransaction(QSqlDatabase& db, Engine engine, bool commit, QString* why) {
+    if (engine == Engine::SQLite) {
+        QSqlQuery q(db);
+        if (q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"))) return true;
+        if (why) *why = describe(q.lastError());
+        return false;
+    }
+    if (commit ? db.commit() : db.rollback()) return true;
+    if (why) *why = describe(db.lastError());
+    return false;
+}
+
 void Database::commit() {
     if (m_txDepth <= 0) throw DbError(QStringLiteral("没有进行中的事务"));
     if (--m_txDepth > 0) return;
     QSqlDatabase db = QSqlDatabase::database(m_connName, false);
     if (m_txFailed) {
-        db.rollback();
+        endTransaction(db, m_config.engine, false, nullptr);
         m_txFailed = false;
         throw DbError(QStringLiteral("事务中有操作失败，已全部撤销"));
     }
-    if (!db.commit()) {
-        const QString why = describe(db.lastError());
-        db.rollback();
-        throw DbError(QStringLiteral("提交失败：") + why);
+    QString why;
+    const bool committed = endTransaction(db, m_config.engine, true, &why);
+    if (committed && m_loseNextCommit) {
+        m_loseNextCommit = false;
+        try { close(); open(); } catch (const DbError&) {}
+        throw CommitUnknownError(QStringLiteral("模拟的连接中断"));
     }
+    if (committed) return;
+    // A refusal on a live connection is certain: nothing was stored. With the connection
+    // gone the outcome cannot be known.
+    endTransaction(db, m_config.engine, false, nullptr);
+    bool alive = db.isOpen();
+    if (alive) {
+        QSqlQuery probe(db);
+        alive = probe.exec(QStringLiteral("SELECT 1"));
+    }
+    if (!alive) {
+        try { close(); open(); } catch (const DbError&) {}
+        throw CommitUnknownError(why);
+    }
+    throw DbError(QStringLiteral("提交失败：") + why);
 }
 
 void Database::rollback() {
@@ -313,7 +375,7 @@ void Database::rollback() {
     if (--m_txDepth > 0) { m_txFailed = true; return; }
     m_txFailed = false;
     QSqlDatabase db = QSqlDatabase::database(m_connName, false);
-    db.rollback();
+    endTransaction(db, m_config.engine, false, nullptr);
 }
 
 } // namespace kw

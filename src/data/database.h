@@ -24,6 +24,15 @@ private:
     QString m_message;
 };
 
+// A commit whose answer was lost with the connection: it may or may not have been stored.
+// Screens say so and show the tables as the store holds them, never "failed".
+class CommitUnknownError : public DbError {
+public:
+    explicit CommitUnknownError(const QString& why);
+};
+inline constexpr const char16_t* kCommitUnknownMessage =
+    u"与数据库的连接中断，无法确认刚才的操作是否已经保存。请刷新后核对餐台和账单。";
+
 struct StatementCache;
 struct RowData {
     QStringList columns;
@@ -87,7 +96,13 @@ struct StoreConfig {
     Engine engine = Engine::SQLite;
     QString sqlitePath;        // SQLite: the store file
     QString pgConnection;      // PostgreSQL: libpq keywords "host=… port=… dbname=… user=…"
+    // SQLite in a folder other machines share: WAL needs shared memory on one machine, so
+    // such a store runs with a rollback journal.
+    bool sharedFolder = false;
 };
+
+// Seconds an unreachable PostgreSQL server may take before opening fails.
+inline constexpr int kPgConnectTimeoutSeconds = 5;
 
 class Database {
 public:
@@ -98,7 +113,10 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // Reads are retried once on a fresh connection after a failure outside a transaction.
     RowSet query(const QString& sql, const QVariantList& params = {});
+    // Writes are never re-run blindly: a failure goes to the caller (the connection is
+    // re-opened for the next call), since the lost answer may hide a write that was done.
     int exec(const QString& sql, const QVariantList& params = {});   // affected rows
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Runs several statements (DDL) separated by ';' at the end of a line.
@@ -119,7 +137,9 @@ public:
     // Reclaims free space (VACUUM). Not inside a transaction.
     void compact();
 
-    // Transactions nest: only the outermost begins and commits.
+    // Transactions nest: only the outermost begins and commits. On SQLite the outermost
+    // begins IMMEDIATE: a read-then-write then waits out the busy timeout at its start
+    // instead of failing at its first write when another workstation writes meanwhile.
     void begin();
     void commit();
     void rollback();
@@ -127,6 +147,15 @@ public:
 
     // For tests: after `after` statements, fail the next `count` ones at the driver level.
     void injectFailures(int count, int after = 0) { m_injectedFailures = count; m_injectAfter = after; }
+    // For tests: the next commit is carried out and then reported lost, as when the
+    // connection drops before the server's answer arrives.
+    void injectLostCommit() { m_loseNextCommit = true; }
+
+    // The table locks are recorded under this name in czs (default: this workstation) and
+    // the tables this connection's holder has locked; see table_lock.h.
+    QString lockOwner() const;
+    void setLockOwner(const QString& owner) { m_lockOwner = owner; }
+    QStringList& heldLocks() { return m_heldLocks; }
 
 private:
     void open();
@@ -139,6 +168,9 @@ private:
     bool m_txFailed = false;
     int m_injectedFailures = 0;
     int m_injectAfter = 0;
+    bool m_loseNextCommit = false;
+    QString m_lockOwner;
+    QStringList m_heldLocks;
     std::unique_ptr<StatementCache> m_cache;
 };
 

@@ -17,13 +17,13 @@ static void prepareMain(Database& db, bool mayCreate) {
     }
 }
 
-Stores OpenSqliteStores(const QString& dataDir, bool createIfMissing) {
+Stores OpenSqliteStores(const QString& dataDir, bool createIfMissing, bool sharedFolder) {
     if (createIfMissing && !QDir().mkpath(dataDir))
         throw DbError(QStringLiteral("无法创建数据目录：") + QDir::toNativeSeparators(dataDir));
     if (!QFileInfo(dataDir).isDir())
         throw DbError(QStringLiteral("数据目录不存在：") + QDir::toNativeSeparators(dataDir));
-    StoreConfig mc; mc.sqlitePath = dataDir + QStringLiteral("/kwcy.dat");
-    StoreConfig lc; lc.sqlitePath = dataDir + QStringLiteral("/kwcz.dat");
+    StoreConfig mc; mc.sqlitePath = dataDir + QStringLiteral("/kwcy.dat"); mc.sharedFolder = sharedFolder;
+    StoreConfig lc; lc.sqlitePath = dataDir + QStringLiteral("/kwcz.dat"); lc.sharedFolder = sharedFolder;
     Stores s;
     s.main = std::make_shared<Database>(mc, createIfMissing);
     prepareMain(*s.main, createIfMissing);
@@ -51,7 +51,7 @@ Stores OpenStores(const StoreLocation& location) {
         return OpenPostgresStores(location.pgConnection);
     case StoreLocation::NetworkDir:
         if (location.dataDir.isEmpty()) throw DbError(QStringLiteral("KW.ini 中没有设置数据目录（[dt] Path）"));
-        return OpenSqliteStores(location.dataDir, false);
+        return OpenSqliteStores(location.dataDir, false, true);
     case StoreLocation::LocalDir:
         break;
     }

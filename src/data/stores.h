@@ -19,7 +19,8 @@ struct Stores {
 // network folder without kwcy.dat is refused. Brings an older schema up to date.
 // Throws DbError with a message fit for the operator.
 Stores OpenStores(const StoreLocation& location);
-Stores OpenSqliteStores(const QString& dataDir, bool createIfMissing);
+// sharedFolder: the folder is shared with other machines (rollback journal instead of WAL).
+Stores OpenSqliteStores(const QString& dataDir, bool createIfMissing, bool sharedFolder = false);
 Stores OpenPostgresStores(const QString& connection);
 
 // Checks the main store the way login needs it: empty text when it opens and czyh reads.

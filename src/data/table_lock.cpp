@@ -1,42 +1,136 @@
 #include "data/table_lock.h"
 
+#include <QDebug>
+#include <QSet>
 #include "data/clock.h"
 #include "data/database.h"
-#include "data/paths.h"
 
 namespace kw {
 
+namespace {
+bool sharedConnection(const Database& main, const Database& lock) { return &main == &lock; }
+
+bool tableExists(Database& main, const QString& table) {
+    return !main.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ?"), {table}).isEmpty();
+}
+
+bool ownRowExists(Database& lock, const QString& table) {
+    return !lock.query(QStringLiteral("SELECT 1 FROM czs WHERE cid = ? AND 工作站 = ?"), {table, lock.lockOwner()}).isEmpty();
+}
+
+int takeFlag(Database& main, const QString& table) {
+    return main.exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = ? AND (操作锁定 IS NULL OR 操作锁定 = ?)"),
+                     {true, table, false});
+}
+
+// Releases that could not reach the store, per lock store (one per holder); the value says
+// whether the ctb half is already given back (then only our czs row remains to delete: the
+// flag may belong to another workstation by now).
+QHash<const Database*, QHash<QString, bool>>& pending() {
+    static QHash<const Database*, QHash<QString, bool>> p;
+    return p;
+}
+
+void releaseNow(Database& main, Database& lock, const QString& table, bool* flagCleared) {
+    const QString me = lock.lockOwner();
+    if (sharedConnection(main, lock)) {
+        Transaction tx(main);
+        if (main.exec(QStringLiteral("DELETE FROM czs WHERE cid = ? AND 工作站 = ?"), {table, me}) > 0)
+            main.exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = ?"), {false, table});
+        tx.commit();
+        return;
+    }
+    // Flag first: a crash after it leaves only our czs row, which the next login removes.
+    if (!*flagCleared) {
+        main.exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = ? AND 操作锁定 = ?"), {false, table, true});
+        *flagCleared = true;
+    }
+    lock.exec(QStringLiteral("DELETE FROM czs WHERE cid = ? AND 工作站 = ?"), {table, me});
+}
+} // namespace
+
 bool TryLockTable(Database& main, Database& lock, const QString& table) {
-    const int won = main.exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = ? AND (操作锁定 IS NULL OR 操作锁定 = ?)"),
-                              {true, table, false});
-    if (won == 0) {
-        if (main.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ?"), {table}).isEmpty())
-            throw DbError(QStringLiteral("找不到餐台：") + table);
-        return true;
-    }
+    // Another screen of this holder has it: the lock keeps screens apart as well.
+    if (lock.heldLocks().contains(table)) return true;
+    const QString me = lock.lockOwner();
     try {
-        lock.exec(QStringLiteral("INSERT INTO czs (cid, 工作站, 锁定时间) VALUES (?, ?, ?)"),
-                  {table, workstationId(), timestampText()});
+        if (sharedConnection(main, lock)) {
+            Transaction tx(main);
+            if (takeFlag(main, table) == 0) {
+                tx.rollback();
+                if (!tableExists(main, table)) throw DbError(QStringLiteral("找不到餐台：") + table);
+                return true;
+            }
+            main.exec(QStringLiteral("INSERT INTO czs (cid, 工作站, 锁定时间) VALUES (?, ?, ?)"), {table, me, timestampText()});
+            tx.commit();
+        } else {
+            try {
+                lock.exec(QStringLiteral("INSERT INTO czs (cid, 工作站, 锁定时间) VALUES (?, ?, ?)"), {table, me, timestampText()});
+            } catch (const DbError&) {
+                throw DbError(QString::fromUtf16(kLockStoreBrokenMessage));
+            }
+            if (takeFlag(main, table) == 0) {
+                lock.exec(QStringLiteral("DELETE FROM czs WHERE cid = ? AND 工作站 = ?"), {table, me});
+                if (!tableExists(main, table)) throw DbError(QStringLiteral("找不到餐台：") + table);
+                return true;
+            }
+        }
     } catch (const DbError&) {
-        // Without its czs half the lock could never be cleared after a crash: give it back.
-        main.exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = ?"), {false, table});
-        throw DbError(QString::fromUtf16(kLockStoreBrokenMessage));
+        // The answer may have been lost after the write was done: read the outcome back.
+        bool mine = false;
+        try {
+            mine = ownRowExists(lock, table) &&
+                   main.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ? AND 操作锁定 = ?"), {table, true}).size() == 1;
+        } catch (const DbError&) {
+        }
+        if (!mine) throw;
     }
+    lock.heldLocks() << table;
     return false;
 }
 
 void UnlockTable(Database& main, Database& lock, const QString& table) {
-    main.exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = ? AND 操作锁定 = ?"), {false, table, true});
-    lock.exec(QStringLiteral("DELETE FROM czs WHERE cid = ?"), {table});
+    if (!lock.heldLocks().contains(table)) return;   // not ours: never touch it
+    lock.heldLocks().removeAll(table);
+    bool flagCleared = false;
+    try {
+        releaseNow(main, lock, table, &flagCleared);
+    } catch (const DbError&) {
+        pending()[&lock].insert(table, flagCleared);
+        throw;
+    }
+}
+
+int RetryPendingReleases(Database& main, Database& lock) {
+    auto it = pending().find(&lock);
+    if (it == pending().end()) return 0;
+    const QStringList tables = it.value().keys();
+    for (const QString& t : tables) {
+        bool flagCleared = it.value().value(t);
+        try {
+            releaseNow(main, lock, t, &flagCleared);
+            it.value().remove(t);
+        } catch (const DbError& e) {
+            it.value()[t] = flagCleared;
+            qWarning().noquote() << e.message();
+            break;   // still unreachable: try again later
+        }
+    }
+    const int left = int(it.value().size());
+    if (left == 0) pending().erase(it);
+    return left;
 }
 
 void ClearStaleLocks(Database& main, Database& lock) {
-    const QString me = workstationId();
+    const QString me = lock.lockOwner();
     const RowSet mine = lock.query(QStringLiteral("SELECT DISTINCT cid FROM czs WHERE 工作站 = ?"), {me});
+    lock.heldLocks().clear();
+    pending().remove(&lock);
     if (mine.isEmpty()) return;
     for (const Row r : mine) {
-        const QString table = r.text(0);
-        // Another station may have taken the table after our crash left the czs row behind.
+        const QString table = r.text(QStringLiteral("cid"));
+        // Another station may have taken the table after our crash left the czs row behind;
+        // its own row is always written before its flag.
         const RowSet others = lock.query(QStringLiteral("SELECT 1 FROM czs WHERE cid = ? AND 工作站 <> ?"), {table, me});
         if (others.isEmpty())
             main.exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = ? AND 操作锁定 = ?"), {false, table, true});
@@ -59,6 +153,65 @@ bool CompactMainDatabase(Database& main) {
     } catch (const DbError&) {
         return false;
     }
+}
+
+// ---- TableLease -----------------------------------------------------------------------
+
+Result<LeasePtr> TableLease::acquire(Database& main, Database& lock, const QStringList& tables,
+                                     QString (*busyMessage)(const QString&)) {
+    LeasePtr lease(new TableLease(main, lock));
+    for (const QString& t : tables) {
+        if (lease->covers(t)) continue;
+        if (!lease->extend(t)) {
+            lease->release();   // all or none
+            return Refusal::because(busyMessage ? busyMessage(t) : QString::fromUtf16(kTableBusyMessage));
+        }
+    }
+    return lease;
+}
+
+TableLease::~TableLease() {
+    try {
+        release();
+    } catch (...) {
+    }
+}
+
+bool TableLease::extend(const QString& table) {
+    if (covers(table)) return true;
+    if (TryLockTable(m_main, m_lock, table)) return false;
+    m_tables << table;
+    return true;
+}
+
+bool TableLease::releaseOne(const QString& table) {
+    if (!m_tables.removeAll(table)) return false;
+    UnlockTable(m_main, m_lock, table);
+    return true;
+}
+
+void TableLease::release() {
+    const QStringList tables = std::exchange(m_tables, {});
+    QString failure;
+    for (const QString& t : tables) {
+        try {
+            UnlockTable(m_main, m_lock, t);
+        } catch (const DbError& e) {
+            failure = e.message();   // kept for RetryPendingReleases; go on with the others
+        }
+    }
+    if (!failure.isEmpty()) qWarning().noquote() << failure;
+}
+
+Refusal TableLease::require(const QString& table) const {
+    if (covers(table)) return {};
+    return Refusal::because(QString::fromUtf16(kTableBusyMessage));
+}
+
+Refusal TableLease::require(const QStringList& tables) const {
+    for (const QString& t : tables)
+        if (!covers(t)) return require(t);
+    return {};
 }
 
 } // namespace kw

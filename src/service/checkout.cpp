@@ -1,7 +1,8 @@
 #include "service/checkout.h"
 
-#include "app/board.h"
+#include "service/open_bill.h"
 #include "data/clock.h"
+#include "data/table_lock.h"
 #include "data/database.h"
 #include "data/password.h"
 #include "data/settings.h"
@@ -14,6 +15,19 @@ const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QDateTime at(const QDate& day, const QString& time) {
     return QDateTime(day, QTime::fromString(time, QStringLiteral("HH:mm:ss")));
+}
+
+// Whole minutes from s to e at an hourly rate, to the nearest ten-thousandth (halves to even,
+// as a currency value rounds) rather than cut off.
+Money periodCharge(Money hourly, const QDateTime& s, const QDateTime& e) {
+    const qint64 minutes = s.secsTo(e) / 60;
+    qint64 product = 0;
+    if (__builtin_mul_overflow(hourly.raw(), minutes, &product)) throw DbError(QStringLiteral("金额超出范围"));
+    qint64 q = product / 60;
+    const qint64 r = product % 60;
+    const qint64 twice = 2 * (r < 0 ? -r : r);
+    if (twice > 60 || (twice == 60 && q % 2 != 0)) q += product < 0 ? -1 : 1;
+    return Money::fromRaw(q);
 }
 } // namespace
 
@@ -52,43 +66,49 @@ Money TimeCharge(Database& db, const QDateTime& start, const QDateTime& end, con
         }
         if (periodEnd < s) continue;
         if (end > periodEnd) {
-            total += Money::fromRaw(rate.raw() * (s.secsTo(periodEnd) / 60) / 60);
+            total += periodCharge(rate, s, periodEnd);
             s = periodEnd;
             continue;
         }
-        total += Money::fromRaw(rate.raw() * (s.secsTo(end) / 60) / 60);
+        total += periodCharge(rate, s, end);
         break;
     }
     return total;
 }
 
 QString NextBillNumber(Database& db, const QDate& day) {
-    // Numbers of other days (credit bills paid today) never continue today's series.
+    // Numbers of other days (credit bills paid today) never continue today's series. Past
+    // the 9999th bill the serial grows a digit, so the longest number is the latest.
     const QString prefix = QStringLiteral("JZ") + day.toString(QStringLiteral("yyyyMMdd"));
-    const QVariant last = db.scalar(QStringLiteral("SELECT MAX(结账单号) FROM zdb WHERE 结账单号 >= ? AND 结账单号 <= ?"),
-                                    {QString(prefix + QStringLiteral("0000")), QString(prefix + QStringLiteral("9999"))});
-    if (last.isNull() || last.toString().isEmpty()) return prefix + QStringLiteral("0001");
-    return BillNumberAfter(last.toString());
+    const RowSet rs = db.query(QStringLiteral("SELECT 结账单号 FROM zdb WHERE 结账单号 > ? AND 结账单号 < ? "
+                                              "ORDER BY LENGTH(结账单号) DESC, 结账单号 DESC LIMIT 1"),
+                               {prefix, QString(prefix + QStringLiteral(":"))});
+    if (rs.isEmpty() || rs.first().text(QStringLiteral("结账单号")).isEmpty()) return prefix + QStringLiteral("0001");
+    return BillNumberAfter(rs.first().text(QStringLiteral("结账单号")));
 }
 
 QString BillNumberAfter(const QString& taken) {
-    return QStringLiteral("JZ") + QString::number(taken.right(12).toLongLong() + 1);
+    // "JZ" + yyyymmdd + serial: the day stays, the serial counts on (four digits at least).
+    const QString day = taken.mid(2, 8);
+    const qint64 serial = taken.mid(10).toLongLong() + 1;
+    return QStringLiteral("JZ") + day + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
 }
 
 Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& table) {
     Checkout c(s);
     c.m_db = &db;
     c.cashier = s.operatorName;
-    const RowSet sel = db.query(QStringLiteral("SELECT * FROM ctb WHERE 餐台编号 = ?"), {table});
+    const RowSet sel = db.query(QStringLiteral("SELECT 合并状态, 主台编号, 服务员, 开台时间, 开台日期, 开台时刻, 员工编号, 宾客人数, 餐台区域 "
+                                               "FROM ctb WHERE 餐台编号 = ?"), {table});
     if (sel.isEmpty()) throw DbError(QStringLiteral("找不到餐台：") + table);
     const Row t = sel.first();
     c.mainTable = t.flag(QStringLiteral("合并状态")) ? t.text(QStringLiteral("主台编号")) : table;
     c.billNumber = NextBillNumber(db, now().date());
     c.tables << c.mainTable;
     for (const Row r : db.query(QStringLiteral("SELECT 子台 FROM btxx WHERE 主台 = ? ORDER BY ID"), {c.mainTable}))
-        if (!c.tables.contains(r.text(0))) c.tables << r.text(0);
+        if (!c.tables.contains(r.text(QStringLiteral("子台")))) c.tables << r.text(QStringLiteral("子台"));
 
-    const RowSet main = db.query(QStringLiteral("SELECT * FROM ctb WHERE 餐台编号 = ?"), {c.mainTable});
+    const RowSet main = db.query(QStringLiteral("SELECT 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {c.mainTable});
     const Row m = main.isEmpty() ? t : main.first();
     c.area = m.text(QStringLiteral("餐台区域"));
     c.waiter = t.text(QStringLiteral("服务员"));
@@ -109,9 +129,9 @@ Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& 
         const RowSet tr = db.query(QStringLiteral("SELECT 计费方式, 开台时间, 开台时刻, 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {tab});
         if (tr.isEmpty()) { c.m_minimums << Money(); continue; }
         const Row tt = tr.first();
-        c.m_minimums << areaMinimum(db, tt.text(3));
-        const QString mode = tt.text(0);
-        const QDateTime opened = QDateTime::fromString(tt.text(1), kDateTimeFormat);
+        c.m_minimums << areaMinimum(db, tt.text(QStringLiteral("餐台区域")));
+        const QString mode = tt.text(QStringLiteral("计费方式"));
+        const QDateTime opened = QDateTime::fromString(tt.text(QStringLiteral("开台时间")), kDateTimeFormat);
         if (mode.isEmpty() || mode == u"房台免费" || !opened.isValid()) continue;
         const qint64 elapsed = opened.secsTo(nowAt);
         if (elapsed < 120) continue;
@@ -120,8 +140,10 @@ Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& 
         Money charge;
         if (days > 0)
             charge += Money::fromRaw(days * TimeCharge(db, at(today, QStringLiteral("00:00:00")), at(today, QStringLiteral("23:59:59")), mode, &warning).raw());
-        const QDateTime t0 = at(today, tt.text(2));
-        if (t0 < nowAt) {
+        const QDateTime t0 = at(today, tt.text(QStringLiteral("开台时刻")));
+        // A bill settled a whole number of days after opening is back at its opening time of
+        // day: that is the same-day case, not another day.
+        if (t0 <= nowAt) {
             charge += TimeCharge(db, t0, nowAt, mode, &warning);
         } else {   // opened before midnight
             charge += TimeCharge(db, t0, at(today, QStringLiteral("23:59:59")), mode, &warning);
@@ -141,7 +163,8 @@ Checkout Checkout::forCreditBill(Database& db, const SessionState& s, const QStr
     c.m_db = &db;
     c.credit = true;
     c.cashier = s.operatorName;
-    const RowSet rs = db.query(QStringLiteral("SELECT * FROM zdb WHERE 结账单号 = ?"), {billNumber});
+    const RowSet rs = db.query(QStringLiteral("SELECT 餐台编号, 所属区域, 服务员工, 员工编号, 消费日期, 消费时间, 宾客人数, 房间费, "
+                                              "最低消费差额, 应收金额, 会员编号, 宾客姓名 FROM zdb WHERE 结账单号 = ?"), {billNumber});
     if (rs.isEmpty()) throw DbError(QStringLiteral("找不到账单：") + billNumber);
     const Row b = rs.first();
     c.billNumber = billNumber;
@@ -160,15 +183,7 @@ Checkout Checkout::forCreditBill(Database& db, const SessionState& s, const QStr
     c.m_member.number = b.text(QStringLiteral("会员编号"));
     c.m_member.name = b.text(QStringLiteral("宾客姓名"));
     for (const Row r : db.query(QStringLiteral("SELECT * FROM zdxx WHERE 结账单号 = ? ORDER BY ID"), {billNumber})) {
-        ConsumptionLine l;
-        l.table = r.text(1); l.category = r.text(2); l.product = r.text(3); l.name = r.text(4);
-        l.price = Money::fromDb(r.value(5)); l.cost = Money::fromDb(r.value(6));
-        l.quantity = r.value(7).toDouble(); l.ratio = r.value(8).toDouble();
-        l.amount = Money::fromDb(r.value(9)); l.discount = Money::fromDb(r.value(10));
-        l.costAmount = Money::fromDb(r.value(11)); l.gross = Money::fromDb(r.value(12)); l.net = Money::fromDb(r.value(13));
-        l.state = r.text(14); l.commission = r.text(15); l.operatorName = r.text(16); l.returnRemark = r.text(17);
-        l.orderId = r.text(18); l.returned = r.value(19).toDouble(); l.tracked = r.text(20);
-        l.warehouse = r.text(21); l.saleDate = r.text(22);
+        const ConsumptionLine l = lines::fromBillRow(r);
         c.lines << l;
         c.repriced << false;
         c.goodsTotal += l.price.times(l.quantity);
@@ -181,7 +196,8 @@ MemberLookup Checkout::lookupMember(Database& db, const QString& number, const Q
     MemberLookup out;
     const QString n = number.trimmed();
     if (n.isEmpty() || n == kWalkIn) return out;
-    const RowSet rs = db.query(QStringLiteral("SELECT * FROM hyb WHERE 会员编号 = ? AND 当前状态 = ?"), {n, QStringLiteral("可用")});
+    const RowSet rs = db.query(QStringLiteral("SELECT 会员编号, 会员姓名, 卡类型, 会员类型, 累计消费金额, 存储卡余额, 当前积分, 是否使用密码, 密码 "
+                                              "FROM hyb WHERE 会员编号 = ? AND 当前状态 = ?"), {n, QStringLiteral("可用")});
     if (rs.isEmpty()) {
         out.kind = MemberLookup::NotFound;
         out.message = QStringLiteral("会员不存在或已经停用！");
@@ -190,11 +206,16 @@ MemberLookup Checkout::lookupMember(Database& db, const QString& number, const Q
     const Row r = rs.first();
     if (r.text(QStringLiteral("是否使用密码")) != u"否") {
         if (!pw) { out.kind = MemberLookup::NeedPassword; return out; }
-        if (!password::verify(*pw, r.text(QStringLiteral("密码"))) || pw->trimmed().isEmpty()) {
+        const QString stored = r.text(QStringLiteral("密码"));
+        if (!password::verify(*pw, stored) || pw->trimmed().isEmpty()) {
             out.kind = MemberLookup::WrongPassword;
             out.message = QStringLiteral("会员密码不正确，请重新输入！");
             return out;
         }
+        // An older card password in plain text is replaced by its hash on its first good use;
+        // the guard keeps a change made meanwhile.
+        if (!password::isHash(stored.trimmed()))
+            db.exec(QStringLiteral("UPDATE hyb SET 密码 = ? WHERE 会员编号 = ? AND 密码 = ?"), {password::hash(*pw), n, stored});
     }
     out.kind = MemberLookup::Found;
     Member& m = out.member;
@@ -339,6 +360,12 @@ void Checkout::setPayment(const QString& text) {
     if (!ok) m_payment = Money();
 }
 
+Money Checkout::receivedFromInputs() const {
+    if (m_kind == u"挂账" || m_kind == u"免费") return {};
+    if (m_due >= m_voucher + m_zeroing) return roundReceived(m_due - m_zeroing - m_voucher);
+    return {};
+}
+
 QString Checkout::setKind(const QString& kind) {
     static const QStringList kinds = {QStringLiteral("现金"), QStringLiteral("刷卡"), QStringLiteral("支票"),
                                       QStringLiteral("存储卡"), QStringLiteral("挂账"), QStringLiteral("免费")};
@@ -347,7 +374,7 @@ QString Checkout::setKind(const QString& kind) {
     if (kind == u"存储卡" && !m_member.isStoredValue()) {
         m_kind = QStringLiteral("现金");
         m_state = QStringLiteral("已结账单");
-        if (m_received.isZero() && !m_lastReceived.isZero()) m_received = m_lastReceived;
+        setReceived(receivedFromInputs());
         return QStringLiteral("非存储卡，禁止用存储卡结账！");
     }
     m_kind = kind;
@@ -358,7 +385,9 @@ QString Checkout::setKind(const QString& kind) {
         return {};
     }
     m_state = QStringLiteral("已结账单");
-    if (!m_lastReceived.isZero()) m_received = m_lastReceived;
+    // From the boxes as they now stand (挂账/免费 emptied write-off and voucher), so the bill
+    // always adds up: received = due − write-off − voucher, rounded.
+    setReceived(receivedFromInputs());
     if (kind == u"存储卡") { m_payment = m_received; m_paymentText = m_received.toString(); }
     return {};
 }
@@ -380,8 +409,20 @@ Checkout::Precheck Checkout::precheck() const {
     return p;
 }
 
-Checkout::SaveResult Checkout::settle(Database& db) {
-    if (m_settled) throw DbError(QStringLiteral("此账单已经结账。"));
+Refusal Checkout::addsUp() const {
+    const Money expected = receivedFromInputs();
+    if (m_received != expected || m_received < Money() || m_zeroing < Money() || m_voucher < Money())
+        return Refusal::because(QStringLiteral("账单金额不一致（实收金额应为 %1），请重新输入后结账。").arg(expected.toString()));
+    return {};
+}
+
+Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* lease) {
+    if (m_settled) return Refusal::because(QStringLiteral("此账单已经结账。"));
+    if (Refusal r = addsUp()) return r;
+    if (!credit) {
+        if (!lease) return Refusal::because(QString::fromUtf16(kTableBusyMessage));
+        if (Refusal r = lease->require(tables)) return r;
+    }
     const QDateTime t = now();
     const QString today = t.toString(QStringLiteral("yyyy-MM-dd"));
     const QString time = t.toString(QStringLiteral("HH:mm:ss"));
@@ -391,10 +432,27 @@ Checkout::SaveResult Checkout::settle(Database& db) {
                                              "结账状态 = ?, 操作员 = ?, 是否开发票 = ? WHERE 结账单号 = ? AND 结账状态 = ?"),
                               {m_voucher.toDb(), m_zeroing.toDb(), m_received.toDb(), today, time, m_kind, QStringLiteral("已结账单"),
                                cashier, invoice ? QStringLiteral("是") : QStringLiteral("否"), billNumber, QStringLiteral("未结账单")});
-        if (n != 1) throw DbError(QStringLiteral("此挂账账单已经结账或不存在：") + billNumber);
+        if (n != 1) return Refusal::because(QStringLiteral("此挂账账单已经结账或不存在：") + billNumber);
         tx.commit();
         m_settled = true;
         return SaveResult::Saved;
+    }
+
+    // The lines billed are the lines shown: anything changed since the screen loaded them
+    // (which the lease should make impossible) refuses the bill instead of losing a line.
+    for (const QString& tab : tables) {
+        qint64 count = 0;
+        Money sum;
+        for (const ConsumptionLine& l : lines)
+            if (l.table == tab) { ++count; sum += l.amount; }
+        const Row now = db.query(QStringLiteral("SELECT COUNT(*) AS n, SUM(消费金额) AS total FROM xfb WHERE 餐台编号 = ?"), {tab}).first();
+        // Re-priced member lines differ in amount from the stored ones: compare counts, and
+        // amounts only when nothing was re-priced.
+        bool anyRepriced = false;
+        for (bool b : repriced) anyRepriced = anyRepriced || b;
+        if (now.integer(QStringLiteral("n")) != count ||
+            (!anyRepriced && Money::fromDb(now.value(QStringLiteral("total"))) != sum))
+            return Refusal::because(QStringLiteral("餐台 ") + tab + QStringLiteral(" 的消费已被修改，请重新结账。"));
     }
 
     // The unique index on the bill number is the guard between workstations settling at the
@@ -454,10 +512,15 @@ Checkout::SaveResult Checkout::settle(Database& db) {
 
     for (const QString& tab : tables) {
         db.exec(QStringLiteral("DELETE FROM xfb WHERE 餐台编号 = ?"), {tab});
-        db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
-                               "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '', 操作锁定 = ?, 合并状态 = ?, 主台 = ?, "
-                               "主台编号 = '' WHERE 餐台编号 = ?"),
-                {FreedTableState(db, tab), false, false, false, tab});
+        // The lock flag stays: it belongs to the lease, which gives it back itself.
+        const int freed = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
+                                                 "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '', 合并状态 = ?, 主台 = ?, "
+                                                 "主台编号 = '' WHERE 餐台编号 = ? AND 餐台状态 = ?"),
+                                  {FreedTableState(db, tab), false, false, tab, QStringLiteral("占用")});
+        if (freed != 1) {
+            tx.rollback();
+            return Refusal::because(QStringLiteral("餐台 ") + tab + QStringLiteral(" 已不是占用状态，请刷新后重试。"));
+        }
     }
     db.exec(QStringLiteral("DELETE FROM btzt WHERE 主台 = ?"), {mainTable});
     db.exec(QStringLiteral("DELETE FROM btxx WHERE 主台 = ?"), {mainTable});

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include "data/money.h"
+#include "data/refusal.h"
 #include "service/consumption_line.h"
 
 namespace kw {
 class Database;
+class TableLease;
 struct SessionState;
 
 inline const QString kWalkIn = QStringLiteral("普通宾客");
@@ -90,9 +92,13 @@ public:
     Precheck precheck() const;
 
     enum class SaveResult { Saved, NumberTaken };
-    // Stores the bill; NumberTaken leaves nothing written and puts the next free number in
-    // billNumber (the screen asks before trying again).
-    SaveResult settle(Database& db);
+    // Stores the bill under the lease of its tables (a credit bill needs none: pass nullptr);
+    // NumberTaken leaves nothing written and puts the next free number in billNumber (the
+    // screen asks before trying again). Refused, with nothing written, when the figures do
+    // not add up, the lines changed since loading, or a table is no longer occupied.
+    Result<SaveResult> settle(Database& db, const TableLease* lease);
+    // Refusal when received ≠ due − write-off − voucher (rounded), or a figure is negative.
+    Refusal addsUp() const;
     QString report() const;                     // the text of the question after settling
     bool settled() const { return m_settled; }
 
@@ -101,6 +107,7 @@ private:
     void reprice();
     void recalculate();
     Money roundReceived(Money x) const;
+    Money receivedFromInputs() const;
     void setReceived(Money m);
     Database* m_db = nullptr;
     const SessionState& m_session;

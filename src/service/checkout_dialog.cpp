@@ -19,7 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <optional>
-#include "app/board.h"
+#include "data/formats.h"
 #include "app/commands.h"
 #include "data/database.h"
 #include "data/settings.h"
@@ -44,7 +44,7 @@ const QStringList kKinds = {QStringLiteral("现金"), QStringLiteral("刷卡"), 
 enum { CTable = 0, CName = 3, CPrice = 4, CQuantity = 6, CRatio = 7, CAmount = 8 };
 
 QStringList lineHeaders() {
-    QStringList h = consumptionHeaders();
+    QStringList h = lines::consumptionHeaders();
     h[CName] = QStringLiteral("消费项目");
     h[CPrice] = QStringLiteral("项目单价");
     h[CAmount] = QStringLiteral("折后金额");
@@ -52,14 +52,8 @@ QStringList lineHeaders() {
     return h;
 }
 
-QString ratioText(double r) { return QString::number(r, 'f', 2); }
-
 QStringList lineCells(const ConsumptionLine& l, bool repriced) {
-    return {l.table, l.category, l.product, l.shownName(), l.price.toString(), l.cost.toStringTrim(),
-            formatQuantity(l.quantity), ratioText(l.ratio), l.amount.toString(), l.discount.toString(),
-            l.costAmount.toStringTrim(), l.gross.toStringTrim(), l.net.toStringTrim(), l.state, l.commission,
-            l.operatorName, l.returnRemark, l.orderId, formatQuantity(l.returned), l.tracked, l.warehouse, l.saleDate,
-            repriced ? QStringLiteral("*") : QString()};
+    return lines::cells(l) << (repriced ? QStringLiteral("*") : QString());
 }
 
 bool isEnter(QEvent* e) {
@@ -96,19 +90,10 @@ QLabel* amount(QWidget* parent, const char* name, const QString& style = QString
     return l;
 }
 
-void releaseQuietly(const QStringList& tables) {
-    for (const QString& t : tables) {
-        try {
-            UnlockTable(mainStore(), lockStore(), t);
-        } catch (const DbError& e) {
-            qWarning().noquote() << e.message();
-        }
-    }
-}
 } // namespace
 
-CheckoutDialog::CheckoutDialog(Checkout checkout, QStringList locked, QWidget* parent)
-    : QDialog(parent), m_c(std::move(checkout)), m_locked(std::move(locked)) {
+CheckoutDialog::CheckoutDialog(Checkout checkout, std::shared_ptr<TableLease> lease, QWidget* parent)
+    : QDialog(parent), m_c(std::move(checkout)), m_lease(std::move(lease)) {
     setObjectName(QStringLiteral("checkoutDialog"));
     setWindowTitle(m_c.credit ? QStringLiteral("挂单结账") : QStringLiteral("宾客结账"));
     setModal(true);
@@ -206,13 +191,8 @@ CheckoutDialog::CheckoutDialog(Checkout checkout, QStringList locked, QWidget* p
     m_payment->setFocus();
 }
 
-CheckoutDialog::~CheckoutDialog() {
-    // Torn down without closing (the parent went away): the tables must not stay locked.
-    if (!m_closed) {
-        m_closed = true;
-        releaseQuietly(m_locked);
-    }
-}
+// The lease ends with the dialog on every path: the tables never stay locked.
+CheckoutDialog::~CheckoutDialog() = default;
 
 QWidget* CheckoutDialog::buildHeading() {
     auto* box = new QGroupBox(QStringLiteral("账单信息"), this);
@@ -599,14 +579,24 @@ void CheckoutDialog::settle() {
     }
     for (;;) {
         const QString tried = m_c.billNumber;
-        Checkout::SaveResult r;
+        Result<Checkout::SaveResult> r = Checkout::SaveResult::Saved;
         try {
-            r = m_c.settle(mainStore());
+            r = m_c.settle(mainStore(), m_lease.get());
+        } catch (const CommitUnknownError& e) {
+            // It may be stored: nothing more is done here; the board shows the store's state.
+            m_boardChanged = true;
+            ui::critical(this, e.message(), kErrorTitle);
+            reject();
+            return;
         } catch (const DbError& e) {
             ui::critical(this, e.message(), kErrorTitle);
             return;
         }
-        if (r == Checkout::SaveResult::Saved) break;
+        if (r.refused()) {
+            ui::info(this, r.message());
+            return;
+        }
+        if (*r == Checkout::SaveResult::Saved) break;
         // Another station has just settled a bill under this number.
         m_boardChanged = true;
         const bool again = retry(this, QStringLiteral("结账单号：") + tried + QStringLiteral("保存失败！\r\n(注：选择“重试”生成新单号)"));
@@ -615,10 +605,9 @@ void CheckoutDialog::settle() {
         ui::info(this, QStringLiteral("已生成新结账单号：\r\n   ") + m_c.billNumber);
     }
     m_boardChanged = true;
-    // Settling freed the tables; their lock rows go now, not at closing, when another station
-    // may already have taken one of them again.
-    releaseLocks(true);
-    m_locked.clear();
+    // Settling freed the tables; their locks go now, not at closing, when another station
+    // may already want one of them again.
+    releaseLease();
     lockAfterSettle();
     if (ui::ask(this, m_c.report())) printReceipt();
 }
@@ -671,20 +660,14 @@ bool CheckoutDialog::eventFilter(QObject* watched, QEvent* e) {
 void CheckoutDialog::done(int result) {
     if (!m_closed) {
         m_closed = true;
-        releaseLocks(true);
+        releaseLease();
     }
     QDialog::done(result);
 }
 
-void CheckoutDialog::releaseLocks(bool tellOperator) {
-    for (const QString& t : m_locked) {
-        try {
-            UnlockTable(mainStore(), lockStore(), t);
-        } catch (const DbError& e) {
-            if (tellOperator) ui::critical(this, e.message(), kErrorTitle);
-            else qWarning().noquote() << e.message();
-        }
-    }
+void CheckoutDialog::releaseLease() {
+    if (m_lease) m_lease->release();   // a lock that cannot be given back now is retried later
+    m_lease.reset();
 }
 
 bool runCheckoutScreen(QWidget* parent, const CommandOutcome& o) {
@@ -693,10 +676,9 @@ bool runCheckoutScreen(QWidget* parent, const CommandOutcome& o) {
         c.emplace(Checkout::forTable(mainStore(), session(), o.table));
     } catch (const DbError& e) {
         ui::critical(parent, e.message(), kErrorTitle);
-        releaseQuietly(o.locked);
         return false;
     }
-    CheckoutDialog d(std::move(*c), o.locked, parent);
+    CheckoutDialog d(std::move(*c), o.lease, parent);
     d.exec();
     return d.boardChanged();
 }
@@ -709,7 +691,7 @@ bool runCreditCheckoutScreen(QWidget* parent, const QString& billNumber) {
         ui::critical(parent, e.message(), kErrorTitle);
         return false;
     }
-    CheckoutDialog d(std::move(*c), {}, parent);
+    CheckoutDialog d(std::move(*c), nullptr, parent);
     d.exec();
     return d.boardChanged();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // "宾客结账" ("挂单结账" for a credit bill paid later): the bill's tables and lines, every
 // figure, the member, write-off, voucher, payment kind and payment. Each input goes to
 // Checkout at once and the figures are shown again from it; "结账" stores the bill and
@@ -18,14 +19,16 @@ class QTreeWidget;
 
 namespace kw {
 namespace ui { class Grid; class NumericEdit; }
+class TableLease;
 
 class CheckoutDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kRepricedColumn = 22;   // "*" on lines priced with the member discount
 
-    // locked: the tables locked for this screen; their locks are released when it closes.
-    CheckoutDialog(Checkout checkout, QStringList locked, QWidget* parent = nullptr);
+    // lease: the bill's tables, held for this screen and given back when it closes (or as
+    // soon as the bill is stored). A credit bill has none.
+    CheckoutDialog(Checkout checkout, std::shared_ptr<TableLease> lease, QWidget* parent = nullptr);
     ~CheckoutDialog() override;
 
     const Checkout& checkout() const { return m_c; }
@@ -88,10 +91,10 @@ private:
     void showMember();
     void syncInputs();
     void lockAfterSettle();
-    void releaseLocks(bool tellOperator);
+    void releaseLease();
 
     Checkout m_c;
-    QStringList m_locked;
+    std::shared_ptr<TableLease> m_lease;
     bool m_boardChanged = false;
     bool m_closed = false;
     bool m_busy = false;            // a member lookup is running (its boxes move the focus)

@@ -9,7 +9,7 @@ class QWidget;
 namespace kw {
 struct CommandOutcome;
 
-// "宾客结账" for o.table (or the merged bill it belongs to); o.locked are released on close.
+// "宾客结账" for o.table (or the merged bill it belongs to); o.lease ends with the screen.
 bool runCheckoutScreen(QWidget* parent, const CommandOutcome& o);
 // "挂单结账": a credit bill ("未结账单") paid later.
 bool runCreditCheckoutScreen(QWidget* parent, const QString& billNumber);

@@ -1,6 +1,7 @@
 #include "service/consumption_line.h"
 
 #include "data/database.h"
+#include "data/formats.h"
 
 namespace kw {
 
@@ -22,32 +23,48 @@ void ConsumptionLine::priceFor(double qty, double discountRatio) {
 
 namespace lines {
 
-ConsumptionLine fromRow(const Row& r) {
+namespace {
+ConsumptionLine mapLine(const Row& r, const QString& priceColumn) {
     ConsumptionLine l;
-    l.table = r.text(0);
-    l.category = r.text(1);
-    l.product = r.text(2);
-    l.name = r.text(3);
-    l.price = Money::fromDb(r.value(4));
-    l.cost = Money::fromDb(r.value(5));
-    l.quantity = r.value(6).toDouble();
-    l.ratio = r.value(7).isNull() ? 1.0 : r.value(7).toDouble();
-    l.amount = Money::fromDb(r.value(8));
-    l.discount = Money::fromDb(r.value(9));
-    l.costAmount = Money::fromDb(r.value(10));
-    l.gross = Money::fromDb(r.value(11));
-    l.net = Money::fromDb(r.value(12));
-    l.state = r.text(13);
-    l.commission = r.text(14);
-    l.operatorName = r.text(15);
-    l.returnRemark = r.text(16);
-    l.orderId = r.text(17);
-    l.returned = r.value(18).toDouble();
-    l.tracked = r.text(19);
-    l.warehouse = r.text(20);
-    l.saleDate = r.text(21);
+    l.table = r.text(QStringLiteral("餐台编号"));
+    l.category = r.text(QStringLiteral("商品类别"));
+    l.product = r.text(QStringLiteral("商品编号"));
+    l.name = r.text(QStringLiteral("商品名称"));
+    l.price = Money::fromDb(r.value(priceColumn));
+    l.cost = Money::fromDb(r.value(QStringLiteral("成本单价")));
+    l.quantity = r.number(QStringLiteral("消费数量"));
+    l.ratio = r.isNull(QStringLiteral("打折比例")) ? 1.0 : r.number(QStringLiteral("打折比例"));
+    l.amount = Money::fromDb(r.value(QStringLiteral("消费金额")));
+    l.discount = Money::fromDb(r.value(QStringLiteral("优惠金额")));
+    l.costAmount = Money::fromDb(r.value(QStringLiteral("成本金额")));
+    l.gross = Money::fromDb(r.value(QStringLiteral("毛盈利")));
+    l.net = Money::fromDb(r.value(QStringLiteral("净盈利")));
+    l.state = r.text(QStringLiteral("商品状态"));
+    l.commission = r.text(QStringLiteral("是否提成"));
+    l.operatorName = r.text(QStringLiteral("操作员"));
+    l.returnRemark = r.text(QStringLiteral("退单备注"));
+    l.orderId = r.text(QStringLiteral("点菜ID"));
+    l.returned = r.number(QStringLiteral("退单数量"));
+    l.tracked = r.text(QStringLiteral("是否计算"));
+    l.warehouse = r.text(QStringLiteral("仓库名称"));
+    l.saleDate = r.text(QStringLiteral("销售日期"));
+    return l;
+}
+} // namespace
+
+ConsumptionLine fromRow(const Row& r) {
+    ConsumptionLine l = mapLine(r, QStringLiteral("商品单价"));
     l.served = r.flag(QStringLiteral("上菜状态"));
     return l;
+}
+
+ConsumptionLine fromBillRow(const Row& r) { return mapLine(r, QStringLiteral("销售单价")); }
+
+QStringList cells(const ConsumptionLine& l) {
+    return {l.table, l.category, l.product, l.shownName(), l.price.toString(), l.cost.toStringTrim(),
+            formatQuantity(l.quantity), ratioText(l.ratio), l.amount.toString(), l.discount.toString(),
+            l.costAmount.toStringTrim(), l.gross.toStringTrim(), l.net.toStringTrim(), l.state, l.commission,
+            l.operatorName, l.returnRemark, l.orderId, formatQuantity(l.returned), l.tracked, l.warehouse, l.saleDate};
 }
 
 QList<ConsumptionLine> ofTable(Database& db, const QString& table) {
@@ -82,6 +99,15 @@ Money refreshTableTotal(Database& db, const QString& table) {
     const Money total = Money::fromDb(db.scalar(QStringLiteral("SELECT SUM(消费金额) FROM xfb WHERE 餐台编号 = ?"), {table}));
     db.exec(QStringLiteral("UPDATE ctb SET 消费金额 = ? WHERE 餐台编号 = ?"), {total.toDb(), table});
     return total;
+}
+
+QStringList consumptionHeaders() {
+    return {QStringLiteral("餐台编号"), QStringLiteral("商品类别"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+            QStringLiteral("商品单价"), QStringLiteral("成本单价"), QStringLiteral("消费数量"), QStringLiteral("打折比例"),
+            QStringLiteral("消费金额"), QStringLiteral("优惠金额"), QStringLiteral("成本金额"), QStringLiteral("毛盈利"),
+            QStringLiteral("净盈利"), QStringLiteral("商品状态"), QStringLiteral("是否提成"), QStringLiteral("操作员"),
+            QStringLiteral("退单备注"), QStringLiteral("点菜ID"), QStringLiteral("退单数量"), QStringLiteral("是否计算"),
+            QString(), QString()};
 }
 
 } // namespace lines

@@ -3,6 +3,7 @@
 #include <QList>
 #include <optional>
 #include <QString>
+#include <QStringList>
 #include "data/money.h"
 
 namespace kw {
@@ -28,7 +29,14 @@ struct ConsumptionLine {
 };
 
 namespace lines {
+// The xfb row of a line, read by column name.
 ConsumptionLine fromRow(const Row& r);
+// A settled line (zdxx): the same line under its bill, with 销售单价 for the price.
+ConsumptionLine fromBillRow(const Row& r);
+// The 22 cells of a line as the consumption grids show it (xfb positions 0-21, formatted),
+// under these 22 headers: the xfb column names 0-19, then two blanks.
+QStringList cells(const ConsumptionLine& l);
+QStringList consumptionHeaders();
 QList<ConsumptionLine> ofTable(Database& db, const QString& table);   // entry order
 std::optional<ConsumptionLine> find(Database& db, const QString& table, const QString& product, const QString& orderId);
 void insert(Database& db, const ConsumptionLine& l);

@@ -2,34 +2,47 @@
 
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/table_lock.h"
 
 namespace kw {
+
+Money areaMinimum(Database& db, const QString& area) {
+    return Money::fromDb(db.scalar(QStringLiteral("SELECT 最低消费 FROM qyb WHERE 区域名称 = ?"), {area}));
+}
 
 QList<Employee> waiters(Database& db) {
     QList<Employee> list;
     for (const Row r : db.query(QStringLiteral("SELECT 员工编号, 员工姓名 FROM ygb ORDER BY ID")))
-        list << Employee{r.text(0), r.text(1)};
+        list << Employee{r.text(QStringLiteral("员工编号")), r.text(QStringLiteral("员工姓名"))};
     return list;
 }
 
-QString OpenBill(Database& db, const OpenBillContext& ctx, const OpenBillInput& in) {
+Refusal OpenBill(Database& db, const TableLease& lease, const OpenBillContext& ctx, const OpenBillInput& in) {
     // The box takes digits only; "007" is 7 guests.
     QString digits = in.guests.trimmed();
     for (QChar c : digits)
-        if (c < u'0' || c > u'9') return QStringLiteral("宾客人数只能输入数字！");
+        if (c < u'0' || c > u'9') return Refusal::because(QStringLiteral("宾客人数只能输入数字！"));
     while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
-    if (digits.isEmpty()) return QStringLiteral("宾客人数不能为零！");
-    if (digits.size() > 4) return QStringLiteral("宾客人数过大！");
+    if (digits.isEmpty()) return Refusal::because(QStringLiteral("宾客人数不能为零！"));
+    if (digits.size() > 4) return Refusal::because(QStringLiteral("宾客人数过大！"));
     const int guests = digits.toInt();
-    if (in.waiterName.trimmed().isEmpty()) return QStringLiteral("服务员不能为空！");
+    if (in.waiterName.trimmed().isEmpty()) return Refusal::because(QStringLiteral("服务员不能为空！"));
+    if (Refusal r = lease.require(ctx.table)) return r;
 
     const QDateTime t = now();
     Transaction tx(db);
-    db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = ?, 预订押金 = ?, 服务员 = ?, 备注 = ?, 员工编号 = ?, "
-                           "开台时间 = ?, 开台日期 = ?, 开台时刻 = ?, 占用时间 = '' WHERE 餐台编号 = ?"),
+    const int n = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = ?, 预订押金 = ?, 服务员 = ?, 备注 = ?, 员工编号 = ?, "
+                           "开台时间 = ?, 开台日期 = ?, 开台时刻 = ?, 占用时间 = '' WHERE 餐台编号 = ? AND 餐台状态 IN (?, ?)"),
             {QStringLiteral("占用"), guests, ctx.deposit.toDb(), in.waiterName, in.remark, in.waiterNumber,
              t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), t.toString(QStringLiteral("yyyy-MM-dd")),
-             t.toString(QStringLiteral("HH:mm:ss")), ctx.table});
+             t.toString(QStringLiteral("HH:mm:ss")), ctx.table, QStringLiteral("可用"), QStringLiteral("预订")});
+    if (n != 1) {
+        tx.rollback();
+        const QVariant state = db.scalar(QStringLiteral("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = ?"), {ctx.table});
+        if (state.isNull()) return Refusal::because(QStringLiteral("找不到餐台：") + ctx.table);
+        if (state.toString() == u"停用") return Refusal::because(QStringLiteral("此餐台已经停用！"));
+        return Refusal::because(QStringLiteral("此餐台正在使用！"));
+    }
     if (ctx.reservationId)
         db.exec(QStringLiteral("UPDATE ydxx SET 状态 = ? WHERE 预订ID = ?"), {QStringLiteral("已开单"), *ctx.reservationId});
     tx.commit();

@@ -30,7 +30,8 @@ QLabel* valueLabel(const QString& text, QWidget* parent) {
 }
 } // namespace
 
-OpenBillDialog::OpenBillDialog(const OpenBillContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+OpenBillDialog::OpenBillDialog(const OpenBillContext& ctx, std::shared_ptr<TableLease> lease, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_lease(std::move(lease)) {
     setWindowTitle(QStringLiteral("宾客开单"));
     setObjectName(QStringLiteral("openBillDialog"));
     setModal(true);
@@ -97,14 +98,15 @@ OpenBillDialog::OpenBillDialog(const OpenBillContext& ctx, QWidget* parent) : QD
     m_guests->selectAll();
 }
 
-OpenBillDialog::~OpenBillDialog() { releaseLock(true); }
+OpenBillDialog::~OpenBillDialog() { releaseLease(); }
 
 void OpenBillDialog::openBill() {
     const OpenBillInput in{m_guests->text(), m_waiter->currentData().toString(), m_waiter->currentText(),
                            m_remark->toPlainText()};
     QString refusal;
     try {
-        refusal = OpenBill(mainStore(), m_ctx, in);
+        if (!m_lease) refusal = QString::fromUtf16(kTableBusyMessage);
+        else refusal = OpenBill(mainStore(), *m_lease, m_ctx, in).message();
     } catch (const DbError& e) {
         ui::critical(this, e.message(), kErrorTitle);
         return;
@@ -126,20 +128,15 @@ void OpenBillDialog::openBill() {
 }
 
 void OpenBillDialog::done(int result) {
-    releaseLock(false);
+    releaseLease();
     QDialog::done(result);
 }
 
-void OpenBillDialog::releaseLock(bool quiet) {
-    // Going on to order entry hands the lock over instead.
-    if (m_continue || m_released) return;
-    m_released = true;
-    try {
-        UnlockTable(mainStore(), lockStore(), m_ctx.table);
-    } catch (const DbError& e) {
-        if (quiet) qWarning().noquote() << e.message();
-        else ui::critical(this, e.message(), kErrorTitle);
-    }
+void OpenBillDialog::releaseLease() {
+    // Going on to order entry hands the lease over instead.
+    if (m_continue || !m_lease) return;
+    m_lease->release();
+    m_lease.reset();
 }
 
 } // namespace kw

@@ -1,8 +1,9 @@
 #pragma once
-// "宾客开单": guests, waiter and remark for a free table. The caller holds the table's lock;
-// the dialog gives it back when it closes, unless the operator goes straight on to order
-// entry, which then owns the lock.
+// "宾客开单": guests, waiter and remark for a free table, under the table's lease. The
+// dialog gives the lease back when it closes, unless the operator goes straight on to order
+// entry, which then holds it.
 #include <QDialog>
+#include <memory>
 #include "service/open_bill.h"
 
 class QCheckBox;
@@ -17,7 +18,7 @@ namespace kw {
 class OpenBillDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit OpenBillDialog(const OpenBillContext& ctx, QWidget* parent = nullptr);
+    OpenBillDialog(const OpenBillContext& ctx, std::shared_ptr<TableLease> lease, QWidget* parent = nullptr);
     ~OpenBillDialog() override;
 
     const OpenBillContext& context() const { return m_ctx; }
@@ -37,9 +38,10 @@ public slots:
     void done(int result) override;
 
 private:
-    void releaseLock(bool quiet);
+    void releaseLease();
 
     OpenBillContext m_ctx;
+    std::shared_ptr<TableLease> m_lease;
     QComboBox* m_waiter = nullptr;
     QLineEdit* m_guests = nullptr;
     QPlainTextEdit* m_remark = nullptr;
@@ -49,7 +51,6 @@ private:
     QString m_waiterName;
     bool m_opened = false;
     bool m_continue = false;
-    bool m_released = false;
 };
 
 } // namespace kw

@@ -1,18 +1,24 @@
 #include "service/order_entry.h"
 
-#include "app/board.h"
+#include "data/formats.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/settings.h"
 #include "data/table_lock.h"
+#include <cmath>
 #include "inventory/stock_ledger.h"
 
 namespace kw {
 
 QString formatStock(double q) { return formatQuantity(q); }
 
-OrderEntry::OrderEntry(Database& db, const SessionState& session, QString table, QString waiter)
-    : m_db(db), m_session(session), m_table(std::move(table)), m_waiter(std::move(waiter)) {}
+namespace {
+// The largest quantity one item may have: far inside what money can multiply.
+constexpr double kMaxItemQuantity = 99999;
+} // namespace
+
+OrderEntry::OrderEntry(Database& db, const SessionState& session, QString table, QString waiter, std::shared_ptr<TableLease> lease)
+    : m_db(db), m_session(session), m_table(std::move(table)), m_waiter(std::move(waiter)), m_lease(std::move(lease)) {}
 
 QStringList OrderEntry::categories() {
     QStringList list{QStringLiteral("套餐")};
@@ -99,7 +105,12 @@ ItemCheck OrderEntry::check(const ProductChoice& p, double quantity) {
     return c;
 }
 
-ConsumptionLine OrderEntry::add(const ProductChoice& p, double quantity) {
+Result<ConsumptionLine> OrderEntry::add(const ProductChoice& p, double quantity) {
+    if (!std::isfinite(quantity) || quantity <= 0) return Refusal::because(QStringLiteral("消费数量不能为0！"));
+    if (quantity > kMaxItemQuantity) return Refusal::because(QStringLiteral("数量过大"));
+    if (!m_lease) return Refusal::because(QString::fromUtf16(kTableBusyMessage));
+    if (Refusal r = m_lease->require(m_table)) return r;
+
     ConsumptionLine l;
     l.table = m_table;
     l.category = p.category;
@@ -115,6 +126,12 @@ ConsumptionLine OrderEntry::add(const ProductChoice& p, double quantity) {
     l.saleDate = todayText();
 
     Transaction tx(m_db);
+    // The table must still be open: a bill settled or cancelled meanwhile takes no new lines.
+    if (m_db.exec(QStringLiteral("UPDATE ctb SET 消费金额 = 消费金额 WHERE 餐台编号 = ? AND 餐台状态 = ?"),
+                  {m_table, QStringLiteral("占用")}) != 1)
+        return Refusal::because(QStringLiteral("此餐台尚未开单，请选择开单的餐台！"));
+    if (m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE 商品编号 = ?"), {p.number}).isEmpty())
+        return Refusal::because(QStringLiteral("商品表中不存在此商品：") + p.name);
     l.orderId = lines::nextOrderId(m_db, m_table);
     lines::insert(m_db, l);
     if (p.isSetMeal()) stock::sellSetMeal(m_db, p.number, quantity, m_session.warehouseName);
@@ -136,9 +153,12 @@ QList<TicketItem> OrderEntry::ticketItems() const {
     return items;
 }
 
-Money OrderEntry::finish(Database& lockDb) {
-    UnlockTable(m_db, lockDb, m_table);
-    return lines::refreshTableTotal(m_db, m_table);
+Money OrderEntry::finish() {
+    // The lease goes back even when the total cannot be written.
+    const std::shared_ptr<TableLease> lease = std::move(m_lease);
+    const Money total = lines::refreshTableTotal(m_db, m_table);
+    if (lease) lease->release();
+    return total;
 }
 
 } // namespace kw

@@ -4,11 +4,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include "data/money.h"
+#include "data/refusal.h"
 #include "service/consumption_line.h"
 
 namespace kw {
 class Database;
+class TableLease;
 struct SessionState;
 
 struct ProductChoice {
@@ -31,7 +34,8 @@ struct TicketItem { QString name; double quantity = 0; };
 
 class OrderEntry {
 public:
-    OrderEntry(Database& db, const SessionState& session, QString table, QString waiter);
+    // Every item is stored under the table's lease, which finish() gives back.
+    OrderEntry(Database& db, const SessionState& session, QString table, QString waiter, std::shared_ptr<TableLease> lease);
 
     const QString& table() const { return m_table; }
     const QString& waiter() const { return m_waiter; }
@@ -41,19 +45,22 @@ public:
     QList<ProductChoice> products(const QString& category = {}, const QString& text = {});
 
     ItemCheck check(const ProductChoice& p, double quantity);
-    // Stores the line and moves the stock; returns the stored line.
-    ConsumptionLine add(const ProductChoice& p, double quantity);
+    // Stores the line and moves the stock; returns the stored line. Refused for a quantity
+    // out of range, a product no longer in the catalog, or a table that is no longer occupied
+    // (checked by the store in the same transaction).
+    Result<ConsumptionLine> add(const ProductChoice& p, double quantity);
 
     const QList<ConsumptionLine>& added() const { return m_added; }
     // The kitchen ticket's list: names of the lines added here, equal names merged.
     QList<TicketItem> ticketItems() const;
-    // Leaving the screen: the table's total is rewritten and its lock released.
-    Money finish(Database& lockDb);
+    // Leaving the screen: the table's total is rewritten and the lease given back.
+    Money finish();
 
 private:
     Database& m_db;
     const SessionState& m_session;
     QString m_table, m_waiter;
+    std::shared_ptr<TableLease> m_lease;
     QList<ConsumptionLine> m_added;
 };
 

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include "app/board.h"
+#include "data/formats.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/settings.h"
@@ -41,8 +41,6 @@ QStringList productHeaders() {
             QStringLiteral("是否提成"), QStringLiteral("是否打折"), QStringLiteral("打折比例"), QStringLiteral("库存数量")};
 }
 
-QString ratioText(double r) { return QString::number(r, 'f', 2); }
-
 QStringList productCells(const ProductChoice& p) {
     return {p.number, p.name, p.pinyin, p.category, p.unit, p.cost.toString(), p.price.toString(), p.tracked,
             p.commission, p.discounted, ratioText(p.ratio), formatStock(p.stock)};
@@ -64,15 +62,11 @@ QLabel* figure(QWidget* parent) {
 
 QStringList orderedLineCells(const ConsumptionLine& l, bool added) {
     // The board's formatting, so the lines read the same here and there.
-    return {l.table, l.category, l.product, l.shownName(), l.price.toString(), l.cost.toStringTrim(),
-            formatQuantity(l.quantity), ratioText(l.ratio), l.amount.toString(), l.discount.toString(),
-            l.costAmount.toStringTrim(), l.gross.toStringTrim(), l.net.toStringTrim(), l.state, l.commission,
-            l.operatorName, l.returnRemark, l.orderId, formatQuantity(l.returned), l.tracked, l.warehouse, l.saleDate,
-            added ? QStringLiteral("*") : QString()};
+    return lines::cells(l) << (added ? QStringLiteral("*") : QString());
 }
 
-OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, QWidget* parent)
-    : QDialog(parent), m_entry(mainStore(), session(), table, waiter) {
+OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, std::shared_ptr<TableLease> lease, QWidget* parent)
+    : QDialog(parent), m_entry(mainStore(), session(), table, waiter, std::move(lease)) {
     setWindowTitle(QStringLiteral("增加消费商品"));
     setObjectName(QStringLiteral("orderEntryDialog"));
     setModal(true);
@@ -160,7 +154,7 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     middle->addWidget(m_panel);
 
     // Right: the table's lines and their totals.
-    QStringList lineHeaders = consumptionHeaders();
+    QStringList lineHeaders = lines::consumptionHeaders();
     lineHeaders << QString();
     m_lines = new ui::Grid(lineHeaders, this);
     m_lines->setShares({{2, 16}, {3, 24}, {4, 15}, {6, 15}, {7, 15}, {8, 15}});
@@ -221,12 +215,14 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
         o->installEventFilter(this);
 
     buildTree();
-    const ConsumptionView view = ShowTableConsumption(mainStore(), table, QStringLiteral("占用"));
     QList<QStringList> rows;
-    for (QStringList r : view.rows) rows << (r << QString());
+    for (const ConsumptionLine& l : lines::ofTable(mainStore(), table)) {
+        rows << orderedLineCells(l, false);
+        m_total += l.amount;
+    }
+    m_lineCount = int(rows.size());
+    if (rows.isEmpty()) rows << QStringList(QList<QString>(23));
     m_lines->setRows(rows);
-    m_lineCount = view.lineCount;
-    m_total = view.total;
     showTotals();
     fillProducts({}, {});
     m_search->setFocus();
@@ -237,7 +233,7 @@ OrderEntryDialog::~OrderEntryDialog() {
     if (!m_closed) {
         m_closed = true;
         try {
-            m_entry.finish(lockStore());
+            m_entry.finish();
         } catch (const DbError& e) {
             qWarning().noquote() << e.message();
         }
@@ -306,7 +302,13 @@ void OrderEntryDialog::confirmItem() {
                 return;
             }
         }
-        line = m_entry.add(m_chosen, n);
+        Result<ConsumptionLine> added = m_entry.add(m_chosen, n);
+        if (added.refused()) {
+            ui::info(this, added.message());
+            m_quantity->setFocus();
+            return;
+        }
+        line = *added;
     } catch (const DbError& e) {
         ui::critical(this, e.message(), kErrorTitle);
         return;
@@ -406,7 +408,7 @@ void OrderEntryDialog::printTicket() {
 
 void OrderEntryDialog::closeTable() {
     try {
-        m_entry.finish(lockStore());
+        m_entry.finish();
     } catch (const DbError& e) {
         ui::critical(this, e.message(), kErrorTitle);
     }

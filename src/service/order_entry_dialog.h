@@ -21,8 +21,8 @@ namespace ui { class Grid; class NumericEdit; }
 class OrderEntryDialog : public QDialog {
     Q_OBJECT
 public:
-    // The caller holds the table's lock; the dialog releases it when it closes.
-    OrderEntryDialog(const QString& table, const QString& waiter, QWidget* parent = nullptr);
+    // Works under the table's lease; the dialog gives it back when it closes.
+    OrderEntryDialog(const QString& table, const QString& waiter, std::shared_ptr<TableLease> lease, QWidget* parent = nullptr);
     ~OrderEntryDialog() override;
 
     static constexpr int kNewMarkColumn = 22;   // "*" on lines added while the dialog is open

@@ -1,7 +1,7 @@
 #include "service/receipt.h"
 
-#include "app/board.h"
-#include "app/product.h"
+#include "data/formats.h"
+#include "data/app_info.h"
 #include "data/ini_file.h"
 #include "data/settings.h"
 #include "service/checkout.h"
@@ -105,7 +105,7 @@ ReceiptDoc BuildReceipt(const Checkout& c, const PrinterSettings& front, const Q
     L << QString(W, QLatin1Char('='));
     if (!front.footer1.isEmpty()) L << front.footer1;
     if (!front.footer2.isEmpty()) L << front.footer2;
-    L << QString::fromUtf16(kProductName);
+    L << QString::fromUtf16(kAppName);
     L << QStringLiteral("网站:") + webAddress;
     bool ok = false;
     const int feed = qBound(0, front.feedLines.trimmed().toInt(&ok), 20);

@@ -1,5 +1,7 @@
 #include "service/return_dialog.h"
 
+#include "data/table_lock.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -9,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "app/board.h"
+#include "data/formats.h"
 #include "data/database.h"
 #include "data/settings.h"
 #include "data/stores.h"
@@ -19,8 +21,8 @@
 
 namespace kw {
 
-ReturnDialog::ReturnDialog(const LineKey& key, const ConsumptionLine& line, QWidget* parent)
-    : QDialog(parent), m_key(key), m_line(line) {
+ReturnDialog::ReturnDialog(const LineKey& key, const ConsumptionLine& line, std::shared_ptr<TableLease> lease, QWidget* parent)
+    : QDialog(parent), m_key(key), m_lease(std::move(lease)), m_line(line) {
     setWindowTitle(QStringLiteral("宾客退菜"));
     setObjectName(QStringLiteral("returnDialog"));
     setModal(true);
@@ -116,7 +118,8 @@ void ReturnDialog::confirm() {
     if (!ui::ask(this, ReturnQuestion(m_line, r))) return;
     QString refusal;
     try {
-        refusal = ConfirmReturn(mainStore(), session(), m_key, r, remark, &m_added);
+        refusal = m_lease ? ConfirmReturn(mainStore(), *m_lease, session(), m_key, r, remark, &m_added).message()
+                          : QString::fromUtf16(kTableBusyMessage);
     } catch (const DbError& e) {
         ui::critical(this, e.message(), QStringLiteral("错误"));
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // "宾客退菜": returns part or all of one consumption line with a required remark.
 #include <QDialog>
 #include "service/returns.h"
@@ -9,12 +10,14 @@ class QPushButton;
 
 namespace kw {
 namespace ui { class NumericEdit; }
+class TableLease;
 
 class ReturnDialog : public QDialog {
     Q_OBJECT
 public:
     // The line as just read (FindLine) and already allowed by ReturnRefusal.
-    ReturnDialog(const LineKey& key, const ConsumptionLine& line, QWidget* parent = nullptr);
+    // lease: the line's table, held by the caller for as long as the dialog is open.
+    ReturnDialog(const LineKey& key, const ConsumptionLine& line, std::shared_ptr<TableLease> lease, QWidget* parent = nullptr);
 
     bool returned() const { return m_returned; }
     const ConsumptionLine& returnLine() const { return m_added; }   // the negative line stored
@@ -36,6 +39,7 @@ private:
     bool checkQuantity();
 
     LineKey m_key;
+    std::shared_ptr<TableLease> m_lease;
     ConsumptionLine m_line;
     ConsumptionLine m_added;
     bool m_returned = false;

@@ -1,21 +1,22 @@
 #include "service/returns.h"
 
-#include "app/board.h"
+#include <cmath>
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/formats.h"
 #include "data/settings.h"
+#include "data/table_lock.h"
 #include "inventory/stock_ledger.h"
 
 namespace kw {
 
+namespace {
+// Quantities are doubles: a return of exactly the rest must pass the store's comparison.
+constexpr double kQuantityTolerance = 1e-9;
+} // namespace
+
 std::optional<ConsumptionLine> FindLine(Database& db, const LineKey& key) {
     return lines::find(db, key.table, key.product, key.orderId);
-}
-
-static std::optional<ConsumptionLine> requireLine(Database& db, const LineKey& key) {
-    auto line = FindLine(db, key);
-    if (!line) throw DbError(QStringLiteral("此消费商品已不存在，请刷新后重试。"));
-    return line;
 }
 
 QString ReturnRefusal(const ConsumptionLine& line) {
@@ -27,7 +28,7 @@ QString ReturnRefusal(const ConsumptionLine& line) {
 double Returnable(const ConsumptionLine& line) { return line.quantity - line.returned; }
 
 QString ReturnQuantityRefusal(const ConsumptionLine& line, double quantity) {
-    if (quantity > Returnable(line) + 1e-9)
+    if (quantity > Returnable(line) + kQuantityTolerance)
         return QStringLiteral("此消费商品可退数量为：") + formatQuantity(Returnable(line));
     return {};
 }
@@ -36,23 +37,35 @@ QString ReturnQuestion(const ConsumptionLine& line, double quantity) {
     return line.name + QStringLiteral(" 确定退单吗？\r\n本次退单数量：") + formatQuantity(quantity);
 }
 
-QString ConfirmReturn(Database& db, const SessionState& s, const LineKey& key, double quantity, const QString& remark,
-                      ConsumptionLine* added) {
-    if (quantity == 0) return QStringLiteral("退单数量不能为：0");
-    if (quantity < 0) return QStringLiteral("退单数量不能为负数！");
-    if (remark.trimmed().isEmpty()) return QStringLiteral("请填写退单备注：");
+Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState& s, const LineKey& key, double quantity,
+                      const QString& remark, ConsumptionLine* added) {
+    if (std::isnan(quantity)) return Refusal::because(QStringLiteral("退单数量只能输入数字！"));
+    if (quantity == 0) return Refusal::because(QStringLiteral("退单数量不能为：0"));
+    if (quantity < 0) return Refusal::because(QStringLiteral("退单数量不能为负数！"));
+    if (remark.trimmed().isEmpty()) return Refusal::because(QStringLiteral("请填写退单备注："));
+    if (Refusal r = lease.require(key.table)) return r;
 
     Transaction tx(db);
-    // Re-read inside the transaction: another screen may have returned from it meanwhile.
-    const ConsumptionLine line = *requireLine(db, key);
-    if (const QString r = ReturnRefusal(line); !r.isEmpty()) return r;
-    if (const QString r = ReturnQuantityRefusal(line, quantity); !r.isEmpty()) return r;
+    const std::optional<ConsumptionLine> found = FindLine(db, key);
+    if (!found) return Refusal::because(kLineGoneMessage);
+    const ConsumptionLine& line = *found;
+    if (const QString r = ReturnRefusal(line); !r.isEmpty()) return Refusal::because(r);
+    if (const QString r = ReturnQuantityRefusal(line, quantity); !r.isEmpty()) return Refusal::because(r);
 
-    db.exec(QStringLiteral("UPDATE xfb SET 退单数量 = 退单数量 + ? WHERE 餐台编号 = ? AND 商品编号 = ? AND 点菜ID = ?"),
-            {quantity, key.table, key.product, key.orderId});
+    // The guard is the statement itself: what was read above protects nothing on an engine
+    // that lets another connection change the line meanwhile.
+    const int n = db.exec(QStringLiteral("UPDATE xfb SET 退单数量 = 退单数量 + ? WHERE 餐台编号 = ? AND 商品编号 = ? AND 点菜ID = ? "
+                                         "AND 商品状态 <> ? AND 消费数量 - 退单数量 >= ?"),
+                          {quantity, key.table, key.product, key.orderId, QStringLiteral("退单"), quantity - kQuantityTolerance});
+    if (n != 1) {
+        tx.rollback();
+        const std::optional<ConsumptionLine> now = FindLine(db, key);
+        if (!now) return Refusal::because(kLineGoneMessage);
+        if (const QString r = ReturnRefusal(*now); !r.isEmpty()) return Refusal::because(r);
+        return Refusal::because(QStringLiteral("此消费商品可退数量为：") + formatQuantity(Returnable(*now)));
+    }
     ConsumptionLine ret = line;   // table, category, product, prices, commission, operator, tracked stay
     ret.state = QStringLiteral("退单");
-    ret.price = line.price;
     ret.quantity = -quantity;
     const Money full = line.price.times(-quantity);
     ret.gross = full.times(line.ratio);
@@ -84,17 +97,24 @@ QString GiftQuestion(const ConsumptionLine& line) {
     return QStringLiteral("是否赠送：") + line.name + QStringLiteral(" ？");
 }
 
-static void writePricing(Database& db, const LineKey& key, const ConsumptionLine& l) {
-    db.exec(QStringLiteral("UPDATE xfb SET 打折比例 = ?, 消费金额 = ?, 优惠金额 = ?, 成本金额 = ?, 毛盈利 = ?, 净盈利 = ?, 商品状态 = ? "
-                           "WHERE 餐台编号 = ? AND 商品编号 = ? AND 点菜ID = ?"),
-            {l.ratio, l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), l.state,
-             key.table, key.product, key.orderId});
+namespace {
+// Writes the line's pricing only while the line is still in the state the change starts from.
+int writePricing(Database& db, const LineKey& key, const ConsumptionLine& l, const QString& guard) {
+    return db.exec(QStringLiteral("UPDATE xfb SET 打折比例 = ?, 消费金额 = ?, 优惠金额 = ?, 成本金额 = ?, 毛盈利 = ?, 净盈利 = ?, 商品状态 = ? "
+                                  "WHERE 餐台编号 = ? AND 商品编号 = ? AND 点菜ID = ? AND ") + guard,
+                   {l.ratio, l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), l.state,
+                    key.table, key.product, key.orderId});
 }
+} // namespace
 
-void GiftLine(Database& db, const LineKey& key) {
+Refusal GiftLine(Database& db, const TableLease& lease, const LineKey& key) {
+    if (Refusal r = lease.require(key.table)) return r;
     Transaction tx(db);
-    ConsumptionLine l = *requireLine(db, key);
-    if (const QString r = GiftRefusal(l); !r.isEmpty()) throw DbError(r);
+    const std::optional<ConsumptionLine> found = FindLine(db, key);
+    if (!found) return Refusal::because(kLineGoneMessage);
+    ConsumptionLine l = *found;
+    if (const QString r = GiftRefusal(l); !r.isEmpty()) return Refusal::because(r);
+    if (l.state == u"赠单") return Refusal::because(QStringLiteral("此消费商品已经赠送！"));
     l.state = QStringLiteral("赠单");
     l.ratio = 0;
     l.amount = Money();
@@ -102,31 +122,37 @@ void GiftLine(Database& db, const LineKey& key) {
     l.costAmount = l.cost.times(l.quantity);
     l.gross = Money();
     l.net = l.gross - l.costAmount;   // a gift keeps its cost: the loss shows in the net profit
-    writePricing(db, key, l);
+    if (writePricing(db, key, l, QStringLiteral("商品状态 = '' AND 退单数量 = 0")) != 1)
+        return Refusal::because(QStringLiteral("此消费商品已被修改，请刷新后重试。"));
     lines::refreshTableTotal(db, key.table);
     tx.commit();
+    return {};
 }
 
 QString CancelGiftQuestion(const ConsumptionLine& line) {
     return QStringLiteral("是否取消：") + line.name + QStringLiteral(" 的赠送？");
 }
 
-void CancelGift(Database& db, const LineKey& key) {
+Refusal CancelGift(Database& db, const TableLease& lease, const LineKey& key) {
+    if (Refusal r = lease.require(key.table)) return r;
     Transaction tx(db);
-    ConsumptionLine l = *requireLine(db, key);
-    if (l.state != u"赠单") throw DbError(QStringLiteral("此消费商品不是赠送商品！"));
+    const std::optional<ConsumptionLine> found = FindLine(db, key);
+    if (!found) return Refusal::because(kLineGoneMessage);
+    ConsumptionLine l = *found;
+    if (l.state != u"赠单") return Refusal::because(QStringLiteral("此消费商品不是赠送商品！"));
     const QVariant ratio = db.scalar(QStringLiteral("SELECT 打折比例 FROM spb WHERE 商品编号 = ?"), {key.product});
     l.state.clear();
     // Priced again exactly as ordering prices it, so gross agrees with the amount.
     l.priceFor(l.quantity, ratio.isNull() ? 1.0 : ratio.toDouble());
-    writePricing(db, key, l);
+    if (writePricing(db, key, l, QStringLiteral("商品状态 = '赠单'")) != 1)
+        return Refusal::because(QStringLiteral("此消费商品不是赠送商品！"));
     lines::refreshTableTotal(db, key.table);
     tx.commit();
+    return {};
 }
 
 QString CancelBillRefusal(Database& db, const QString& table) {
-    if (!db.query(QStringLiteral("SELECT 1 FROM xfb WHERE 餐台编号 = ?"), {table}).isEmpty())
-        return QStringLiteral("账单已经消费，禁止此项操作！");
+    if (!db.query(QStringLiteral("SELECT 1 FROM xfb WHERE 餐台编号 = ?"), {table}).isEmpty()) return kBillHasLinesMessage;
     return {};
 }
 
@@ -136,15 +162,23 @@ QString FreedTableState(Database& db, const QString& table) {
     return pending ? QStringLiteral("预订") : QStringLiteral("可用");
 }
 
-QString CancelBill(Database& db, const QString& table) {
+Refusal CancelBill(Database& db, const TableLease& lease, const QString& table, QString* freedState) {
+    if (Refusal r = lease.require(table)) return r;
     Transaction tx(db);
-    if (const QString r = CancelBillRefusal(db, table); !r.isEmpty()) throw DbError(r);
     const QString state = FreedTableState(db, table);
-    db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
-                           "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '' WHERE 餐台编号 = ?"),
-            {state, table});
+    // One statement checks the lines and frees the table: an item ordered meanwhile keeps it.
+    const int n = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
+                                         "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '' "
+                                         "WHERE 餐台编号 = ? AND 餐台状态 = ? AND NOT EXISTS (SELECT 1 FROM xfb WHERE xfb.餐台编号 = ?)"),
+                          {state, table, QStringLiteral("占用"), table});
+    if (n != 1) {
+        tx.rollback();
+        if (const QString r = CancelBillRefusal(db, table); !r.isEmpty()) return Refusal::because(r);
+        return Refusal::because(QStringLiteral("此餐台尚未开单，请选择开单的餐台！"));
+    }
     tx.commit();
-    return state;
+    if (freedState) *freedState = state;
+    return {};
 }
 
 } // namespace kw

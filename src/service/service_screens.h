@@ -4,6 +4,7 @@
 // board must be refreshed.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include "service/open_bill.h"
 #include "service/returns.h"
 
@@ -11,20 +12,23 @@ class QWidget;
 
 namespace kw {
 struct CommandOutcome;
+class TableLease;
+using LeasePtr = std::shared_ptr<TableLease>;
 
-// "宾客开单" for o.table (lock held by the caller), then "增加消费商品" when the operator
-// goes straight on. Every path gives the lock back.
+// "宾客开单" for o.table under o.lease, then "增加消费商品" when the operator goes straight
+// on (the lease goes along). The lease ends with the last screen on every path.
 bool openBillScreen(QWidget* parent, const CommandOutcome& o);
-bool openBillScreen(QWidget* parent, const OpenBillContext& ctx);   // seating a reservation
-// "增加消费商品" for o.table with o.waiter (lock held by the caller; released on close).
+// Seating a reservation: without a lease, the table's lease is taken here.
+bool openBillScreen(QWidget* parent, const OpenBillContext& ctx, LeasePtr lease = nullptr);
+// "增加消费商品" for o.table with o.waiter under o.lease.
 bool orderEntryScreen(QWidget* parent, const CommandOutcome& o);
-bool orderEntryScreen(QWidget* parent, const QString& table, const QString& waiter);
-// The line commands, on the board's selected consumption line.
-bool returnDishScreen(QWidget* parent, const LineKey& key);
-bool giftDishScreen(QWidget* parent, const LineKey& key);
-bool cancelGiftScreen(QWidget* parent, const LineKey& key);
+bool orderEntryScreen(QWidget* parent, const QString& table, const QString& waiter, LeasePtr lease);
+// The line commands, on the board's selected consumption line, under the lease of its table.
+bool returnDishScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease);
+bool giftDishScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease);
+bool cancelGiftScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease);
 // "宾客退单" on a table without lines.
-bool cancelBillScreen(QWidget* parent, const QString& table);
+bool cancelBillScreen(QWidget* parent, const QString& table, const LeasePtr& lease);
 
 // The key of a consumption line from the board grid's cells (table, product, line number).
 inline LineKey lineKeyOf(const QStringList& cells) { return {cells.value(0), cells.value(2), cells.value(17)}; }

@@ -2,7 +2,6 @@
 // screens in kwgui.
 #include "service/service_screens.h"
 
-#include <QDebug>
 #include "app/commands.h"
 #include "data/database.h"
 #include "data/stores.h"
@@ -16,61 +15,63 @@ namespace kw {
 
 namespace {
 const QString kErrorTitle = QStringLiteral("错误");
-const QString kLineGone = QStringLiteral("此消费商品已不存在，请刷新后重试。");
 
 void showError(QWidget* parent, const DbError& e) { ui::critical(parent, e.message(), kErrorTitle); }
 
-// A screen that could not even open must not leave its table locked.
-void releaseQuietly(const QString& table) {
-    try {
-        UnlockTable(mainStore(), lockStore(), table);
-    } catch (const DbError& e) {
-        qWarning().noquote() << e.message();
-    }
+// A refusal is shown as information; true when there was one.
+bool refused(QWidget* parent, const Refusal& r) {
+    if (!r) return false;
+    ui::info(parent, r.message());
+    return true;
 }
 } // namespace
 
 bool openBillScreen(QWidget* parent, const CommandOutcome& o) {
-    return openBillScreen(parent, OpenBillContext{o.table, o.billingMode, o.seats, o.areaMinimum, Money(), std::nullopt});
+    return openBillScreen(parent, OpenBillContext{o.table, o.billingMode, o.seats, o.areaMinimum, Money(), std::nullopt}, o.lease);
 }
 
-bool openBillScreen(QWidget* parent, const OpenBillContext& ctx) {
+bool openBillScreen(QWidget* parent, const OpenBillContext& ctx, LeasePtr lease) {
     bool opened = false, goOn = false;
     QString waiter;
     try {
-        OpenBillDialog d(ctx, parent);
+        if (!lease) {
+            auto taken = TableLease::acquire(mainStore(), lockStore(), {ctx.table});
+            if (refused(parent, taken.refusal())) return false;
+            lease = *taken;
+        }
+        OpenBillDialog d(ctx, lease, parent);
         d.exec();
         opened = d.opened();
         goOn = d.continueToOrder();
         waiter = d.waiterName();
     } catch (const DbError& e) {
         showError(parent, e);
-        releaseQuietly(ctx.table);
-        return false;
+        return true;
     }
-    if (goOn) orderEntryScreen(parent, ctx.table, waiter);
+    if (goOn) orderEntryScreen(parent, ctx.table, waiter, std::move(lease));
     return opened;
 }
 
-bool orderEntryScreen(QWidget* parent, const CommandOutcome& o) { return orderEntryScreen(parent, o.table, o.waiter); }
+bool orderEntryScreen(QWidget* parent, const CommandOutcome& o) {
+    return orderEntryScreen(parent, o.table, o.waiter, o.lease);
+}
 
-bool orderEntryScreen(QWidget* parent, const QString& table, const QString& waiter) {
+bool orderEntryScreen(QWidget* parent, const QString& table, const QString& waiter, LeasePtr lease) {
     try {
-        OrderEntryDialog d(table, waiter, parent);
+        OrderEntryDialog d(table, waiter, lease, parent);
         d.exec();
     } catch (const DbError& e) {
         showError(parent, e);
-        releaseQuietly(table);
     }
     return true;
 }
 
-bool returnDishScreen(QWidget* parent, const LineKey& key) {
+bool returnDishScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease) {
     try {
         const std::optional<ConsumptionLine> line = FindLine(mainStore(), key);
-        if (!line) { ui::info(parent, kLineGone); return true; }
+        if (!line) { ui::info(parent, kLineGoneMessage); return true; }
         if (const QString r = ReturnRefusal(*line); !r.isEmpty()) { ui::info(parent, r); return false; }
-        ReturnDialog d(key, *line, parent);
+        ReturnDialog d(key, *line, lease, parent);
         d.exec();
         return d.returned();
     } catch (const DbError& e) {
@@ -79,36 +80,36 @@ bool returnDishScreen(QWidget* parent, const LineKey& key) {
     }
 }
 
-bool giftDishScreen(QWidget* parent, const LineKey& key) {
+bool giftDishScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease) {
     try {
         const std::optional<ConsumptionLine> line = FindLine(mainStore(), key);
-        if (!line) { ui::info(parent, kLineGone); return true; }
+        if (!line) { ui::info(parent, kLineGoneMessage); return true; }
         if (const QString r = GiftRefusal(*line); !r.isEmpty()) { ui::info(parent, r); return false; }
         if (!ui::ask(parent, GiftQuestion(*line))) return false;
-        GiftLine(mainStore(), key);
+        refused(parent, GiftLine(mainStore(), *lease, key));
     } catch (const DbError& e) {
         showError(parent, e);
     }
     return true;
 }
 
-bool cancelGiftScreen(QWidget* parent, const LineKey& key) {
+bool cancelGiftScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease) {
     try {
         const std::optional<ConsumptionLine> line = FindLine(mainStore(), key);
-        if (!line) { ui::info(parent, kLineGone); return true; }
+        if (!line) { ui::info(parent, kLineGoneMessage); return true; }
         if (!ui::ask(parent, CancelGiftQuestion(*line))) return false;
-        CancelGift(mainStore(), key);
+        refused(parent, CancelGift(mainStore(), *lease, key));
     } catch (const DbError& e) {
         showError(parent, e);
     }
     return true;
 }
 
-bool cancelBillScreen(QWidget* parent, const QString& table) {
+bool cancelBillScreen(QWidget* parent, const QString& table, const LeasePtr& lease) {
     try {
         if (const QString r = CancelBillRefusal(mainStore(), table); !r.isEmpty()) { ui::info(parent, r); return false; }
         if (!ui::ask(parent, QStringLiteral("确定退单吗？"), ui::kInfoTitle, QMessageBox::Question)) return false;
-        CancelBill(mainStore(), table);
+        refused(parent, CancelBill(mainStore(), *lease, table));
     } catch (const DbError& e) {
         showError(parent, e);
     }

@@ -84,7 +84,7 @@ TEST_P(Board, ConsumptionLinesAreFormattedAndTotalled) {
     EXPECT_EQ(free.lineCount, 0);
     ASSERT_EQ(free.rows.size(), 1);
     EXPECT_EQ(free.rows[0], QStringList(QList<QString>(22)));
-    EXPECT_EQ(consumptionHeaders().size(), 22);
+    EXPECT_EQ(lines::consumptionHeaders().size(), 22);
 }
 
 TEST_P(Board, RefreshOnlyWhenFreeOrReservedCountsChange) {
