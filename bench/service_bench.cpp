@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/board.h"
+#include "data/table_lock.h"
 #include "backoffice/demo_data.h"
 #include "data/database.h"
 #include "data/paths.h"
@@ -113,7 +114,11 @@ void BM_OrderConfirmItem(benchmark::State& state) {
     s.operatorName = QStringLiteral("admin");
     const kw::RowSet open = db->query(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 餐台状态 = '占用' ORDER BY ID"));
     std::vector<kw::OrderEntry> entries;
-    for (const kw::Row r : open) entries.emplace_back(*db, s, r.text(0), QStringLiteral("小王"));
+    for (const kw::Row r : open) {
+        const QString table = r.text(QStringLiteral("餐台编号"));
+        auto lease = kw::TableLease::acquire(*db, *g_stores[engineOf(state)].lock, {table});
+        if (lease) entries.emplace_back(*db, s, table, QStringLiteral("小王"), *lease);
+    }
     // A stock-tracked product, so each item is a line and a stock movement.
     kw::ProductChoice tracked;
     for (const kw::ProductChoice& p : entries.front().products())
@@ -136,7 +141,9 @@ void BM_CheckoutBill30Lines(benchmark::State& state) {
     kw::SessionState s;
     s.operatorName = QStringLiteral("admin");
     const QString table = db->scalar(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 餐台状态 = '可用' ORDER BY ID")).toString();
-    kw::OrderEntry entry(*db, s, table, QStringLiteral("小王"));
+    auto lease = kw::TableLease::acquire(*db, *g_stores[engineOf(state)].lock, {table});
+    if (!lease) { state.SkipWithError("table busy"); return; }
+    kw::OrderEntry entry(*db, s, table, QStringLiteral("小王"), *lease);
     const QList<kw::ProductChoice> products = entry.products();
     std::vector<double> us;
     QElapsedTimer t;
@@ -153,7 +160,7 @@ void BM_CheckoutBill30Lines(benchmark::State& state) {
         t.start();
         kw::Checkout c = kw::Checkout::forTable(*db, s, table);
         c.setPayment(QStringLiteral("100000"));
-        while (c.settle(*db) == kw::Checkout::SaveResult::NumberTaken) {}
+        while (*c.settle(*db, lease->get()) == kw::Checkout::SaveResult::NumberTaken) {}
         us.push_back(double(t.nsecsElapsed()) / 1000.0);
     }
     percentiles(state, us);

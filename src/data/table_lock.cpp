@@ -83,7 +83,13 @@ bool TryLockTable(Database& main, Database& lock, const QString& table) {
                    main.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ? AND 操作锁定 = ?"), {table, true}).size() == 1;
         } catch (const DbError&) {
         }
-        if (!mine) throw;
+        if (!mine) {
+            // Not ours after all: leave no czs half behind.
+            if (!sharedConnection(main, lock)) {
+                try { lock.exec(QStringLiteral("DELETE FROM czs WHERE cid = ? AND 工作站 = ?"), {table, me}); } catch (const DbError&) {}
+            }
+            throw;
+        }
     }
     lock.heldLocks() << table;
     return false;

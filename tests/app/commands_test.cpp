@@ -64,7 +64,7 @@ TEST_P(Commands, RightsStatesAndLocks) {
         {TC::DoubleClick, "O1", "增加消费", "您没有此操作权限！", Screen::None, false},
         {TC::DoubleClick, "O1", nullptr, "", Screen::OrderEntry, true},
         {TC::MenuCancelBill, "O1", "宾客退单", "您没有此操作权限！", Screen::None, false},
-        {TC::MenuCancelBill, "O1", nullptr, "", Screen::BillCancel, false},
+        {TC::MenuCancelBill, "O1", nullptr, "", Screen::BillCancel, true},
         {TC::MenuDisable, "F1", "餐台停用及恢复", "您没有此操作权限！", Screen::None, false},
         {TC::MenuReserve, "F1", "宾客开单", "您没有此操作权限！", Screen::None, false},
         {TC::MenuOpenBill, "F1", nullptr, "", Screen::OpenBill, true},
@@ -79,14 +79,14 @@ TEST_P(Commands, RightsStatesAndLocks) {
         EXPECT_EQ(o.message, QString::fromUtf8(c.message));
         EXPECT_EQ(o.screen, c.screen);
         if (!table.isEmpty()) { EXPECT_EQ(locked(table), c.locks); }
-        EXPECT_EQ(o.locked, c.locks ? QStringList{table} : QStringList{});
+        EXPECT_EQ(o.lease ? o.lease->tables() : QStringList{}, c.locks ? QStringList{table} : QStringList{});
         if (o.screen == Screen::OpenBill) {
             EXPECT_EQ(o.billingMode, QStringLiteral("房台免费"));
             EXPECT_EQ(o.seats, QStringLiteral("8"));
             EXPECT_EQ(o.areaMinimum, Money::fromYuan(300));   // the table's own area, even under 全部餐台
         }
         if (o.screen == Screen::OrderEntry) { EXPECT_EQ(o.waiter, QStringLiteral("小王")); }
-        for (const QString& t : o.locked) UnlockTable(db(), lockDb(), t);
+        if (o.lease) o.lease->release();
     }
 }
 
@@ -98,12 +98,31 @@ TEST_P(Commands, BusyTablesAndMergedBills) {
     // Checkout of a merged bill locks every table of it, or none when one is busy.
     const CommandOutcome all = d.table(TableCommand::Checkout, QStringLiteral("M2"));
     EXPECT_EQ(all.screen, Screen::Checkout);
-    EXPECT_EQ(all.locked, (QStringList{QStringLiteral("M1"), QStringLiteral("M2")}));
-    UnlockTable(db(), lockDb(), QStringLiteral("M1"));
+    ASSERT_TRUE(all.lease);
+    EXPECT_EQ(all.lease->tables(), (QStringList{QStringLiteral("M1"), QStringLiteral("M2")}));
+    all.lease->releaseOne(QStringLiteral("M1"));
     const CommandOutcome busy = d.table(TableCommand::MenuCheckout, QStringLiteral("M1"));
     EXPECT_EQ(busy.message, QStringLiteral("合并账单包含的： M2 正在被操作！请稍后重试。"));
     EXPECT_EQ(busy.screen, Screen::None);
     EXPECT_FALSE(locked(QStringLiteral("M1")));
+    all.lease->release();
+
+    // A member table held by another workstation: nothing is locked here, nothing is skipped.
+    Stores other = openAgain();
+    other.lock->setLockOwner(QStringLiteral("other-host/1"));
+    ASSERT_FALSE(TryLockTable(*other.main, *other.lock, QStringLiteral("M2")));
+    const CommandOutcome refused = d.table(TableCommand::Checkout, QStringLiteral("M1"));
+    EXPECT_EQ(refused.message, QStringLiteral("合并账单包含的： M2 正在被操作！请稍后重试。"));
+    EXPECT_FALSE(refused.lease);
+    EXPECT_FALSE(locked(QStringLiteral("M1")));
+    UnlockTable(*other.main, *other.lock, QStringLiteral("M2"));
+    EXPECT_FALSE(locked(QStringLiteral("M2")));
+
+    // The line commands that change a bill hold its table; the dish transfer screen comes later.
+    const CommandOutcome ret = d.line(LineCommand::ReturnDish, QStringLiteral("O1"));
+    ASSERT_TRUE(ret.lease);
+    EXPECT_TRUE(locked(QStringLiteral("O1")));
+    EXPECT_EQ(d.line(LineCommand::GiftDish, QStringLiteral("O1")).message, QStringLiteral("餐台正在被操作！请稍后重试。"));
 }
 
 TEST_P(Commands, NavigationRightsAndMenuEnabling) {

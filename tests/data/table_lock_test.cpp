@@ -70,7 +70,7 @@ TEST_P(TableLock, ExactlyOneWinnerPerRoundAcrossConnections) {
     constexpr int kContenders = 3;
     std::atomic<int> winners[kRounds] = {};
     std::atomic<int> errors{0};
-    std::barrier sync(kContenders + 1);
+    std::barrier sync(kContenders);
     const bool pg = GetParam() == kwtest::EngineParam::PostgreSQL;
     const QString conn = pg ? kwtest::pgConnection() : QString();
     const QString dir = dataDir;
@@ -80,21 +80,102 @@ TEST_P(TableLock, ExactlyOneWinnerPerRoundAcrossConnections) {
         threads.emplace_back([&, c] {
             // Each contender is its own pair of connections, as another workstation would be.
             Stores s = pg ? OpenPostgresStores(conn) : OpenSqliteStores(dir, false);
+            s.lock->setLockOwner(QStringLiteral("station-%1").arg(c));
             for (int r = 0; r < kRounds; ++r) {
-                sync.arrive_and_wait();
+                bool won = false;
                 try {
-                    if (!TryLockTable(*s.main, *s.lock, QStringLiteral("A1"))) ++winners[r];
+                    won = !TryLockTable(*s.main, *s.lock, QStringLiteral("A1"));
+                    if (won) ++winners[r];
                 } catch (const DbError&) { ++errors; }
+                sync.arrive_and_wait();   // everyone has tried
+                // The loser's release must not free the winner's lock.
+                try { UnlockTable(*s.main, *s.lock, QStringLiteral("A1")); } catch (const DbError&) { ++errors; }
                 sync.arrive_and_wait();
             }
         });
     }
-    for (int r = 0; r < kRounds; ++r) {
-        sync.arrive_and_wait();   // contenders race
-        sync.arrive_and_wait();   // round over
-        UnlockTable(db(), lockDb(), QStringLiteral("A1"));
-    }
     for (auto& t : threads) t.join();
     EXPECT_EQ(errors.load(), 0);
     for (int r = 0; r < kRounds; ++r) ASSERT_EQ(winners[r].load(), 1) << "round " << r;
+    EXPECT_FALSE(locked(QStringLiteral("A1")));
+    EXPECT_EQ(lockRows(QStringLiteral("A1")), 0);
+}
+
+TEST_P(TableLock, OnlyTheHoldersOwnLockIsReleased) {
+    Stores other = openAgain();
+    other.lock->setLockOwner(QStringLiteral("other-host/1"));
+    // This station locks and releases; a second release, as a screen closing late would do,
+    // must not free the lock the other station took in between.
+    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+    UnlockTable(db(), lockDb(), QStringLiteral("A1"));
+    ASSERT_FALSE(TryLockTable(*other.main, *other.lock, QStringLiteral("A1")));
+    UnlockTable(db(), lockDb(), QStringLiteral("A1"));
+    EXPECT_TRUE(locked(QStringLiteral("A1")));
+    EXPECT_EQ(lockRows(QStringLiteral("A1")), 1);
+    EXPECT_TRUE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+
+    // Two screens of one station are kept apart as well.
+    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A2")));
+    EXPECT_TRUE(TryLockTable(db(), lockDb(), QStringLiteral("A2")));
+    UnlockTable(db(), lockDb(), QStringLiteral("A2"));
+    UnlockTable(*other.main, *other.lock, QStringLiteral("A1"));
+    EXPECT_FALSE(locked(QStringLiteral("A1")));
+    EXPECT_FALSE(locked(QStringLiteral("A2")));
+}
+
+TEST_P(TableLock, LeaseIsAllOrNoneAndEndsOnEveryPath) {
+    Stores other = openAgain();
+    other.lock->setLockOwner(QStringLiteral("other-host/1"));
+    ASSERT_FALSE(TryLockTable(*other.main, *other.lock, QStringLiteral("B1")));
+    auto refused = TableLease::acquire(db(), lockDb(), {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1")});
+    EXPECT_EQ(refused.message(), QStringLiteral("餐台正在被操作！请稍后重试。"));
+    EXPECT_FALSE(locked(QStringLiteral("A1")));   // all or none
+    EXPECT_FALSE(locked(QStringLiteral("A2")));
+    UnlockTable(*other.main, *other.lock, QStringLiteral("B1"));
+
+    // A throw while the lease is held still gives every lock back.
+    try {
+        auto lease = TableLease::acquire(db(), lockDb(), {QStringLiteral("A1"), QStringLiteral("A2")});
+        ASSERT_FALSE(lease.refused());
+        EXPECT_TRUE(locked(QStringLiteral("A1")));
+        EXPECT_TRUE((*lease)->require(QStringLiteral("B1")).refused());
+        throw DbError(QStringLiteral("模拟的故障"));
+    } catch (const DbError&) {
+    }
+    EXPECT_FALSE(locked(QStringLiteral("A1")));
+    EXPECT_FALSE(locked(QStringLiteral("A2")));
+    EXPECT_EQ(lockRows(QStringLiteral("A1")) + lockRows(QStringLiteral("A2")), 0);
+}
+
+TEST_P(TableLock, ALostAnswerIsReadBackNotRetriedBlindly) {
+    // The lock's write is done but its answer is lost: taking it must report success (the
+    // write is ours), not "busy" for ever.
+    const bool shared = &db() == &lockDb();
+    if (shared) db().injectLostCommit();
+    else db().injectFailures(1, 0);   // the flag's write fails; the czs row is read back and given up
+    if (shared) {
+        EXPECT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+        EXPECT_TRUE(locked(QStringLiteral("A1")));
+        UnlockTable(db(), lockDb(), QStringLiteral("A1"));
+    } else {
+        EXPECT_THROW(TryLockTable(db(), lockDb(), QStringLiteral("A1")), DbError);
+        db().injectFailures(0);
+        EXPECT_EQ(lockRows(QStringLiteral("A1")), 0);
+        // A failed attempt leaves no half: the table can be taken at once.
+        EXPECT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+        UnlockTable(db(), lockDb(), QStringLiteral("A1"));
+    }
+    EXPECT_FALSE(locked(QStringLiteral("A1")));
+    EXPECT_EQ(lockRows(QStringLiteral("A1")), 0);
+}
+
+TEST_P(TableLock, AReleaseThatFailedIsDoneOnceTheStoreAnswers) {
+    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+    db().injectFailures(1, 0);
+    EXPECT_THROW(UnlockTable(db(), lockDb(), QStringLiteral("A1")), DbError);
+    db().injectFailures(0);
+    EXPECT_TRUE(locked(QStringLiteral("A1")));
+    EXPECT_EQ(RetryPendingReleases(db(), lockDb()), 0);
+    EXPECT_FALSE(locked(QStringLiteral("A1")));
+    EXPECT_EQ(lockRows(QStringLiteral("A1")), 0);
 }

@@ -29,6 +29,7 @@
 #include "service/receipt_printer.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
+#include "support/lease_support.h"
 #include "ui/grid.h"
 #include "ui/numeric_edit.h"
 
@@ -91,9 +92,13 @@ protected:
         kwtest::StoreTest::TearDown();
     }
     void order(const char* product, double qty) {
-        OrderEntry e(db(), session(), QStringLiteral("A1"), QStringLiteral("小王"));
+        OrderEntry e(db(), session(), QStringLiteral("A1"), QStringLiteral("小王"), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
         for (const ProductChoice& p : e.products())
-            if (p.number == QString::fromUtf8(product)) { e.add(p, qty); return; }
+            if (p.number == QString::fromUtf8(product)) {
+                ASSERT_FALSE(e.add(p, qty).refused());
+                e.finish();
+                return;
+            }
         ADD_FAILURE() << "no product " << product;
     }
     Checkout bill() { return Checkout::forTable(db(), session(), QStringLiteral("A1")); }
@@ -112,11 +117,10 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, CheckoutGuiTest, testing::Values(kwtest::EngineParam::SQLite), kwtest::engineName);
 
 TEST_P(CheckoutGuiTest, MemberDiscountThenCashSettlement) {
-    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
     CommandOutcome o;
     o.screen = Screen::Checkout;
     o.table = QStringLiteral("A1");
-    o.locked = {QStringLiteral("A1")};
+    o.lease = kwtest::leaseOf(stores, {QStringLiteral("A1")});
 
     QString billNumber;
     QStringList seen;   // 应收金额 before and after the member, 找零, the grid's first ratio
@@ -304,7 +308,7 @@ TEST_P(CheckoutGuiTest, TakenBillNumberRetriesWithTheNext) {
 TEST_P(CheckoutGuiTest, CreditBillPaidLater) {
     Checkout credit = bill();
     ASSERT_EQ(credit.setKind(QStringLiteral("挂账")), QString());
-    ASSERT_EQ(credit.settle(db()), Checkout::SaveResult::Saved);
+    ASSERT_EQ(*credit.settle(db(), kwtest::leaseOf(stores, credit.tables).get()), Checkout::SaveResult::Saved);
 
     kwtest::ModalScript script;
     QStringList seen;

@@ -1,5 +1,7 @@
 // Checkout figures, settlement and the receipt on both engines.
 #include "support/store_fixture.h"
+#include "support/lease_support.h"
+#include "data/table_lock.h"
 #include "data/clock.h"
 #include "data/password.h"
 #include "data/settings.h"
@@ -53,10 +55,25 @@ protected:
                    yuan(balance).toDb(), QString::fromUtf8(usePw), pw});
     }
     void order(const char* table, const char* product, double qty) {
-        OrderEntry e(db(), s, QString::fromUtf8(table), QStringLiteral("小李"));
+        OrderEntry e(db(), s, QString::fromUtf8(table), QStringLiteral("小李"), kwtest::leaseOf(stores, {QString::fromUtf8(table)}));
         for (const ProductChoice& p : e.products())
-            if (p.number == QString::fromUtf8(product)) { e.add(p, qty); return; }
+            if (p.number == QString::fromUtf8(product)) {
+                ASSERT_FALSE(e.add(p, qty).refused());
+                e.finish();
+                return;
+            }
         ADD_FAILURE() << "no product " << product;
+    }
+    // Settles as the checkout screen does: under the lease of the bill's tables.
+    Checkout::SaveResult settle(Checkout& c, Stores& where) {
+        const LeasePtr lease = c.credit ? nullptr : kwtest::leaseOf(where, c.tables);
+        Result<Checkout::SaveResult> r = c.settle(*where.main, lease.get());
+        if (r.refused()) throw DbError(r.message());
+        return *r;
+    }
+    Checkout::SaveResult settle(Checkout& c) { return settle(c, stores); }
+    LineKey key(const char* table, const char* product, const char* id) {
+        return {QString::fromUtf8(table), QString::fromUtf8(product), QString::fromUtf8(id)};
     }
     Member memberOf(Checkout& c, const char* no, const QString* pw = nullptr) {
         const MemberLookup m = c.lookupMember(db(), QString::fromUtf8(no), pw);
@@ -133,7 +150,7 @@ TEST_P(CheckoutTest, MinimumIsCountedPerTableOfAMergedBill) {
     EXPECT_EQ(c.shortfall(), yuan("224"));
     EXPECT_EQ(c.due(), yuan("680"));
     c.setPayment(QStringLiteral("700"));
-    ASSERT_EQ(c.settle(db()), Checkout::SaveResult::Saved);
+    ASSERT_EQ(settle(c), Checkout::SaveResult::Saved);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ctb WHERE 餐台状态 = '可用' AND 餐台编号 IN ('V1', 'V2')")).toInt(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM btxx")).toInt() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM btzt")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdxx")).toInt(), 2);
@@ -156,15 +173,16 @@ TEST_P(CheckoutTest, AFailureAnywhereInTheSettlementLeavesTheStoreAsItWas) {
     Member gold = memberOf(c, "M1");
     c.setMember(&gold);
     ASSERT_EQ(c.setKind(QStringLiteral("存储卡")), QString());
-    for (int after : {0, 1, 3, 5, 7, 9, 11}) {
+    const LeasePtr lease = kwtest::leaseOf(stores, c.tables);
+    for (int after : {0, 1, 3, 5, 7, 9, 11, 13}) {
         SCOPED_TRACE(after);
         db().injectFailures(1, after);
-        EXPECT_THROW(c.settle(db()), DbError);
+        EXPECT_THROW((void)c.settle(db(), lease.get()), DbError);
         db().injectFailures(0);
         EXPECT_EQ(snapshot(), before);
         EXPECT_FALSE(c.settled());
     }
-    ASSERT_EQ(c.settle(db()), Checkout::SaveResult::Saved);
+    ASSERT_EQ(*c.settle(db(), lease.get()), Checkout::SaveResult::Saved);
     EXPECT_NE(snapshot(), before);
 }
 
@@ -177,10 +195,10 @@ TEST_P(CheckoutTest, TwoWorkstationsNeverShareABillNumber) {
     ASSERT_EQ(here.billNumber, there.billNumber);   // both looked before either settled
     here.setPayment(QStringLiteral("100"));
     there.setPayment(QStringLiteral("400"));
-    ASSERT_EQ(here.settle(db()), Checkout::SaveResult::Saved);
-    ASSERT_EQ(there.settle(*other.main), Checkout::SaveResult::NumberTaken);
+    ASSERT_EQ(settle(here), Checkout::SaveResult::Saved);
+    ASSERT_EQ(settle(there, other), Checkout::SaveResult::NumberTaken);
     EXPECT_EQ(there.billNumber, QStringLiteral("JZ202605020002"));
-    ASSERT_EQ(there.settle(*other.main), Checkout::SaveResult::Saved);
+    ASSERT_EQ(settle(there, other), Checkout::SaveResult::Saved);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT 结账单号) FROM zdb")).toInt(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 餐台编号 FROM zdb WHERE 结账单号 = 'JZ202605020002'")).toString(), QStringLiteral("V2"));
 }
@@ -235,7 +253,11 @@ TEST_P(CheckoutTest, MemberRepricingVoucherAndPaymentKinds) {
     EXPECT_EQ(c.received(), Money());
     EXPECT_EQ(c.billState(), QStringLiteral("未结账单"));
     EXPECT_EQ(c.setKind(QStringLiteral("现金")), QString());
-    EXPECT_EQ(c.received(), yuan("47"));         // the last amount comes back
+    // 挂账 emptied the write-off: back on cash the bill adds up again from the boxes as they
+    // stand (due − write-off − voucher), not from the amount received before.
+    EXPECT_EQ(c.zeroing(), Money());
+    EXPECT_EQ(c.received(), yuan("47.6"));
+    EXPECT_FALSE(c.addsUp().refused());
     EXPECT_EQ(c.setKind(QStringLiteral("存储卡")), QStringLiteral("非存储卡，禁止用存储卡结账！"));
     EXPECT_EQ(c.kind(), QStringLiteral("现金"));
     EXPECT_EQ(c.precheck().refusal, QStringLiteral("请输入宾客付款。"));
@@ -243,7 +265,7 @@ TEST_P(CheckoutTest, MemberRepricingVoucherAndPaymentKinds) {
     EXPECT_EQ(c.precheck().refusal, QStringLiteral("宾客付款不足，禁止结账。"));
     c.setPayment(QStringLiteral("50"));
     EXPECT_EQ(c.precheck().refusal, QString());
-    EXPECT_EQ(c.change(), yuan("3"));
+    EXPECT_EQ(c.change(), yuan("2.4"));
 }
 
 TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
@@ -253,7 +275,7 @@ TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
     order("A1", "1", 3);     // 114.00, commission lines
     order("A1", "2", 1);     // 4.80
     db().exec(QStringLiteral("INSERT INTO ydxx (预订餐台, 状态, 预订ID) VALUES ('A1', '未开单', 1)"));
-    GiftLine(db(), {QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("2")});
+    ASSERT_FALSE(GiftLine(db(), *kwtest::leaseOf(stores, {QStringLiteral("A1")}), key("A1", "2", "2")).refused());
 
     Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
     EXPECT_EQ(c.billNumber, QStringLiteral("JZ202605020001"));
@@ -262,7 +284,7 @@ TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
     ASSERT_EQ(c.setKind(QStringLiteral("存储卡")), QString());
     EXPECT_EQ(c.payment(), yuan("102.6"));
     EXPECT_EQ(c.precheck().question, QString());
-    ASSERT_EQ(c.settle(db()), Checkout::SaveResult::Saved);
+    ASSERT_EQ(settle(c), Checkout::SaveResult::Saved);
 
     const Row bill = db().query(QStringLiteral("SELECT * FROM zdb WHERE 结账单号 = 'JZ202605020001'")).first();
     EXPECT_EQ(Money::fromDb(bill.value(QStringLiteral("实收金额"))), yuan("102.6"));
@@ -294,10 +316,10 @@ TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
     Checkout empty = Checkout::forTable(db(), s, QStringLiteral("V2"));
     EXPECT_EQ(empty.billNumber, QStringLiteral("JZ202605020002"));
     db().exec(QStringLiteral("INSERT INTO zdb (结账单号, 结算日期) VALUES ('JZ202605020002', '2026-05-02')"));
-    EXPECT_EQ(empty.settle(db()), Checkout::SaveResult::NumberTaken);
+    EXPECT_EQ(settle(empty), Checkout::SaveResult::NumberTaken);
     EXPECT_EQ(empty.billNumber, QStringLiteral("JZ202605020003"));
     empty.setPayment(QStringLiteral("300"));
-    ASSERT_EQ(empty.settle(db()), Checkout::SaveResult::Saved);
+    ASSERT_EQ(settle(empty), Checkout::SaveResult::Saved);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdxx WHERE 结账单号 = 'JZ202605020003'")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'V2'")).toString(), QStringLiteral("可用"));
 }
@@ -307,7 +329,7 @@ TEST_P(CheckoutTest, CreditBillIsPaidLater) {
     Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
     ASSERT_EQ(c.setKind(QStringLiteral("挂账")), QString());
     EXPECT_EQ(c.precheck().question, QStringLiteral("此宾客不是本店会员，是否继续挂账？"));
-    ASSERT_EQ(c.settle(db()), Checkout::SaveResult::Saved);
+    ASSERT_EQ(settle(c), Checkout::SaveResult::Saved);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 结账状态 FROM zdb")).toString(), QStringLiteral("未结账单"));
 
     clockAt = at(5, 12, 0);
@@ -319,20 +341,27 @@ TEST_P(CheckoutTest, CreditBillIsPaidLater) {
     later.setPayment(QStringLiteral("30"));
     EXPECT_EQ(later.precheck().refusal, QStringLiteral("宾客付款不足，禁止结账。"));
     later.setPayment(QStringLiteral("40"));
-    ASSERT_EQ(later.settle(db()), Checkout::SaveResult::Saved);
+    ASSERT_EQ(settle(later), Checkout::SaveResult::Saved);
     const Row b = db().query(QStringLiteral("SELECT * FROM zdb")).first();
     EXPECT_EQ(b.text(QStringLiteral("结账状态")), QStringLiteral("已结账单"));
     EXPECT_EQ(b.text(QStringLiteral("结算日期")), QStringLiteral("2026-05-05"));
     EXPECT_EQ(Money::fromDb(b.value(QStringLiteral("实收金额"))), yuan("38"));
-    EXPECT_THROW(Checkout::forCreditBill(db(), s, c.billNumber).settle(db()), DbError);   // paid once only
+    // Paid once only: a second screen that loaded the bill finds it settled and changes nothing.
+    Checkout again = Checkout::forCreditBill(db(), s, c.billNumber);
+    again.setPayment(QStringLiteral("40"));
+    EXPECT_EQ(again.settle(db(), nullptr).message(), QStringLiteral("此挂账账单已经结账或不存在：") + c.billNumber);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 结算日期 FROM zdb")).toString(), QStringLiteral("2026-05-05"));
 }
 
 TEST_P(CheckoutTest, ReceiptMergesAndNetsLines) {
     order("A1", "1", 2);
     order("A1", "1", 1);
     order("A1", "2", 1);
-    GiftLine(db(), {QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("3")});
-    ASSERT_EQ(ConfirmReturn(db(), s, {QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("1")}, 1, QStringLiteral("凉了")), QString());
+    {
+        const LeasePtr lease = kwtest::leaseOf(stores, {QStringLiteral("A1")});
+        ASSERT_FALSE(GiftLine(db(), *lease, key("A1", "2", "3")).refused());
+        ASSERT_FALSE(ConfirmReturn(db(), *lease, s, key("A1", "1", "1"), 1, QStringLiteral("凉了")).refused());
+    }
     Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
     const QList<ReceiptItem> items = ReceiptItems(c.lines);
     ASSERT_EQ(items.size(), 2);

@@ -33,6 +33,7 @@
 #include "service/return_dialog.h"
 #include "service/service_screens.h"
 #include "support/store_fixture.h"
+#include "support/lease_support.h"
 #include "ui/grid.h"
 #include "ui/numeric_edit.h"
 #include "ui/status_notice.h"
@@ -341,8 +342,8 @@ TEST_P(OrderGuiTest, OpenBillRefusesAndExitGivesTheLockBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A2")));
-        OpenBillDialog d(OpenBillContext{QStringLiteral("A2"), QStringLiteral("房台免费"), QStringLiteral("6"), Money::fromYuan(100), Money(), std::nullopt});
+        OpenBillDialog d(OpenBillContext{QStringLiteral("A2"), QStringLiteral("房台免费"), QStringLiteral("6"), Money::fromYuan(100), Money(), std::nullopt},
+                         kwtest::leaseOf(stores, {QStringLiteral("A2")}));
         ModalScript script;
         script.ignore(&d);
         d.show();
@@ -367,10 +368,11 @@ TEST_P(OrderGuiTest, OpenBillRefusesAndExitGivesTheLockBack) {
 }
 
 TEST_P(OrderGuiTest, ReturnTwoOfFiveThroughTheDialog) {
-    OrderEntry entry(db(), session(), QStringLiteral("A1"), QStringLiteral("小王"));
+    const LeasePtr lease = kwtest::leaseOf(stores, {QStringLiteral("A1")});
+    OrderEntry entry(db(), session(), QStringLiteral("A1"), QStringLiteral("小王"), lease);
     ProductChoice fish;
     for (const ProductChoice& p : entry.products()) if (p.number == u"103") fish = p;
-    const ConsumptionLine line = entry.add(fish, 5);
+    const ConsumptionLine line = *entry.add(fish, 5);
     const LineKey key{QStringLiteral("A1"), QStringLiteral("103"), line.orderId};
 
     ModalScript script;
@@ -400,7 +402,7 @@ TEST_P(OrderGuiTest, ReturnTwoOfFiveThroughTheDialog) {
     script.box(QMessageBox::Ok);     // 备注
     script.box(QMessageBox::Yes);    // the question
     script.start();
-    EXPECT_TRUE(returnDishScreen(nullptr, key));
+    EXPECT_TRUE(returnDishScreen(nullptr, key, lease));
     script.stop();
 
     EXPECT_TRUE(script.finished());
@@ -423,8 +425,9 @@ TEST_P(OrderGuiTest, ReturnTwoOfFiveThroughTheDialog) {
 }
 
 TEST_P(OrderGuiTest, CancelBillOnlyWithoutLines) {
-    OrderEntry entry(db(), session(), QStringLiteral("A1"), QStringLiteral("小王"));
-    entry.add(entry.products().first(), 1);
+    const LeasePtr a1 = kwtest::leaseOf(stores, {QStringLiteral("A1")});
+    OrderEntry entry(db(), session(), QStringLiteral("A1"), QStringLiteral("小王"), a1);
+    ASSERT_FALSE(entry.add(entry.products().first(), 1).refused());
     struct Case { const char* table; QMessageBox::StandardButton press; const char* message; QMessageBox::Icon icon; const char* state; };
     const Case cases[] = {
         {"A1", QMessageBox::Ok, "账单已经消费，禁止此项操作！", QMessageBox::Information, "占用"},
@@ -436,7 +439,8 @@ TEST_P(OrderGuiTest, CancelBillOnlyWithoutLines) {
         ModalScript script;
         script.box(c.press);
         script.start();
-        cancelBillScreen(nullptr, QString::fromUtf8(c.table));
+        const QString table = QString::fromUtf8(c.table);
+        cancelBillScreen(nullptr, table, table == u"A1" ? a1 : kwtest::leaseOf(stores, {table}));
         script.stop();
         ASSERT_EQ(script.boxes().size(), 1u);
         EXPECT_EQ(script.boxes().front().text, QString::fromUtf8(c.message));
@@ -458,13 +462,12 @@ TEST_P(OrderGuiTest, ClosingOrderEntryTellsWhyNoTicketWasPrinted) {
         session().kitchenPrinter.enabled = QString::fromUtf8(c.enabled);
         session().kitchenPrinter.port = QString::fromUtf8(c.port);
         session().kitchenPrinter.printOnExit = QStringLiteral("1");
-        ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
         QSignalSpy notices(&ui::statusNotices(), &ui::StatusNotices::posted);
         ModalScript script;
         if (c.box) script.box(QMessageBox::Ok);
         script.start();
         {
-            OrderEntryDialog d(QStringLiteral("A1"), QStringLiteral("小王"));
+            OrderEntryDialog d(QStringLiteral("A1"), QStringLiteral("小王"), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
             script.ignore(&d);
             d.show();
             EXPECT_TRUE(d.printBox()->isChecked());

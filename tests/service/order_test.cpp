@@ -1,5 +1,6 @@
 // Opening bills, ordering, returns, gifts and cancellation on both engines.
 #include "support/store_fixture.h"
+#include "support/lease_support.h"
 #include "data/settings.h"
 #include "data/table_lock.h"
 #include "service/open_bill.h"
@@ -58,7 +59,22 @@ protected:
     double stock(const char* no, const char* table = "kcbxx") {
         return db().scalar(QStringLiteral("SELECT 库存数量 FROM %1 WHERE 商品编号 = ?").arg(QString::fromUtf8(table)), {QString::fromUtf8(no)}).toDouble();
     }
+    // Order entry on A1 under its lease, which the corrections below share.
+    OrderEntry entryA1() {
+        if (!a1) a1 = kwtest::leaseOf(stores, {QStringLiteral("A1")});
+        return OrderEntry(db(), s, QStringLiteral("A1"), QStringLiteral("小李"), a1);
+    }
+    ConsumptionLine add(OrderEntry& e, const ProductChoice& p, double qty) {
+        Result<ConsumptionLine> r = e.add(p, qty);
+        EXPECT_FALSE(r.refused()) << r.message().toStdString();
+        return r.refused() ? ConsumptionLine() : *r;
+    }
+    QString open(const OpenBillContext& ctx, const OpenBillInput& in) {
+        const LeasePtr lease = kwtest::leaseOf(stores, {ctx.table});
+        return OpenBill(db(), *lease, ctx, in).message();
+    }
     SessionState s;
+    LeasePtr a1;
 };
 KW_BOTH_ENGINES(Service);
 
@@ -70,11 +86,11 @@ TEST_P(Service, OpenBillValidatesAndWritesTheTable) {
     const Case cases[] = {{"0", "小李", "宾客人数不能为零！"}, {"", "小李", "宾客人数不能为零！"}, {"3a", "小李", "宾客人数只能输入数字！"},
                           {"123456", "小李", "宾客人数过大！"}, {"2", "", "服务员不能为空！"}};
     for (const Case& c : cases)
-        EXPECT_EQ(OpenBill(db(), ctx, {QString::fromUtf8(c.guests), QStringLiteral("001"), QString::fromUtf8(c.waiter), {}}),
+        EXPECT_EQ(open(ctx, {QString::fromUtf8(c.guests), QStringLiteral("001"), QString::fromUtf8(c.waiter), {}}),
                   QString::fromUtf8(c.refusal));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'A2'")).toString(), QStringLiteral("可用"));
 
-    EXPECT_EQ(OpenBill(db(), ctx, {QStringLiteral("007"), QStringLiteral("001"), QStringLiteral("小李"), QStringLiteral("靠窗")}), QString());
+    EXPECT_EQ(open(ctx, {QStringLiteral("007"), QStringLiteral("001"), QStringLiteral("小李"), QStringLiteral("靠窗")}), QString());
     const Row t = db().query(QStringLiteral("SELECT * FROM ctb WHERE 餐台编号 = 'A2'")).first();
     EXPECT_EQ(t.text(QStringLiteral("餐台状态")), QStringLiteral("占用"));
     EXPECT_EQ(t.integer(QStringLiteral("宾客人数")), 7);
@@ -85,7 +101,7 @@ TEST_P(Service, OpenBillValidatesAndWritesTheTable) {
 }
 
 TEST_P(Service, ProductListOffersWhatTheWarehouseCanSell) {
-    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
+    OrderEntry e = entryA1();
     QStringList offered;
     for (const ProductChoice& p : e.products()) offered << p.number;
     // Consumables never; the tracked wine has no row in this warehouse.
@@ -101,13 +117,13 @@ TEST_P(Service, ProductListOffersWhatTheWarehouseCanSell) {
 }
 
 TEST_P(Service, OrderingStoresLinesAndMovesStock) {
-    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
-    const ConsumptionLine first = e.add(pick(e, "1"), 2);
+    OrderEntry e = entryA1();
+    const ConsumptionLine first = add(e, pick(e, "1"), 2);
     EXPECT_EQ(first.orderId, QStringLiteral("1"));
     const ProductChoice cola = pick(e, "3");
     EXPECT_EQ(e.check(cola, 0).refusal, QStringLiteral("消费数量不能为0！"));
     EXPECT_EQ(e.check(cola, 1).questions, QStringList{QStringLiteral("库存不足，是否继续添加？")});
-    const ConsumptionLine c = e.add(cola, 1.5);
+    const ConsumptionLine c = add(e, cola, 1.5);
     EXPECT_EQ(c.orderId, QStringLiteral("2"));
     EXPECT_EQ(c.amount, yuan("7.2"));      // 6 × 1.5 × 0.8
     EXPECT_EQ(c.discount, yuan("1.8"));
@@ -120,17 +136,17 @@ TEST_P(Service, OrderingStoresLinesAndMovesStock) {
     // Two set meals: the tracked beer moves 2 × 3; the untracked dish does not.
     const ProductChoice meal = pick(e, "9");
     EXPECT_TRUE(e.check(meal, 2).refusal.isEmpty());
-    e.add(meal, 2);
+    add(e, meal, 2);
     EXPECT_DOUBLE_EQ(stock("2"), 18.0);
     EXPECT_DOUBLE_EQ(stock("2", "kcb"), 18.0);
-    e.add(pick(e, "1"), 1);
+    add(e, pick(e, "1"), 1);
 
     const auto ticket = e.ticketItems();
     ASSERT_EQ(ticket.size(), 3);
     EXPECT_EQ(ticket[0].name, QStringLiteral("宫保鸡丁"));
     EXPECT_DOUBLE_EQ(ticket[0].quantity, 3.0);   // the same dish twice is one ticket entry
-    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
-    const Money total = e.finish(lockDb());
+    EXPECT_TRUE(TryLockTable(*openAgain().main, lockDb(), QStringLiteral("A1")));   // held until finish
+    const Money total = e.finish();
     EXPECT_EQ(total, yuan("76") + yuan("7.2") + yuan("176") + yuan("38"));
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))), total);
     EXPECT_FALSE(db().query(QStringLiteral("SELECT 操作锁定 FROM ctb WHERE 餐台编号 = 'A1'")).first().flag(QStringLiteral("操作锁定")));
@@ -138,7 +154,7 @@ TEST_P(Service, OrderingStoresLinesAndMovesStock) {
 }
 
 TEST_P(Service, SetMealComponentChecks) {
-    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
+    OrderEntry e = entryA1();
     const ProductChoice meal = pick(e, "9");
     EXPECT_EQ(e.check(meal, 9).questions, QStringList{QStringLiteral("双人套餐的套餐成分：青岛啤酒\r\n 库存不足，是否继续添加？")});
     db().exec(QStringLiteral("DELETE FROM kcbxx WHERE 商品编号 = '2'"));
@@ -148,16 +164,16 @@ TEST_P(Service, SetMealComponentChecks) {
 }
 
 TEST_P(Service, ReturnsSplitLinesAndRestoreStock) {
-    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
-    e.add(pick(e, "2"), 5);
-    e.add(pick(e, "9"), 3);
+    OrderEntry e = entryA1();
+    add(e, pick(e, "2"), 5);
+    add(e, pick(e, "9"), 3);
     const LineKey beer{QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("1")};
     ConsumptionLine line = *FindLine(db(), beer);
     EXPECT_EQ(ReturnQuantityRefusal(line, 6), QStringLiteral("此消费商品可退数量为：5"));
-    EXPECT_EQ(ConfirmReturn(db(), s, beer, 2, QStringLiteral("  ")), QStringLiteral("请填写退单备注："));
-    EXPECT_EQ(ConfirmReturn(db(), s, beer, 0, QStringLiteral("坏了")), QStringLiteral("退单数量不能为：0"));
+    EXPECT_EQ(ConfirmReturn(db(), *a1, s, beer, 2, QStringLiteral("  ")).message(), QStringLiteral("请填写退单备注："));
+    EXPECT_EQ(ConfirmReturn(db(), *a1, s, beer, 0, QStringLiteral("坏了")).message(), QStringLiteral("退单数量不能为：0"));
     ConsumptionLine ret;
-    EXPECT_EQ(ConfirmReturn(db(), s, beer, 2, QStringLiteral(" 客人不要 "), &ret), QString());
+    EXPECT_EQ(ConfirmReturn(db(), *a1, s, beer, 2, QStringLiteral(" 客人不要 "), &ret).message(), QString());
     EXPECT_EQ(ret.orderId, QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(ret.quantity, -2.0);
     EXPECT_EQ(ret.amount, yuan("-20"));
@@ -174,25 +190,25 @@ TEST_P(Service, ReturnsSplitLinesAndRestoreStock) {
     EXPECT_DOUBLE_EQ(stock("2"), 12.0);
 
     // Returning 1 of 3 set meals brings back 1 × 3 beers.
-    EXPECT_EQ(ConfirmReturn(db(), s, {QStringLiteral("A1"), QStringLiteral("9"), QStringLiteral("2")}, 1, QStringLiteral("退")), QString());
+    EXPECT_EQ(ConfirmReturn(db(), *a1, s, {QStringLiteral("A1"), QStringLiteral("9"), QStringLiteral("2")}, 1, QStringLiteral("退")).message(), QString());
     EXPECT_DOUBLE_EQ(stock("2"), 15.0);
     EXPECT_DOUBLE_EQ(stock("2", "kcb"), 15.0);
     // Ten ordered and two returned still allows more: numbers, not texts, are compared.
-    e.add(pick(e, "1"), 10);
+    add(e, pick(e, "1"), 10);
     const LineKey dish{QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("5")};
-    EXPECT_EQ(ConfirmReturn(db(), s, dish, 2, QStringLiteral("a")), QString());
+    EXPECT_EQ(ConfirmReturn(db(), *a1, s, dish, 2, QStringLiteral("a")).message(), QString());
     EXPECT_EQ(ReturnRefusal(*FindLine(db(), dish)), QString());
-    EXPECT_EQ(ConfirmReturn(db(), s, dish, 8, QStringLiteral("b")), QString());
+    EXPECT_EQ(ConfirmReturn(db(), *a1, s, dish, 8, QStringLiteral("b")).message(), QString());
     EXPECT_EQ(ReturnRefusal(*FindLine(db(), dish)), QStringLiteral("此消费商品数量已经退完！"));
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))),
               yuan("30") + yuan("176"));   // 5 − 2 beers, 3 − 1 set meals, dishes all returned
 }
 
 TEST_P(Service, GiftAndCancelGiftReprice) {
-    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
-    e.add(pick(e, "3"), 2);   // cola 6.00 at 0.8, cost 2.50
+    OrderEntry e = entryA1();
+    add(e, pick(e, "3"), 2);   // cola 6.00 at 0.8, cost 2.50
     const LineKey cola{QStringLiteral("A1"), QStringLiteral("3"), QStringLiteral("1")};
-    GiftLine(db(), cola);
+    ASSERT_FALSE(GiftLine(db(), *a1, cola).refused());
     ConsumptionLine g = *FindLine(db(), cola);
     EXPECT_EQ(g.state, QStringLiteral("赠单"));
     EXPECT_EQ(g.shownName(), QStringLiteral("可乐(赠)"));
@@ -200,7 +216,7 @@ TEST_P(Service, GiftAndCancelGiftReprice) {
     EXPECT_EQ(g.discount, yuan("12"));
     EXPECT_EQ(g.net, yuan("-5"));
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))), Money());
-    CancelGift(db(), cola);
+    ASSERT_FALSE(CancelGift(db(), *a1, cola).refused());
     g = *FindLine(db(), cola);
     EXPECT_EQ(g.state, QString());
     EXPECT_EQ(g.amount, yuan("9.6"));
@@ -210,15 +226,24 @@ TEST_P(Service, GiftAndCancelGiftReprice) {
 }
 
 TEST_P(Service, CancelBillOnlyWithoutLines) {
-    OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"));
-    e.add(pick(e, "1"), 1);
+    OrderEntry e = entryA1();
+    add(e, pick(e, "1"), 1);
     EXPECT_EQ(CancelBillRefusal(db(), QStringLiteral("A1")), QStringLiteral("账单已经消费，禁止此项操作！"));
-    EXPECT_THROW(CancelBill(db(), QStringLiteral("A1")), DbError);
-    OpenBill(db(), {QStringLiteral("A2")}, {QStringLiteral("2"), QStringLiteral("001"), QStringLiteral("小李"), {}});
-    EXPECT_EQ(CancelBill(db(), QStringLiteral("A2")), QStringLiteral("可用"));
-    OpenBill(db(), {QStringLiteral("A2")}, {QStringLiteral("2"), QStringLiteral("001"), QStringLiteral("小李"), {}});
+    EXPECT_EQ(CancelBill(db(), *a1, QStringLiteral("A1")).message(), QStringLiteral("账单已经消费，禁止此项操作！"));
+    open({QStringLiteral("A2")}, {QStringLiteral("2"), QStringLiteral("001"), QStringLiteral("小李"), {}});
+    QString freed;
+    {
+        const LeasePtr a2 = kwtest::leaseOf(stores, {QStringLiteral("A2")});
+        ASSERT_FALSE(CancelBill(db(), *a2, QStringLiteral("A2"), &freed).refused());
+    }
+    EXPECT_EQ(freed, QStringLiteral("可用"));
+    open({QStringLiteral("A2")}, {QStringLiteral("2"), QStringLiteral("001"), QStringLiteral("小李"), {}});
     db().exec(QStringLiteral("INSERT INTO ydxx (预订餐台, 状态, 预订ID) VALUES ('A2', '未开单', 1)"));
-    EXPECT_EQ(CancelBill(db(), QStringLiteral("A2")), QStringLiteral("预订"));
+    {
+        const LeasePtr a2 = kwtest::leaseOf(stores, {QStringLiteral("A2")});
+        ASSERT_FALSE(CancelBill(db(), *a2, QStringLiteral("A2"), &freed).refused());
+    }
+    EXPECT_EQ(freed, QStringLiteral("预订"));
     const Row t = db().query(QStringLiteral("SELECT * FROM ctb WHERE 餐台编号 = 'A2'")).first();
     EXPECT_EQ(t.text(QStringLiteral("餐台状态")), QStringLiteral("预订"));
     EXPECT_EQ(t.integer(QStringLiteral("宾客人数")), 0);
