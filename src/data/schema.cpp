@@ -364,10 +364,10 @@ void insertInitialContents(Database& db) {
             values);
 
     const QString off = toText(OnOff::Off);
-    const QString pair = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)");
-    db.exec(pair.arg(tbl::jzqzsz::name, tbl::jzqzsz::roundingState, tbl::jzqzsz::roundingMode), {off, toText(Flag::True)});
-    db.exec(pair.arg(tbl::mlsz::name, tbl::mlsz::zeroingState, tbl::mlsz::zeroingAmount), {off, qint64(0)});
-    db.exec(pair.arg(tbl::jfsz::name, tbl::jfsz::pointsState, tbl::jfsz::yuanPerPoint), {off, 0});
+    const QString insertTwo = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)");
+    db.exec(insertTwo.arg(tbl::jzqzsz::name, tbl::jzqzsz::roundingState, tbl::jzqzsz::roundingMode), {off, toText(Flag::True)});
+    db.exec(insertTwo.arg(tbl::mlsz::name, tbl::mlsz::zeroingState, tbl::mlsz::zeroingAmount), {off, qint64(0)});
+    db.exec(insertTwo.arg(tbl::jfsz::name, tbl::jfsz::pointsState, tbl::jfsz::yuanPerPoint), {off, 0});
     db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(tbl::bhlx::name, tbl::bhlx::numbering), {QStringLiteral("*")});
 }
 
