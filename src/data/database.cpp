@@ -40,6 +40,10 @@ QVariant Row::value(const QString& column) const {
     return value(pos);
 }
 
+QVariant Row::value(QStringView column) const {
+    return value(QString::fromRawData(column.data(), column.size()));
+}
+
 bool Row::flag(const QString& column) const {
     const QVariant v = value(column);
     if (v.isNull()) return false;

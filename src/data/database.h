@@ -54,6 +54,13 @@ public:
     qint64 integer(const QString& column) const { return value(column).toLongLong(); }
     bool flag(const QString& column) const;          // boolean column; NULL is false
     bool isNull(const QString& column) const { return value(column).isNull(); }
+    // The same by a column constant of data/tables.h (no copy of the name).
+    QVariant value(QStringView column) const;
+    QString text(QStringView column) const { return value(column).toString(); }
+    double number(QStringView column) const { return value(column).toDouble(); }
+    qint64 integer(QStringView column) const { return value(column).toLongLong(); }
+    bool flag(QStringView column) const { return flag(QString::fromRawData(column.data(), column.size())); }
+    bool isNull(QStringView column) const { return value(column).isNull(); }
     int columnCount() const { return m_data ? int(m_data->columns.size()) : 0; }
 private:
     friend class RowSet;

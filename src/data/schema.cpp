@@ -5,9 +5,12 @@
 #include <vector>
 #include "data/database.h"
 #include "data/password.h"
+#include "data/states.h"
+#include "data/tables.h"
 
 // Column order is part of the contract: many screens read and write rows by 0-based position
-// and grids show the column names as headers. Never reorder, only append.
+// and grids show the column names as headers. Never reorder, only append. The names are the
+// constants of data/tables.h; this list adds order, types and defaults.
 //
 // Names chosen here for columns that no screen addresses by name:
 //   czydlxx  操作员编号, 操作员姓名, 登录时间
@@ -37,17 +40,11 @@ Types typesFor(const Database& db) {
             db.autoKey()};
 }
 
-using Column = std::pair<const char16_t*, QString>;
+using Column = std::pair<QStringView, QString>;
 struct Table {
-    const char16_t* name;
+    QStringView name;
     std::vector<Column> columns;
 };
-
-// The 22 rights of an operator, in table order (czyh positions 4–25).
-const char16_t* const kRights[] = {
-    u"宾客开单", u"宾客退单", u"宾客结账", u"增加消费", u"宾客赠菜", u"宾客退菜", u"菜品转台", u"账单合并",
-    u"账单拆分", u"宾客换台", u"预订管理", u"宾客消费查询", u"商品销售查询", u"宾客退单查询", u"挂单查询",
-    u"账单查询", u"营业统计", u"系统管理", u"物品管理", u"会员管理", u"数据维护", u"餐台停用及恢复"};
 
 std::vector<Table> mainTables(const Types& ty) {
     // Money is an integer of ten-thousandths of a yuan; an unwritten amount reads as zero.
@@ -60,155 +57,241 @@ std::vector<Table> mainTables(const Types& ty) {
     const QString I0 = QStringLiteral("INTEGER DEFAULT 0");
     const QString R = ty.real;
     const QString R0 = ty.real + QStringLiteral(" DEFAULT 0");
+    const QString R1 = ty.real + QStringLiteral(" DEFAULT 1");   // ratios: 1 = full price
     const QString B = ty.boolFalse;
+    const QString Free = QStringLiteral("TEXT DEFAULT '可用'");
 
     std::vector<Table> t;
 
     // ---- operators and settings ----
     {
-        Table czyh{u"czyh", {{u"操作员编号", T}, {u"操作员姓名", T}, {u"操作员密码", T},
-                             {u"操作员状态", QStringLiteral("TEXT DEFAULT '可用'")}}};
-        for (const char16_t* r : kRights) czyh.columns.push_back({r, B});
+        namespace c = tbl::czyh;
+        Table czyh{c::name, {{c::operatorNo, T}, {c::loginName, T}, {c::operatorPassword, T}, {c::operatorState, Free}}};
+        for (QStringView r : c::rights) czyh.columns.push_back({r, B});
         t.push_back(std::move(czyh));
     }
-    t.push_back({u"czydlxx", {{u"操作员编号", T}, {u"操作员姓名", T}, {u"登录时间", T}}});
-    t.push_back({u"jzqzsz", {{u"取整状态", T}, {u"取整方式", T}}});
-    t.push_back({u"mlsz", {{u"抹零状态", T}, {u"抹零金额", M}}});
-    t.push_back({u"jfsz", {{u"积分状态", T}, {u"积分单位", I0}}});
-    t.push_back({u"jfdh", {{u"商品编号", T}, {u"商品名称", T}, {u"所需积分", I0}}});
+    {
+        namespace c = tbl::czydlxx;
+        t.push_back({c::name, {{c::operatorNo, T}, {c::loginName, T}, {c::loginTime, T}}});
+    }
+    t.push_back({tbl::jzqzsz::name, {{tbl::jzqzsz::roundingState, T}, {tbl::jzqzsz::roundingMode, T}}});
+    t.push_back({tbl::mlsz::name, {{tbl::mlsz::zeroingState, T}, {tbl::mlsz::zeroingAmount, M}}});
+    t.push_back({tbl::jfsz::name, {{tbl::jfsz::pointsState, T}, {tbl::jfsz::yuanPerPoint, I0}}});
+    {
+        namespace c = tbl::jfdh;
+        t.push_back({c::name, {{c::productNo, T}, {c::productName, T}, {c::pointsNeeded, I0}}});
+    }
 
     // ---- service ----
     // A row inserted with only its number is a free table: the state checkout writes back.
-    t.push_back({u"ctb", {
-        {u"餐台编号", T}, {u"餐台区域", E}, {u"餐台状态", QStringLiteral("TEXT DEFAULT '可用'")},
-        {u"计费方式", QStringLiteral("TEXT DEFAULT '房台免费'")}, {u"座位数", I0}, {u"宾客人数", I0},
-        {u"预订押金", M}, {u"消费金额", M}, {u"开台时间", E}, {u"占用时间", E}, {u"服务员", E},
-        {u"备注", E}, {u"员工编号", E}, {u"开台日期", E}, {u"开台时刻", E}, {u"操作锁定", B},
-        {u"合并状态", B}, {u"主台", B}, {u"主台编号", E}}});
-    t.push_back({u"qyb", {{u"ID", ty.key}, {u"区域名称", T}, {u"最低消费", M}}});
-    t.push_back({u"xfb", {
-        {u"餐台编号", T}, {u"商品类别", T}, {u"商品编号", T}, {u"商品名称", T}, {u"商品单价", M},
-        {u"成本单价", M}, {u"消费数量", R0}, {u"打折比例", QStringLiteral("%1 DEFAULT 1").arg(R)},
-        {u"消费金额", M}, {u"优惠金额", M}, {u"成本金额", M}, {u"毛盈利", M}, {u"净盈利", M},
-        {u"商品状态", E}, {u"是否提成", No}, {u"操作员", T}, {u"退单备注", T}, {u"点菜ID", T},
-        {u"退单数量", R0}, {u"是否计算", No}, {u"仓库名称", T}, {u"销售日期", T}, {u"备用", T},
-        {u"上菜状态", B}}});
-    t.push_back({u"zdb", {
-        {u"结账单号", T}, {u"餐台编号", T}, {u"会员编号", T}, {u"宾客姓名", T}, {u"消费日期", T},
-        {u"消费时间", T}, {u"结算日期", T}, {u"结算时间", T}, {u"房间费", M}, {u"最低消费差额", M},
-        {u"消费金额", M}, {u"优惠金额", M}, {u"应收金额", M}, {u"代金券", M}, {u"抹零金额", M},
-        {u"实收金额", M}, {u"结账方式", T}, {u"宾客人数", I0}, {u"结账状态", T}, {u"是否开发票", No},
-        {u"服务员工", T}, {u"操作员", T}, {u"备注", T}, {u"员工编号", T}, {u"提成金额", M},
-        {u"成本金额", M}, {u"毛盈利", M}, {u"净盈利", M}, {u"所属区域", T}, {u"JB", B}}});
+    {
+        namespace c = tbl::ctb;
+        t.push_back({c::name, {
+            {c::tableNo, T}, {c::tableArea, E}, {c::tableState, Free},
+            {c::billingMode, QStringLiteral("TEXT DEFAULT '房台免费'")}, {c::seats, I0}, {c::guests, I0},
+            {c::deposit, M}, {c::amount, M}, {c::openedAt, E}, {c::occupiedFor, E}, {c::waiter, E},
+            {c::remark, E}, {c::employeeNo, E}, {c::openDate, E}, {c::openTime, E}, {c::locked, B},
+            {c::merged, B}, {c::mainTable, B}, {c::mainTableNo, E}}});
+    }
+    t.push_back({tbl::qyb::name, {{tbl::qyb::id, ty.key}, {tbl::qyb::areaName, T}, {tbl::qyb::minimumCharge, M}}});
+    {
+        namespace c = tbl::xfb;
+        t.push_back({c::name, {
+            {c::tableNo, T}, {c::category, T}, {c::productNo, T}, {c::productName, T}, {c::unitPrice, M},
+            {c::costPrice, M}, {c::quantity, R0}, {c::discountRatio, R1},
+            {c::amount, M}, {c::discountAmount, M}, {c::costAmount, M}, {c::grossProfit, M}, {c::netProfit, M},
+            {c::lineState, E}, {c::earnsCommission, No}, {c::operatorName, T}, {c::returnRemark, T}, {c::orderId, T},
+            {c::returnedQty, R0}, {c::stockTracked, No}, {c::warehouse, T}, {c::saleDate, T}, {c::spare, T},
+            {c::served, B}}});
+    }
+    {
+        namespace c = tbl::zdb;
+        t.push_back({c::name, {
+            {c::billNo, T}, {c::tableNo, T}, {c::memberNo, T}, {c::guestName, T}, {c::consumptionDate, T},
+            {c::consumptionTime, T}, {c::settleDate, T}, {c::settleTime, T}, {c::roomCharge, M}, {c::minimumShortfall, M},
+            {c::amount, M}, {c::discountAmount, M}, {c::amountDue, M}, {c::voucher, M}, {c::zeroingAmount, M},
+            {c::amountReceived, M}, {c::paymentKind, T}, {c::guests, I0}, {c::billState, T}, {c::invoiced, No},
+            {c::servedBy, T}, {c::operatorName, T}, {c::remark, T}, {c::employeeNo, T}, {c::commission, M},
+            {c::costAmount, M}, {c::grossProfit, M}, {c::netProfit, M}, {c::billArea, T}, {c::handedOver, B}}});
+    }
     // The xfb lines of a bill behind its number; position 5 is named 销售单价.
-    t.push_back({u"zdxx", {
-        {u"结账单号", T}, {u"餐台编号", T}, {u"商品类别", T}, {u"商品编号", T}, {u"商品名称", T},
-        {u"销售单价", M}, {u"成本单价", M}, {u"消费数量", R0}, {u"打折比例", QStringLiteral("%1 DEFAULT 1").arg(R)},
-        {u"消费金额", M}, {u"优惠金额", M}, {u"成本金额", M}, {u"毛盈利", M}, {u"净盈利", M},
-        {u"商品状态", E}, {u"是否提成", No}, {u"操作员", T}, {u"退单备注", T}, {u"点菜ID", T},
-        {u"退单数量", R0}, {u"是否计算", No}, {u"仓库名称", T}, {u"销售日期", T}}});
-    t.push_back({u"btzt", {{u"主台", T}}});
-    t.push_back({u"btxx", {{u"主台", T}, {u"子台", T}}});
-    t.push_back({u"tcb", {
-        {u"员工编号", T}, {u"员工姓名", T}, {u"结账单号", T}, {u"结账日期", T}, {u"结账时间", T},
-        {u"商品编号", T}, {u"商品名称", T}, {u"销售数量", R0}, {u"提成金额", M}}});
+    {
+        namespace c = tbl::zdxx;
+        t.push_back({c::name, {
+            {c::billNo, T}, {c::tableNo, T}, {c::category, T}, {c::productNo, T}, {c::productName, T},
+            {c::salePrice, M}, {c::costPrice, M}, {c::quantity, R0}, {c::discountRatio, R1},
+            {c::amount, M}, {c::discountAmount, M}, {c::costAmount, M}, {c::grossProfit, M}, {c::netProfit, M},
+            {c::lineState, E}, {c::earnsCommission, No}, {c::operatorName, T}, {c::returnRemark, T}, {c::orderId, T},
+            {c::returnedQty, R0}, {c::stockTracked, No}, {c::warehouse, T}, {c::saleDate, T}}});
+    }
+    t.push_back({tbl::btzt::name, {{tbl::btzt::mainTable, T}}});
+    t.push_back({tbl::btxx::name, {{tbl::btxx::mainTable, T}, {tbl::btxx::subTable, T}}});
+    {
+        namespace c = tbl::tcb;
+        t.push_back({c::name, {
+            {c::employeeNo, T}, {c::employeeName, T}, {c::billNo, T}, {c::checkoutDate, T}, {c::checkoutTime, T},
+            {c::productNo, T}, {c::productName, T}, {c::soldQty, R0}, {c::commission, M}}});
+    }
 
     // ---- catalog, members, staff ----
-    t.push_back({u"spb", {
-        {u"商品编号", T}, {u"商品名称", T}, {u"商品简拼", T}, {u"商品类别", T}, {u"商品单位", T},
-        {u"成本单价", M}, {u"销售单价", M}, {u"是否计算", No}, {u"是否提成", No}, {u"报警库存", R0},
-        {u"是否打折", No}, {u"打折比例", QStringLiteral("%1 DEFAULT 1").arg(R)}, {u"编号类型", T}}});
-    t.push_back({u"splb", {{u"ID", ty.key}, {u"商品类别", T}}});
-    t.push_back({u"dwb", {{u"ID", ty.key}, {u"商品单位", T}}});
-    t.push_back({u"tccf", {
-        {u"套餐编号", T}, {u"商品编号", T}, {u"商品名称", T}, {u"商品单位", T}, {u"成本单价", M},
-        {u"销售单价", M}, {u"数量", R}, {u"是否计算", No}}});
-    t.push_back({u"bhlx", {{u"编号类型", QStringLiteral("TEXT DEFAULT '*'")}}});
-    t.push_back({u"hyb", {
-        {u"密码", E}, {u"会员编号", T}, {u"会员姓名", T}, {u"会员性别", T}, {u"会员生日", T},
-        {u"联系电话", T}, {u"启动失效日期", No}, {u"登记日期", T}, {u"失效日期", E}, {u"卡类型", T},
-        {u"会员类型", T}, {u"当前积分", I0}, {u"累计消费金额", M}, {u"存储卡余额", M},
-        {u"当前状态", QStringLiteral("TEXT DEFAULT '可用'")}, {u"是否使用密码", No}}});
-    t.push_back({u"hydj", {{u"会员类型", T}, {u"打折比率", QStringLiteral("%1 DEFAULT 1").arg(R)}, {u"初始积分", I0}}});
-    t.push_back({u"czb", {
-        {u"会员编号", T}, {u"会员姓名", T}, {u"充值金额", M}, {u"奖励金额", M}, {u"奖励积分", I0},
-        {u"充值日期", T}, {u"操作员", T}}});
-    t.push_back({u"ygb", {
-        {u"员工编号", T}, {u"员工姓名", T}, {u"简拼", T}, {u"员工性别", T}, {u"职务", T},
-        {u"联系电话", T}, {u"备注", T}}});
-    t.push_back({u"zwb", {{u"职务名称", T}}});
-    t.push_back({u"ygtc", {{u"商品编号", T}, {u"员工编号", T}, {u"员工姓名", T}, {u"提成金额", M}, {u"职务", T}}});
+    {
+        namespace c = tbl::spb;
+        t.push_back({c::name, {
+            {c::productNo, T}, {c::productName, T}, {c::shortCode, T}, {c::category, T}, {c::unit, T},
+            {c::costPrice, M}, {c::salePrice, M}, {c::stockTracked, No}, {c::earnsCommission, No}, {c::alarmStock, R0},
+            {c::discounted, No}, {c::discountRatio, R1}, {c::numbering, T}}});
+    }
+    t.push_back({tbl::splb::name, {{tbl::splb::id, ty.key}, {tbl::splb::category, T}}});
+    t.push_back({tbl::dwb::name, {{tbl::dwb::id, ty.key}, {tbl::dwb::unit, T}}});
+    {
+        namespace c = tbl::tccf;
+        t.push_back({c::name, {
+            {c::setMealNo, T}, {c::productNo, T}, {c::productName, T}, {c::unit, T}, {c::costPrice, M},
+            {c::salePrice, M}, {c::componentQty, R}, {c::stockTracked, No}}});
+    }
+    t.push_back({tbl::bhlx::name, {{tbl::bhlx::numbering, Star}}});
+    {
+        namespace c = tbl::hyb;
+        t.push_back({c::name, {
+            {c::password, E}, {c::memberNo, T}, {c::memberName, T}, {c::memberGender, T}, {c::birthday, T},
+            {c::phone, T}, {c::expiryEnabled, No}, {c::registerDate, T}, {c::expiryDate, E}, {c::cardType, T},
+            {c::memberType, T}, {c::points, I0}, {c::totalSpent, M}, {c::balance, M},
+            {c::memberState, Free}, {c::usesPassword, No}}});
+    }
+    t.push_back({tbl::hydj::name, {{tbl::hydj::memberType, T}, {tbl::hydj::discountRate, R1}, {tbl::hydj::initialPoints, I0}}});
+    {
+        namespace c = tbl::czb;
+        t.push_back({c::name, {
+            {c::memberNo, T}, {c::memberName, T}, {c::rechargeAmount, M}, {c::bonusAmount, M}, {c::bonusPoints, I0},
+            {c::rechargeDate, T}, {c::operatorName, T}}});
+    }
+    {
+        namespace c = tbl::ygb;
+        t.push_back({c::name, {
+            {c::employeeNo, T}, {c::employeeName, T}, {c::initials, T}, {c::employeeGender, T}, {c::position, T},
+            {c::phone, T}, {c::remark, T}}});
+    }
+    t.push_back({tbl::zwb::name, {{tbl::zwb::positionName, T}}});
+    {
+        namespace c = tbl::ygtc;
+        t.push_back({c::name, {{c::productNo, T}, {c::employeeNo, T}, {c::employeeName, T}, {c::commission, M}, {c::position, T}}});
+    }
     {
         // Billing modes: a flag, start hour, end hour and price per hour for each segment A–D.
-        Table jflx{u"jflx", {{u"name", T}}};
-        for (const char16_t* c : {u"A", u"B", u"C", u"D"}) jflx.columns.push_back({c, B});
-        for (const char16_t* c : {u"A_S", u"B_S", u"C_S", u"D_S"}) jflx.columns.push_back({c, E});
-        for (const char16_t* c : {u"A_E", u"B_E", u"C_E", u"D_E"}) jflx.columns.push_back({c, E});
-        for (const char16_t* c : {u"AM", u"BM", u"CM", u"DM"}) jflx.columns.push_back({c, M});
+        namespace c = tbl::jflx;
+        Table jflx{c::name, {{c::modeName, T}}};
+        for (QStringView col : c::segments) jflx.columns.push_back({col, B});
+        for (QStringView col : c::starts) jflx.columns.push_back({col, E});
+        for (QStringView col : c::ends) jflx.columns.push_back({col, E});
+        for (QStringView col : c::prices) jflx.columns.push_back({col, M});
         t.push_back(std::move(jflx));
     }
-    t.push_back({u"ydxx", {
-        {u"餐台区域", T}, {u"预订餐台", T}, {u"客人姓名", T}, {u"预订日期", T}, {u"预订时间", T},
-        {u"预订押金", M}, {u"联系电话", T}, {u"状态", QStringLiteral("TEXT DEFAULT '未开单'")}, {u"备注", T},
-        {u"预订ID", I}}});
-    t.push_back({u"jbb", {
-        {u"操作员姓名", T}, {u"当班前余额", M}, {u"当班日期", T}, {u"当班时间", T},
-        {u"交班状态", QStringLiteral("TEXT DEFAULT '未交班'")}, {u"交班日期", E}, {u"交班时间", E},
-        {u"当班营业额", M}, {u"额外收入", M}, {u"额外支出", M}, {u"预留金额", M}, {u"上交金额", M}}});
-    t.push_back({u"srzc", {
-        {u"项目编号", T}, {u"项目名称", T}, {u"项目金额", M}, {u"记录时间", T}, {u"负责人", T},
-        {u"操作员", T}, {u"项目类型", T}, {u"项目说明", T}, {u"负责人编号", T}, {u"JB", B}}});
-    t.push_back({u"srxm", {{u"项目名称", T}, {u"项目类型", T}}});
+    {
+        namespace c = tbl::ydxx;
+        t.push_back({c::name, {
+            {c::tableArea, T}, {c::reservedTable, T}, {c::customerName, T}, {c::reserveDate, T}, {c::reserveTime, T},
+            {c::deposit, M}, {c::phone, T}, {c::reservationState, QStringLiteral("TEXT DEFAULT '未开单'")}, {c::remark, T},
+            {c::reservationId, I}}});
+    }
+    {
+        namespace c = tbl::jbb;
+        t.push_back({c::name, {
+            {c::loginName, T}, {c::openingCash, M}, {c::shiftDate, T}, {c::shiftTime, T},
+            {c::handoverState, QStringLiteral("TEXT DEFAULT '未交班'")}, {c::handoverDate, E}, {c::handoverTime, E},
+            {c::turnover, M}, {c::extraIncome, M}, {c::extraExpense, M}, {c::keptBack, M}, {c::handedIn, M}}});
+    }
+    {
+        namespace c = tbl::srzc;
+        t.push_back({c::name, {
+            {c::itemNo, T}, {c::itemName, T}, {c::itemAmount, M}, {c::recordedAt, T}, {c::inCharge, T},
+            {c::operatorName, T}, {c::itemType, T}, {c::itemNote, T}, {c::inChargeNo, T}, {c::handedOver, B}}});
+    }
+    t.push_back({tbl::srxm::name, {{tbl::srxm::itemName, T}, {tbl::srxm::itemType, T}}});
 
     // ---- inventory ----
     // Stock value (库存金额) is kept as money so purchase and issue amounts move it exactly.
-    t.push_back({u"kcb", {
-        {u"商品类型", T}, {u"商品编号", T}, {u"商品名称", T}, {u"商品简拼", T}, {u"商品单位", T},
-        {u"商品单价", M}, {u"库存数量", R0}, {u"库存金额", M}}});
-    t.push_back({u"kcbxx", {
-        {u"商品类型", T}, {u"商品编号", T}, {u"商品名称", T}, {u"商品简拼", T}, {u"商品单位", T},
-        {u"商品单价", M}, {u"库存数量", R0}, {u"仓库名称", T}}});
-    t.push_back({u"cklb", {{u"仓库名称", T}}});
-    t.push_back({u"ghs", {
-        {u"公司简拼", T}, {u"供货商编号", T}, {u"公司名称", T}, {u"联系人", T}, {u"固定电话", T},
-        {u"手机号码", T}, {u"联系地址", T}, {u"备注", T}}});
-    // Purchase and purchase-return documents share one layout.
-    auto supplierHeader = [&](const char16_t* name, const char16_t* number, const char16_t* date,
-                              const char16_t* due, const char16_t* paid, const char16_t* remark) {
-        return Table{name, {
-            {u"供货商编号", T}, {number, T}, {u"原始单号", Star}, {u"供货单位", T}, {date, T}, {due, M},
-            {paid, M}, {u"仓库名称", T}, {u"经手员工", T}, {u"操作员", T}, {remark, Star}, {u"员工编号", T}}};
-    };
-    // Columns 1–8 of every line table: one line of the entry grid.
-    auto lineColumns = [&](const char16_t* number, const char16_t* quantity) {
-        return std::vector<Column>{
-            {number, T}, {u"商品类型", T}, {u"商品编号", T}, {u"商品名称", T}, {u"商品简拼", T},
-            {u"商品单位", T}, {u"商品单价", M}, {quantity, R0}, {u"合计金额", M}};
-    };
-    auto withTail = [&](const char16_t* name, std::vector<Column> cols, std::vector<Column> tail) {
-        for (auto& c : tail) cols.push_back(std::move(c));
-        return Table{name, std::move(cols)};
-    };
-    t.push_back(supplierHeader(u"cgjl", u"采购单号", u"采购日期", u"应付金额", u"实付金额", u"采购备注"));
-    t.push_back(withTail(u"cgxx", lineColumns(u"采购单号", u"采购数量"),
-                         {{u"采购日期", T}, {u"仓库名称", T}, {u"经手员工", T}, {u"操作员", T}, {u"供货单位", T}}));
-    t.push_back(supplierHeader(u"thd", u"退货单号", u"退货日期", u"应退金额", u"实退金额", u"退货备注"));
-    t.push_back(withTail(u"thxx", lineColumns(u"退货单号", u"退货数量"),
-                         {{u"退货日期", T}, {u"仓库名称", T}, {u"经手员工", T}, {u"操作员", T}, {u"供货单位", T}}));
-    t.push_back({u"dbb", {
-        {u"调拨单号", T}, {u"原始单号", Star}, {u"调拨日期", T}, {u"调拨金额", M}, {u"调出仓库", T},
-        {u"调入仓库", T}, {u"经手员工", T}, {u"操作员", T}, {u"调拨备注", Star}}});
-    t.push_back(withTail(u"dbxx", lineColumns(u"调拨单号", u"调拨数量"),
-                         {{u"调出仓库", T}, {u"调入仓库", T}, {u"调拨日期", T}, {u"经手员工", T}, {u"操作员", T}}));
-    t.push_back({u"xhb", {
-        {u"出库单号", T}, {u"原始单号", Star}, {u"出库日期", T}, {u"出库金额", M}, {u"仓库名称", T},
-        {u"经手员工", T}, {u"操作员", T}, {u"出货备注", Star}}});
-    t.push_back(withTail(u"xhck", lineColumns(u"出库单号", u"出库数量"),
-                         {{u"仓库名称", T}, {u"出库日期", T}, {u"经手员工", T}, {u"操作员", T}}));
-    t.push_back({u"pdb", {
-        {u"商品类型", T}, {u"商品编号", T}, {u"商品名称", T}, {u"商品简拼", T}, {u"商品单位", T},
-        {u"库存均价", M}, {u"库存数量", R0}, {u"盘点数量", R0}, {u"盈亏数量", R0}, {u"合计金额", M},
-        {u"盘点仓库", T}}});
+    {
+        namespace c = tbl::kcb;
+        t.push_back({c::name, {
+            {c::productType, T}, {c::productNo, T}, {c::productName, T}, {c::shortCode, T}, {c::unit, T},
+            {c::unitPrice, M}, {c::stockQty, R0}, {c::stockValue, M}}});
+    }
+    {
+        namespace c = tbl::kcbxx;
+        t.push_back({c::name, {
+            {c::productType, T}, {c::productNo, T}, {c::productName, T}, {c::shortCode, T}, {c::unit, T},
+            {c::unitPrice, M}, {c::stockQty, R0}, {c::warehouse, T}}});
+    }
+    t.push_back({tbl::cklb::name, {{tbl::cklb::warehouse, T}}});
+    {
+        namespace c = tbl::ghs;
+        t.push_back({c::name, {
+            {c::companyCode, T}, {c::supplierNo, T}, {c::companyName, T}, {c::contact, T}, {c::landline, T},
+            {c::mobile, T}, {c::address, T}, {c::remark, T}}});
+    }
+    // Purchase and purchase-return documents share one layout; columns 1–8 of every line
+    // table are one line of the entry grid.
+    {
+        namespace c = tbl::cgjl;
+        t.push_back({c::name, {
+            {c::supplierNo, T}, {c::purchaseNo, T}, {c::originalNo, Star}, {c::supplier, T}, {c::purchaseDate, T},
+            {c::amountPayable, M}, {c::amountPaid, M}, {c::warehouse, T}, {c::handledBy, T}, {c::operatorName, T},
+            {c::purchaseRemark, Star}, {c::employeeNo, T}}});
+    }
+    {
+        namespace c = tbl::cgxx;
+        t.push_back({c::name, {
+            {c::purchaseNo, T}, {c::productType, T}, {c::productNo, T}, {c::productName, T}, {c::shortCode, T},
+            {c::unit, T}, {c::unitPrice, M}, {c::purchaseQty, R0}, {c::total, M},
+            {c::purchaseDate, T}, {c::warehouse, T}, {c::handledBy, T}, {c::operatorName, T}, {c::supplier, T}}});
+    }
+    {
+        namespace c = tbl::thd;
+        t.push_back({c::name, {
+            {c::supplierNo, T}, {c::goodsReturnNo, T}, {c::originalNo, Star}, {c::supplier, T}, {c::goodsReturnDate, T},
+            {c::refundDue, M}, {c::refunded, M}, {c::warehouse, T}, {c::handledBy, T}, {c::operatorName, T},
+            {c::goodsReturnRemark, Star}, {c::employeeNo, T}}});
+    }
+    {
+        namespace c = tbl::thxx;
+        t.push_back({c::name, {
+            {c::goodsReturnNo, T}, {c::productType, T}, {c::productNo, T}, {c::productName, T}, {c::shortCode, T},
+            {c::unit, T}, {c::unitPrice, M}, {c::goodsReturnQty, R0}, {c::total, M},
+            {c::goodsReturnDate, T}, {c::warehouse, T}, {c::handledBy, T}, {c::operatorName, T}, {c::supplier, T}}});
+    }
+    {
+        namespace c = tbl::dbb;
+        t.push_back({c::name, {
+            {c::transferNo, T}, {c::originalNo, Star}, {c::transferDate, T}, {c::transferAmount, M}, {c::fromWarehouse, T},
+            {c::toWarehouse, T}, {c::handledBy, T}, {c::operatorName, T}, {c::transferRemark, Star}}});
+    }
+    {
+        namespace c = tbl::dbxx;
+        t.push_back({c::name, {
+            {c::transferNo, T}, {c::productType, T}, {c::productNo, T}, {c::productName, T}, {c::shortCode, T},
+            {c::unit, T}, {c::unitPrice, M}, {c::transferQty, R0}, {c::total, M},
+            {c::fromWarehouse, T}, {c::toWarehouse, T}, {c::transferDate, T}, {c::handledBy, T}, {c::operatorName, T}}});
+    }
+    {
+        namespace c = tbl::xhb;
+        t.push_back({c::name, {
+            {c::issueNo, T}, {c::originalNo, Star}, {c::issueDate, T}, {c::issueAmount, M}, {c::warehouse, T},
+            {c::handledBy, T}, {c::operatorName, T}, {c::issueRemark, Star}}});
+    }
+    {
+        namespace c = tbl::xhck;
+        t.push_back({c::name, {
+            {c::issueNo, T}, {c::productType, T}, {c::productNo, T}, {c::productName, T}, {c::shortCode, T},
+            {c::unit, T}, {c::unitPrice, M}, {c::issueQty, R0}, {c::total, M},
+            {c::warehouse, T}, {c::issueDate, T}, {c::handledBy, T}, {c::operatorName, T}}});
+    }
+    {
+        namespace c = tbl::pdb;
+        t.push_back({c::name, {
+            {c::productType, T}, {c::productNo, T}, {c::productName, T}, {c::shortCode, T}, {c::unit, T},
+            {c::averagePrice, M}, {c::stockQty, R0}, {c::countedQty, R0}, {c::differenceQty, R0}, {c::total, M},
+            {c::countedWarehouse, T}}});
+    }
 
     return t;
 }
@@ -250,9 +333,9 @@ const Index kMainIndexes[] = {
 // moves no column that screens address by position.
 void createTable(Database& db, const Table& table, const Types& ty) {
     QStringList cols;
-    for (const auto& [name, type] : table.columns) cols << QString::fromUtf16(name) + QLatin1Char(' ') + type;
-    if (QString::fromUtf16(table.columns.front().first) != u"ID") cols << QStringLiteral("ID ") + ty.key;
-    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromUtf16(table.name), cols.join(QStringLiteral(", "))));
+    for (const auto& [name, type] : table.columns) cols << name.toString() + QLatin1Char(' ') + type;
+    if (table.columns.front().first != u"ID") cols << QStringLiteral("ID ") + ty.key;
+    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name.toString(), cols.join(QStringLiteral(", "))));
 }
 
 // Index names are ASCII and numbered per table: PostgreSQL wants them unique per schema.
@@ -269,20 +352,23 @@ void createIndexes(Database& db, const Index* begin, const Index* end) {
 }
 
 void insertInitialContents(Database& db) {
-    QStringList cols{QStringLiteral("操作员编号"), QStringLiteral("操作员姓名"), QStringLiteral("操作员密码"),
-                     QStringLiteral("操作员状态")};
+    namespace op = tbl::czyh;
+    QStringList cols{op::operatorNo.toString(), op::loginName.toString(), op::operatorPassword.toString(),
+                     op::operatorState.toString()};
     QVariantList values{QStringLiteral("001"), QStringLiteral("admin"), password::hash(QString()),
-                        QStringLiteral("可用")};
-    for (const char16_t* r : kRights) { cols << QString::fromUtf16(r); values << true; }
+                        toText(Availability::Available)};
+    for (QStringView r : op::rights) { cols << r.toString(); values << true; }
     QStringList marks;
     for (qsizetype i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
-    db.exec(QStringLiteral("INSERT INTO czyh (%1) VALUES (%2)").arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(op::name, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
             values);
 
-    db.exec(QStringLiteral("INSERT INTO jzqzsz (取整状态, 取整方式) VALUES (?, ?)"), {QStringLiteral("停用"), QStringLiteral("T")});
-    db.exec(QStringLiteral("INSERT INTO mlsz (抹零状态, 抹零金额) VALUES (?, ?)"), {QStringLiteral("停用"), qint64(0)});
-    db.exec(QStringLiteral("INSERT INTO jfsz (积分状态, 积分单位) VALUES (?, ?)"), {QStringLiteral("停用"), 0});
-    db.exec(QStringLiteral("INSERT INTO bhlx (编号类型) VALUES (?)"), {QStringLiteral("*")});
+    const QString off = toText(OnOff::Off);
+    const QString insertTwo = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)");
+    db.exec(insertTwo.arg(tbl::jzqzsz::name, tbl::jzqzsz::roundingState, tbl::jzqzsz::roundingMode), {off, toText(Flag::True)});
+    db.exec(insertTwo.arg(tbl::mlsz::name, tbl::mlsz::zeroingState, tbl::mlsz::zeroingAmount), {off, qint64(0)});
+    db.exec(insertTwo.arg(tbl::jfsz::name, tbl::jfsz::pointsState, tbl::jfsz::yuanPerPoint), {off, 0});
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(tbl::bhlx::name, tbl::bhlx::numbering), {QStringLiteral("*")});
 }
 
 void writeVersion(Database& db, int v) {
@@ -315,9 +401,11 @@ void createMain(Database& db) {
 
 void createLock(Database& db) {
     Transaction tx(db);
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS czs (cid TEXT, 工作站 TEXT, 锁定时间 TEXT)"));
-    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czs_cid ON czs (cid)"));
-    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czs_station ON czs (工作站)"));
+    namespace c = tbl::czs;
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT, %3 TEXT, %4 TEXT)")
+                .arg(c::name, c::lockedTable, c::station, c::lockedAt));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czs_cid ON %1 (%2)").arg(c::name, c::lockedTable));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czs_station ON %1 (%2)").arg(c::name, c::station));
     tx.commit();
 }
 
