@@ -534,7 +534,7 @@ private:
                 const bool served = k <= m_scale.linesPerBill / 2;
                 xfb.add({l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
                          l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), kBlank,
-                         l.commission, kOperator, kBlank, QString::number(k), 0.0, l.tracked, kMainWarehouse, openDate, served});
+                         yesNoText(l.commission), kOperator, kBlank, QString::number(k), 0.0, yesNoText(l.tracked), kMainWarehouse, openDate, served});
             }
             ctb.add({table.number, area, QStringLiteral("占用"), table.mode, table.seats, 1 + pick(table.seats), Money().toDb(),
                      total.toDb(), opened.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), kBlank, w.name, kBlank, w.number,
@@ -580,9 +580,9 @@ private:
         l.price = p.price;
         l.cost = p.cost;
         l.priceFor(qty, p.ratio);
-        l.commission = p.commission ? kYes : kNo;
+        l.commission = p.commission;
         l.operatorName = kOperator;
-        l.tracked = p.tracked ? kYes : kNo;
+        l.tracked = p.tracked;
         l.warehouse = kMainWarehouse;
         l.saleDate = date;
         return l;
@@ -653,8 +653,8 @@ private:
                 gross += l.gross;
                 net += l.net;
                 zdxx.add({billNo, l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
-                          l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), l.commission,
-                          kOperator, QString::number(k), l.tracked, kMainWarehouse, dateText});
+                          l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), yesNoText(l.commission),
+                          kOperator, QString::number(k), yesNoText(l.tracked), kMainWarehouse, dateText});
                 // Commission as checkout books it: per unit, the 当班员工 row for the bill's waiter.
                 if (!p.commission) continue;
                 for (const Commission& c : m_commissions.value(pi)) {

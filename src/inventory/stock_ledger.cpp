@@ -1,6 +1,7 @@
 #include "inventory/stock_ledger.h"
 
 #include "data/database.h"
+#include "data/states.h"
 
 namespace kw::stock {
 
@@ -16,8 +17,8 @@ void move(Database& db, const QString& product, double delta, const QString& war
 
 void moveComponents(Database& db, const QString& setMeal, double times, const QString& warehouse) {
     const RowSet parts = db.query(QStringLiteral("SELECT 商品编号, 数量 FROM tccf WHERE 套餐编号 = ? AND 是否计算 = ? ORDER BY ID"),
-                                  {setMeal, QStringLiteral("是")});
-    for (const Row p : parts) move(db, p.text(0), times * p.value(1).toDouble(), warehouse);
+                                  {setMeal, toText(YesNo::Yes)});
+    for (const Row p : parts) move(db, p.text(QStringLiteral("商品编号")), times * p.number(QStringLiteral("数量")), warehouse);
 }
 } // namespace
 
@@ -29,9 +30,9 @@ void sellSetMeal(Database& db, const QString& setMeal, double n, const QString& 
     moveComponents(db, setMeal, -n, warehouse);
 }
 
-void returnLine(Database& db, const QString& product, const QString& category, const QString& tracked,
+void returnLine(Database& db, const QString& product, const QString& category, bool tracked,
                 double r, const QString& warehouse) {
-    if (tracked == u"是") move(db, product, r, warehouse);
+    if (tracked) move(db, product, r, warehouse);
     else if (category == u"套餐") moveComponents(db, product, r, warehouse);
 }
 

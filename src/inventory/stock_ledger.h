@@ -13,7 +13,7 @@ void sellProduct(Database& db, const QString& product, double n, const QString& 
 // A set meal sold n times: each tracked component moves n × its quantity.
 void sellSetMeal(Database& db, const QString& setMeal, double n, const QString& warehouse);
 // A guest return of r: tracked lines restore r, set meals their tracked components.
-void returnLine(Database& db, const QString& product, const QString& category, const QString& tracked,
+void returnLine(Database& db, const QString& product, const QString& category, bool tracked,
                 double r, const QString& warehouse);
 } // namespace stock
 } // namespace kw

@@ -239,8 +239,8 @@ void Checkout::setMember(const Member* m) {
     m_paymentText.clear();
     m_payment = Money();
     // Another guest starts again from cash.
-    m_kind = QStringLiteral("现金");
-    m_state = QStringLiteral("已结账单");
+    m_kind = PaymentKind::Cash;
+    m_state = BillState::Settled;
     reprice();
     recalculate();
 }
@@ -292,7 +292,7 @@ void Checkout::recalculate() {
     // On credit or free bills nothing is received, but the figure is kept for a change of mind.
     const Money r = roundReceived(m_due);
     if (!r.roundedToFen().isZero()) m_lastReceived = r;
-    m_received = (m_kind == u"挂账" || m_kind == u"免费") ? Money() : r;
+    m_received = receivesNothing() ? Money() : r;
 }
 
 Money Checkout::roundReceived(Money x) const {
@@ -306,11 +306,11 @@ void Checkout::setReceived(Money m) {
 }
 
 bool Checkout::zeroingAllowed() const {
-    return m_session.zeroingState == u"启用" && m_kind != u"挂账" && m_kind != u"免费";
+    return m_session.zeroingState == toText(OnOff::On) && !receivesNothing();
 }
 
 bool Checkout::voucherAllowed() const {
-    return m_session.voucherEnabled == u"T" && m_kind != u"挂账" && m_kind != u"免费";
+    return m_session.voucherEnabled == toText(Flag::True) && !receivesNothing();
 }
 
 static Money parseBox(const QString& text, bool* ok) {
@@ -335,7 +335,7 @@ QString Checkout::setZeroing(const QString& text) {
     m_paymentText.clear();
     m_payment = Money();
     setReceived(roundReceived(m_due - m_zeroing - m_voucher));
-    if (m_kind == u"存储卡") { m_payment = m_received; m_paymentText = m_received.toString(); }
+    if (m_kind == PaymentKind::StoredValue) { m_payment = m_received; m_paymentText = m_received.toString(); }
     return {};
 }
 
@@ -349,7 +349,7 @@ QString Checkout::setVoucher(const QString& text) {
     m_payment = Money();
     if (m_due >= m_voucher + m_zeroing) setReceived(roundReceived(m_due - m_zeroing - m_voucher));
     else m_received = Money();
-    if (m_kind == u"存储卡") { m_payment = m_received; m_paymentText = m_received.toString(); }
+    if (m_kind == PaymentKind::StoredValue) { m_payment = m_received; m_paymentText = m_received.toString(); }
     return {};
 }
 
@@ -361,34 +361,33 @@ void Checkout::setPayment(const QString& text) {
 }
 
 Money Checkout::receivedFromInputs() const {
-    if (m_kind == u"挂账" || m_kind == u"免费") return {};
+    if (receivesNothing()) return {};
     if (m_due >= m_voucher + m_zeroing) return roundReceived(m_due - m_zeroing - m_voucher);
     return {};
 }
 
-QString Checkout::setKind(const QString& kind) {
-    static const QStringList kinds = {QStringLiteral("现金"), QStringLiteral("刷卡"), QStringLiteral("支票"),
-                                      QStringLiteral("存储卡"), QStringLiteral("挂账"), QStringLiteral("免费")};
-    if (!kinds.contains(kind)) return QStringLiteral("未知的结账方式：") + kind;
-    if (credit && (kind == u"存储卡" || kind == u"挂账" || kind == u"免费")) return QStringLiteral("挂单结账不能使用此结账方式！");
-    if (kind == u"存储卡" && !m_member.isStoredValue()) {
-        m_kind = QStringLiteral("现金");
-        m_state = QStringLiteral("已结账单");
+QString Checkout::setKind(PaymentKind kind) {
+    using K = PaymentKind;
+    if (credit && (kind == K::StoredValue || kind == K::Credit || kind == K::Free))
+        return QStringLiteral("挂单结账不能使用此结账方式！");
+    if (kind == K::StoredValue && !m_member.isStoredValue()) {
+        m_kind = K::Cash;
+        m_state = BillState::Settled;
         setReceived(receivedFromInputs());
         return QStringLiteral("非存储卡，禁止用存储卡结账！");
     }
     m_kind = kind;
-    if (kind == u"挂账" || kind == u"免费") {
+    if (receivesNothing()) {
         m_zeroing = m_voucher = m_payment = m_received = Money();
         m_paymentText.clear();
-        m_state = kind == u"挂账" ? QStringLiteral("未结账单") : QStringLiteral("免费账单");
+        m_state = kind == K::Credit ? BillState::Unsettled : BillState::Free;
         return {};
     }
-    m_state = QStringLiteral("已结账单");
+    m_state = BillState::Settled;
     // From the boxes as they now stand (挂账/免费 emptied write-off and voucher), so the bill
     // always adds up: received = due − write-off − voucher, rounded.
     setReceived(receivedFromInputs());
-    if (kind == u"存储卡") { m_payment = m_received; m_paymentText = m_received.toString(); }
+    if (kind == K::StoredValue) { m_payment = m_received; m_paymentText = m_received.toString(); }
     return {};
 }
 
@@ -398,12 +397,12 @@ Checkout::Precheck Checkout::precheck() const {
         if (m_received > m_payment) p.refusal = QStringLiteral("宾客付款不足，禁止结账。");
         return p;
     }
-    if (m_kind == u"现金" || m_kind == u"刷卡" || m_kind == u"支票") {
+    if (m_kind == PaymentKind::Cash || m_kind == PaymentKind::Card || m_kind == PaymentKind::Cheque) {
         if (paymentEmpty()) p.refusal = QStringLiteral("请输入宾客付款。");
         else if (m_received > m_payment) p.refusal = QStringLiteral("宾客付款不足，禁止结账。");
-    } else if (m_kind == u"存储卡") {
+    } else if (m_kind == PaymentKind::StoredValue) {
         if (m_member.balance < m_payment) p.question = QStringLiteral("此会员存储卡余额不足，是否继续结账？");
-    } else if (m_kind == u"挂账") {
+    } else if (m_kind == PaymentKind::Credit) {
         if (!hasMember()) p.question = QStringLiteral("此宾客不是本店会员，是否继续挂账？");
     }
     return p;
@@ -430,8 +429,8 @@ Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* le
     if (credit) {
         const int n = db.exec(QStringLiteral("UPDATE zdb SET 代金券 = ?, 抹零金额 = ?, 实收金额 = ?, 结算日期 = ?, 结算时间 = ?, 结账方式 = ?, "
                                              "结账状态 = ?, 操作员 = ?, 是否开发票 = ? WHERE 结账单号 = ? AND 结账状态 = ?"),
-                              {m_voucher.toDb(), m_zeroing.toDb(), m_received.toDb(), today, time, m_kind, QStringLiteral("已结账单"),
-                               cashier, invoice ? QStringLiteral("是") : QStringLiteral("否"), billNumber, QStringLiteral("未结账单")});
+                              {m_voucher.toDb(), m_zeroing.toDb(), m_received.toDb(), today, time, toText(m_kind), toText(BillState::Settled),
+                               cashier, yesNoText(invoice), billNumber, toText(BillState::Unsettled)});
         if (n != 1) return Refusal::because(QStringLiteral("此挂账账单已经结账或不存在：") + billNumber);
         tx.commit();
         m_settled = true;
@@ -469,7 +468,7 @@ Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* le
     }
 
     for (const ConsumptionLine& l : lines) {
-        if (l.commission != u"是") continue;
+        if (!l.commission) continue;
         const RowSet rates = db.query(QStringLiteral("SELECT 员工编号, 员工姓名, 提成金额 FROM ygtc WHERE 商品编号 = ? ORDER BY ID"), {l.product});
         for (const Row r : rates) {
             const Money rate = Money::fromDb(r.value(2));
@@ -490,7 +489,7 @@ Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* le
                            "员工编号 = ?, 提成金额 = ?, 成本金额 = ?, 毛盈利 = ?, 净盈利 = ?, 所属区域 = ?, JB = ? WHERE 结账单号 = ?"),
             {mainTable, m_member.number, m_member.name, openDate, openTime, time, roomCharge.toDb(),
              m_shortfall.toDb(), discounted().toDb(), m_due.toDb(), discount().toDb(), m_voucher.toDb(), m_received.toDb(),
-             m_zeroing.toDb(), m_kind, m_state, guests, invoice ? QStringLiteral("是") : QStringLiteral("否"), waiter, cashier,
+             m_zeroing.toDb(), toText(m_kind), toText(m_state), guests, yesNoText(invoice), waiter, cashier,
              remark, waiterNumber, commissionTotal.toDb(), cost.toDb(), gross.toDb(), net.toDb(), area, false, billNumber});
 
     for (const ConsumptionLine& l : lines)
@@ -498,11 +497,11 @@ Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* le
                                "消费金额, 优惠金额, 成本金额, 毛盈利, 净盈利, 商品状态, 是否提成, 操作员, 退单备注, 点菜ID, 退单数量, "
                                "是否计算, 仓库名称, 销售日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {billNumber, l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
-                 l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), l.state, l.commission,
-                 l.operatorName, l.returnRemark, l.orderId, l.returned, l.tracked, l.warehouse, l.saleDate});
+                 l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), toText(l.state), yesNoText(l.commission),
+                 l.operatorName, l.returnRemark, l.orderId, l.returned, yesNoText(l.tracked), l.warehouse, l.saleDate});
 
     if (hasMember()) {
-        const Money fromCard = m_kind == u"存储卡" ? m_received : Money();
+        const Money fromCard = m_kind == PaymentKind::StoredValue ? m_received : Money();
         qint64 points = 0;
         if (m_session.pointsState == u"启用" && m_session.yuanPerPoint >= 1)
             points = m_received.raw() / (Money::kScale * m_session.yuanPerPoint);
@@ -530,7 +529,7 @@ Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* le
 }
 
 QString Checkout::report() const {
-    return QStringLiteral("账单已经成功结账！\r\n结账方式：") + m_kind +
+    return QStringLiteral("账单已经成功结账！\r\n结账方式：") + toText(m_kind) +
            QStringLiteral("\r\n应收金额：") + m_due.toString() + QStringLiteral("   实收金额：") + m_received.toString() +
            QStringLiteral("\r\n抹零金额：") + m_zeroing.toString() + QStringLiteral("   代金券：") + m_voucher.toString() +
            QStringLiteral("\r\n宾客支付：") + m_payment.toString() + QStringLiteral("  找零：") + change().toString() +

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include "data/money.h"
 #include "data/refusal.h"
+#include "data/states.h"
 #include "service/consumption_line.h"
 
 namespace kw {
@@ -67,7 +68,7 @@ public:
     QString setZeroing(const QString& text);
     QString setVoucher(const QString& text);
     void setPayment(const QString& text);
-    QString setKind(const QString& kind);       // "现金" "刷卡" "支票" "存储卡" "挂账" "免费"
+    QString setKind(PaymentKind kind);
     QString remark;
     bool invoice = false;
 
@@ -82,8 +83,10 @@ public:
     Money payment() const { return m_payment; }
     bool paymentEmpty() const { return m_paymentText.trimmed().isEmpty(); }
     Money change() const { return paymentEmpty() ? Money() : m_payment - m_received; }
-    const QString& kind() const { return m_kind; }
-    const QString& billState() const { return m_state; }
+    PaymentKind kind() const { return m_kind; }
+    BillState billState() const { return m_state; }
+    // 挂账 and 免费: nothing is received now.
+    bool receivesNothing() const { return m_kind == PaymentKind::Credit || m_kind == PaymentKind::Free; }
     bool zeroingAllowed() const;
     bool voucherAllowed() const;
 
@@ -115,8 +118,8 @@ private:
     QList<Money> m_minimums;                    // per table of the bill
     Money m_shortfall, m_due, m_received, m_lastReceived, m_zeroing, m_voucher, m_payment;
     QString m_paymentText;
-    QString m_kind = QStringLiteral("现金");
-    QString m_state = QStringLiteral("已结账单");
+    PaymentKind m_kind = PaymentKind::Cash;
+    BillState m_state = BillState::Settled;
     bool m_settled = false;
 };
 

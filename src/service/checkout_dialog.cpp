@@ -36,9 +36,6 @@ namespace kw {
 namespace {
 const QString kErrorTitle = QStringLiteral("错误");
 const QString kNone = QStringLiteral("无");
-const QString kCash = QStringLiteral("现金");
-const QStringList kKinds = {QStringLiteral("现金"), QStringLiteral("刷卡"), QStringLiteral("支票"),
-                            QStringLiteral("存储卡"), QStringLiteral("挂账"), QStringLiteral("免费")};
 
 // Grid columns shown: 餐台编号, 消费项目, 项目单价, 消费数量, 打折比例, 折后金额.
 enum { CTable = 0, CName = 3, CPrice = 4, CQuantity = 6, CRatio = 7, CAmount = 8 };
@@ -146,11 +143,11 @@ CheckoutDialog::CheckoutDialog(Checkout checkout, std::shared_ptr<TableLease> le
     layout->addWidget(rightBox);
     resize(1180, 720);
 
-    connect(m_kinds, &QButtonGroup::idClicked, this, [this](int id) { chooseKind(kKinds.value(id)); });
+    connect(m_kinds, &QButtonGroup::idClicked, this, [this](int id) { chooseKind(kPaymentKinds[id]); });
     connect(m_memberBox, &QLineEdit::textEdited, this, [this] {
         // Another guest: back to cash and no pending password.
-        if (m_c.kind() != kCash) {
-            m_c.setKind(kCash);
+        if (m_c.kind() != PaymentKind::Cash) {
+            (void)m_c.setKind(PaymentKind::Cash);
             syncInputs();
             showFigures();
         }
@@ -180,8 +177,7 @@ CheckoutDialog::CheckoutDialog(Checkout checkout, std::shared_ptr<TableLease> le
     m_memberBox->setText(m_c.credit ? m_c.member().number : kWalkIn);
     if (m_c.credit) {
         m_memberBox->setEnabled(false);
-        for (const QString& k : {QStringLiteral("存储卡"), QStringLiteral("挂账"), QStringLiteral("免费")})
-            kindButton(k)->setEnabled(false);
+        for (PaymentKind k : {PaymentKind::StoredValue, PaymentKind::Credit, PaymentKind::Free}) kindButton(k)->setEnabled(false);
         for (QLabel* l : m_memberDetail) l->hide();
     }
     showLines();
@@ -290,12 +286,14 @@ QWidget* CheckoutDialog::buildKinds() {
     m_kinds = new QButtonGroup(this);
     auto* g = new QGridLayout(m_kindGroup);
     g->setVerticalSpacing(10);
-    for (int i = 0; i < kKinds.size(); ++i) {
-        auto* r = new QRadioButton(kKinds.at(i), m_kindGroup);
+    int i = 0;
+    for (PaymentKind k : kPaymentKinds) {
+        auto* r = new QRadioButton(toText(k), m_kindGroup);
         m_kinds->addButton(r, i);
         g->addWidget(r, i / 2, i % 2);
+        ++i;
     }
-    kindButton(kCash)->setChecked(true);
+    kindButton(PaymentKind::Cash)->setChecked(true);
     return m_kindGroup;
 }
 
@@ -372,8 +370,9 @@ QWidget* CheckoutDialog::buildPayment() {
     return box;
 }
 
-QRadioButton* CheckoutDialog::kindButton(const QString& kind) const {
-    return qobject_cast<QRadioButton*>(m_kinds->button(int(kKinds.indexOf(kind))));
+QRadioButton* CheckoutDialog::kindButton(PaymentKind kind) const {
+    const auto* at = std::find(std::begin(kPaymentKinds), std::end(kPaymentKinds), kind);
+    return qobject_cast<QRadioButton*>(m_kinds->button(int(at - std::begin(kPaymentKinds))));
 }
 
 void CheckoutDialog::showEvent(QShowEvent* e) {
@@ -436,12 +435,12 @@ void CheckoutDialog::syncInputs() {
     }
 
     const bool open = !m_c.settled();
-    const bool paying = m_c.kind() != u"挂账" && m_c.kind() != u"免费";
+    const bool paying = !m_c.receivesNothing();
     m_zeroing->setEnabled(open && m_c.zeroingAllowed());
     m_voucher->setEnabled(open && m_c.voucherAllowed());
     m_payment->setEnabled(open && paying);
     // A stored-value card pays exactly the amount received.
-    m_payment->setReadOnly(m_c.kind() == u"存储卡");
+    m_payment->setReadOnly(m_c.kind() == PaymentKind::StoredValue);
     if (QRadioButton* r = kindButton(m_c.kind()); r && !r->isChecked()) r->setChecked(true);
 }
 
@@ -528,7 +527,7 @@ void CheckoutDialog::showPassword(bool on) {
     m_password->setVisible(on);
 }
 
-void CheckoutDialog::chooseKind(const QString& kind) {
+void CheckoutDialog::chooseKind(PaymentKind kind) {
     if (m_c.settled()) return;
     const QString refusal = m_c.setKind(kind);
     syncInputs();
@@ -537,7 +536,7 @@ void CheckoutDialog::chooseKind(const QString& kind) {
         ui::info(this, refusal);
         if (QRadioButton* r = kindButton(m_c.kind())) r->setChecked(true);
     }
-    if (m_c.kind() == u"挂账" || m_c.kind() == u"免费") m_remark->setFocus();
+    if (m_c.receivesNothing()) m_remark->setFocus();
     else m_payment->setFocus();
 }
 

@@ -59,7 +59,7 @@ public:
     ui::NumericEdit* paymentBox() const { return m_payment; }
     QLineEdit* remarkBox() const { return m_remark; }
     QCheckBox* invoiceBox() const { return m_invoice; }
-    QRadioButton* kindButton(const QString& kind) const;
+    QRadioButton* kindButton(PaymentKind kind) const;
     QPushButton* settleButton() const { return m_settle; }
     QPushButton* printButton() const { return m_print; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -82,7 +82,7 @@ private:
     void becomeWalkIn();
     void afterMemberChange();
     void showPassword(bool on);
-    void chooseKind(const QString& kind);
+    void chooseKind(PaymentKind kind);
     void zeroingEdited(const QString& text);
     void voucherEdited(const QString& text);
     void showBillNumber();

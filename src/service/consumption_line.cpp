@@ -6,8 +6,12 @@
 namespace kw {
 
 QString ConsumptionLine::shownName() const {
-    if (state.isEmpty()) return name;
-    return name + (state == u"赠单" ? QStringLiteral("(赠)") : QStringLiteral("(退)"));
+    switch (state) {
+    case LineState::Gift: return name + QStringLiteral("(赠)");
+    case LineState::Returned: return name + QStringLiteral("(退)");
+    case LineState::Normal: break;
+    }
+    return name;
 }
 
 void ConsumptionLine::priceFor(double qty, double discountRatio) {
@@ -39,13 +43,14 @@ ConsumptionLine mapLine(const Row& r, const QString& priceColumn) {
     l.costAmount = Money::fromDb(r.value(QStringLiteral("成本金额")));
     l.gross = Money::fromDb(r.value(QStringLiteral("毛盈利")));
     l.net = Money::fromDb(r.value(QStringLiteral("净盈利")));
-    l.state = r.text(QStringLiteral("商品状态"));
-    l.commission = r.text(QStringLiteral("是否提成"));
+    // An unknown state text reads as a normal line: it is billed, never silently given away.
+    l.state = lineStateFromText(r.text(QStringLiteral("商品状态"))).value_or(LineState::Normal);
+    l.commission = r.text(QStringLiteral("是否提成")) == toText(YesNo::Yes);
     l.operatorName = r.text(QStringLiteral("操作员"));
     l.returnRemark = r.text(QStringLiteral("退单备注"));
     l.orderId = r.text(QStringLiteral("点菜ID"));
     l.returned = r.number(QStringLiteral("退单数量"));
-    l.tracked = r.text(QStringLiteral("是否计算"));
+    l.tracked = r.text(QStringLiteral("是否计算")) == toText(YesNo::Yes);
     l.warehouse = r.text(QStringLiteral("仓库名称"));
     l.saleDate = r.text(QStringLiteral("销售日期"));
     return l;
@@ -63,8 +68,8 @@ ConsumptionLine fromBillRow(const Row& r) { return mapLine(r, QStringLiteral("�
 QStringList cells(const ConsumptionLine& l) {
     return {l.table, l.category, l.product, l.shownName(), l.price.toString(), l.cost.toStringTrim(),
             formatQuantity(l.quantity), ratioText(l.ratio), l.amount.toString(), l.discount.toString(),
-            l.costAmount.toStringTrim(), l.gross.toStringTrim(), l.net.toStringTrim(), l.state, l.commission,
-            l.operatorName, l.returnRemark, l.orderId, formatQuantity(l.returned), l.tracked, l.warehouse, l.saleDate};
+            l.costAmount.toStringTrim(), l.gross.toStringTrim(), l.net.toStringTrim(), toText(l.state), yesNoText(l.commission),
+            l.operatorName, l.returnRemark, l.orderId, formatQuantity(l.returned), yesNoText(l.tracked), l.warehouse, l.saleDate};
 }
 
 QList<ConsumptionLine> ofTable(Database& db, const QString& table) {
@@ -85,8 +90,8 @@ void insert(Database& db, const ConsumptionLine& l) {
                            "优惠金额, 成本金额, 毛盈利, 净盈利, 商品状态, 是否提成, 操作员, 退单备注, 点菜ID, 退单数量, 是否计算, "
                            "仓库名称, 销售日期, 上菜状态) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio, l.amount.toDb(),
-             l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), l.state, l.commission, l.operatorName,
-             l.returnRemark, l.orderId, l.returned, l.tracked, l.warehouse, l.saleDate, l.served});
+             l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), toText(l.state), yesNoText(l.commission), l.operatorName,
+             l.returnRemark, l.orderId, l.returned, yesNoText(l.tracked), l.warehouse, l.saleDate, l.served});
 }
 
 QString nextOrderId(Database& db, const QString& table) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include "data/money.h"
+#include "data/states.h"
 
 namespace kw {
 class Database;
@@ -15,15 +16,17 @@ struct ConsumptionLine {
     Money price, cost;
     double quantity = 0, ratio = 1;
     Money amount, discount, costAmount, gross, net;
-    QString state;            // "", "赠单", "退单"
-    QString commission = QStringLiteral("否");
+    LineState state = LineState::Normal;
+    bool commission = false;  // 是否提成
     QString operatorName, returnRemark, orderId;
     double returned = 0;
-    QString tracked = QStringLiteral("否");
+    bool tracked = false;     // 是否计算: the line moved stock
     QString warehouse, saleDate;
     bool served = false;
 
     QString shownName() const;   // with "(赠)" / "(退)"
+    bool isGift() const { return state == LineState::Gift; }
+    bool isReturn() const { return state == LineState::Returned; }
     // Fills the amounts from price, cost, quantity and ratio the way ordering prices a line.
     void priceFor(double qty, double discountRatio);
 };

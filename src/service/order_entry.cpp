@@ -119,9 +119,9 @@ Result<ConsumptionLine> OrderEntry::add(const ProductChoice& p, double quantity)
     l.price = p.price;
     l.cost = p.cost;
     l.priceFor(quantity, p.ratio);
-    l.commission = p.commission.isEmpty() ? QStringLiteral("否") : p.commission;
+    l.commission = p.commission == toText(YesNo::Yes);
     l.operatorName = m_session.operatorName;
-    l.tracked = p.tracked.isEmpty() ? QStringLiteral("否") : p.tracked;
+    l.tracked = p.isTracked();
     l.warehouse = m_session.warehouseName;
     l.saleDate = todayText();
 

@@ -26,7 +26,7 @@ QList<ReceiptItem> ReceiptItems(const QList<ConsumptionLine>& lines) {
     QList<ReceiptItem> items;
     for (const ConsumptionLine& l : lines) {
         // A return line carries the dish's own name so that it nets against it; gifts keep their mark.
-        ReceiptItem it{l.state == u"赠单" ? l.shownName() : l.name, l.price.times(l.ratio).roundedToFen(), l.quantity, l.amount};
+        ReceiptItem it{l.isGift() ? l.shownName() : l.name, l.price.times(l.ratio).roundedToFen(), l.quantity, l.amount};
         bool merged = false;
         for (ReceiptItem& e : items) {
             if (e.name.trimmed() != it.name.trimmed()) continue;
@@ -95,13 +95,14 @@ ReceiptDoc BuildReceipt(const Checkout& c, const PrinterSettings& front, const Q
     L << QStringLiteral("实收金额:") + c.received().toString();
     const QString change = c.change().toString();
     const QString changeText = change == u"0.00" ? QString() : QStringLiteral("  找零:") + change;
-    const QString& k = c.kind();
-    if (k == u"现金") L << QStringLiteral("宾客支付:") + c.payment().toString() + QStringLiteral("  找零:") + change;
-    else if (k == u"刷卡") L << QStringLiteral("刷卡金额:") + c.payment().toString() + changeText;
-    else if (k == u"支票") L << QStringLiteral("支票金额:") + c.payment().toString() + changeText;
-    else if (k == u"存储卡") L << QStringLiteral("卡内扣除:") + c.payment().toString() + changeText;
-    else if (k == u"挂账") L << QStringLiteral("挂账金额:") + c.due().toString();
-    else if (k == u"免费") L << QStringLiteral("免费金额:") + c.due().toString();
+    using K = PaymentKind;
+    const PaymentKind k = c.kind();
+    if (k == K::Cash) L << QStringLiteral("宾客支付:") + c.payment().toString() + QStringLiteral("  找零:") + change;
+    else if (k == K::Card) L << QStringLiteral("刷卡金额:") + c.payment().toString() + changeText;
+    else if (k == K::Cheque) L << QStringLiteral("支票金额:") + c.payment().toString() + changeText;
+    else if (k == K::StoredValue) L << QStringLiteral("卡内扣除:") + c.payment().toString() + changeText;
+    else if (k == K::Credit) L << QStringLiteral("挂账金额:") + c.due().toString();
+    else if (k == K::Free) L << QStringLiteral("免费金额:") + c.due().toString();
     L << QString(W, QLatin1Char('='));
     if (!front.footer1.isEmpty()) L << front.footer1;
     if (!front.footer2.isEmpty()) L << front.footer2;

@@ -20,7 +20,7 @@ std::optional<ConsumptionLine> FindLine(Database& db, const LineKey& key) {
 }
 
 QString ReturnRefusal(const ConsumptionLine& line) {
-    if (line.state == u"退单") return QStringLiteral("此消费商品已经退单！");
+    if (line.isReturn()) return QStringLiteral("此消费商品已经退单！");
     if (!(line.quantity > line.returned)) return QStringLiteral("此消费商品数量已经退完！");
     return {};
 }
@@ -56,7 +56,7 @@ Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState&
     // that lets another connection change the line meanwhile.
     const int n = db.exec(QStringLiteral("UPDATE xfb SET 退单数量 = 退单数量 + ? WHERE 餐台编号 = ? AND 商品编号 = ? AND 点菜ID = ? "
                                          "AND 商品状态 <> ? AND 消费数量 - 退单数量 >= ?"),
-                          {quantity, key.table, key.product, key.orderId, QStringLiteral("退单"), quantity - kQuantityTolerance});
+                          {quantity, key.table, key.product, key.orderId, toText(LineState::Returned), quantity - kQuantityTolerance});
     if (n != 1) {
         tx.rollback();
         const std::optional<ConsumptionLine> now = FindLine(db, key);
@@ -65,7 +65,7 @@ Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState&
         return Refusal::because(QStringLiteral("此消费商品可退数量为：") + formatQuantity(Returnable(*now)));
     }
     ConsumptionLine ret = line;   // table, category, product, prices, commission, operator, tracked stay
-    ret.state = QStringLiteral("退单");
+    ret.state = LineState::Returned;
     ret.quantity = -quantity;
     const Money full = line.price.times(-quantity);
     ret.gross = full.times(line.ratio);
@@ -89,7 +89,7 @@ Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState&
 
 QString GiftRefusal(const ConsumptionLine& line) {
     if (line.returned != 0) return QStringLiteral("此消费商品执行过退单操作，不能赠送！");
-    if (line.state == u"退单") return QStringLiteral("此消费商品已经退单！");
+    if (line.isReturn()) return QStringLiteral("此消费商品已经退单！");
     return {};
 }
 
@@ -99,11 +99,11 @@ QString GiftQuestion(const ConsumptionLine& line) {
 
 namespace {
 // Writes the line's pricing only while the line is still in the state the change starts from.
-int writePricing(Database& db, const LineKey& key, const ConsumptionLine& l, const QString& guard) {
+int writePricing(Database& db, const LineKey& key, const ConsumptionLine& l, const QString& guard, const QString& guardState) {
     return db.exec(QStringLiteral("UPDATE xfb SET 打折比例 = ?, 消费金额 = ?, 优惠金额 = ?, 成本金额 = ?, 毛盈利 = ?, 净盈利 = ?, 商品状态 = ? "
                                   "WHERE 餐台编号 = ? AND 商品编号 = ? AND 点菜ID = ? AND ") + guard,
-                   {l.ratio, l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), l.state,
-                    key.table, key.product, key.orderId});
+                   {l.ratio, l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), toText(l.state),
+                    key.table, key.product, key.orderId, guardState});
 }
 } // namespace
 
@@ -114,15 +114,15 @@ Refusal GiftLine(Database& db, const TableLease& lease, const LineKey& key) {
     if (!found) return Refusal::because(kLineGoneMessage);
     ConsumptionLine l = *found;
     if (const QString r = GiftRefusal(l); !r.isEmpty()) return Refusal::because(r);
-    if (l.state == u"赠单") return Refusal::because(QStringLiteral("此消费商品已经赠送！"));
-    l.state = QStringLiteral("赠单");
+    if (l.isGift()) return Refusal::because(QStringLiteral("此消费商品已经赠送！"));
+    l.state = LineState::Gift;
     l.ratio = 0;
     l.amount = Money();
     l.discount = l.price.times(l.quantity);
     l.costAmount = l.cost.times(l.quantity);
     l.gross = Money();
     l.net = l.gross - l.costAmount;   // a gift keeps its cost: the loss shows in the net profit
-    if (writePricing(db, key, l, QStringLiteral("商品状态 = '' AND 退单数量 = 0")) != 1)
+    if (writePricing(db, key, l, QStringLiteral("商品状态 = ? AND 退单数量 = 0"), toText(LineState::Normal)) != 1)
         return Refusal::because(QStringLiteral("此消费商品已被修改，请刷新后重试。"));
     lines::refreshTableTotal(db, key.table);
     tx.commit();
@@ -139,12 +139,12 @@ Refusal CancelGift(Database& db, const TableLease& lease, const LineKey& key) {
     const std::optional<ConsumptionLine> found = FindLine(db, key);
     if (!found) return Refusal::because(kLineGoneMessage);
     ConsumptionLine l = *found;
-    if (l.state != u"赠单") return Refusal::because(QStringLiteral("此消费商品不是赠送商品！"));
+    if (!l.isGift()) return Refusal::because(QStringLiteral("此消费商品不是赠送商品！"));
     const QVariant ratio = db.scalar(QStringLiteral("SELECT 打折比例 FROM spb WHERE 商品编号 = ?"), {key.product});
-    l.state.clear();
+    l.state = LineState::Normal;
     // Priced again exactly as ordering prices it, so gross agrees with the amount.
     l.priceFor(l.quantity, ratio.isNull() ? 1.0 : ratio.toDouble());
-    if (writePricing(db, key, l, QStringLiteral("商品状态 = '赠单'")) != 1)
+    if (writePricing(db, key, l, QStringLiteral("商品状态 = ?"), toText(LineState::Gift)) != 1)
         return Refusal::because(QStringLiteral("此消费商品不是赠送商品！"));
     lines::refreshTableTotal(db, key.table);
     tx.commit();
