@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "data/settings.h"
+#include "app/login.h"
+#include "data/limits.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
 
@@ -46,12 +48,31 @@ InitialCashDialog::InitialCashDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void InitialCashDialog::confirm() {
+    const QString text = m_amount->text();
+    // The box refuses amounts past its range as they are typed; this catches a text set otherwise.
+    if (const QString refusal = amountTextRefusal(text); !refusal.isEmpty()) {
+        ui::info(this, refusal);
+        m_amount->setFocus();
+        return;
+    }
     if (m_amount->money().isZero() &&
         !ui::ask(this, QStringLiteral("确定初始金额为零吗？"), ui::kInfoTitle)) {
         m_amount->setFocus();
         return;
     }
-    WriteSetting(QStringLiteral("curr"), QStringLiteral("cr"), m_amount->text());
+    for (;;) {
+        const QString refusal = WriteOpeningCash(text);
+        if (refusal.isEmpty()) break;
+        // Not written: the shift must not start with what [curr] cr held before. Cancel gives up
+        // this login; the operator is asked again at the next one.
+        QMessageBox box(QMessageBox::Critical, ui::kInfoTitle, refusal, QMessageBox::Retry | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Retry);
+        if (box.exec() != QMessageBox::Retry) {
+            m_done = true;
+            QDialog::reject();
+            return;
+        }
+    }
     m_done = true;
     accept();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // "设定初始金额": asked when the operator has no open shift. It cannot be left without an
-// amount; 确定 writes the amount to KW.ini [curr] cr, where the shift start reads it.
+// amount; 确定 writes the amount to KW.ini [curr] cr, where the shift start reads it, and
+// closes accepted. When KW.ini cannot be written the operator may retry or cancel: the
+// screen then closes rejected and no shift may start.
 #include <QDialog>
 
 class QPushButton;

@@ -2,11 +2,20 @@
 
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/limits.h"
 #include "data/password.h"
 #include "data/settings.h"
 #include "data/table_lock.h"
 
 namespace kw {
+
+const QString kOpeningCashNotWritten = QStringLiteral("初始金额保存失败：无法写入配置文件KW.ini！");
+
+QString WriteOpeningCash(const QString& text) {
+    if (QString refusal = amountTextRefusal(text); !refusal.isEmpty()) return refusal;
+    if (!WriteSetting(QStringLiteral("curr"), QStringLiteral("cr"), text)) return kOpeningCashNotWritten;
+    return {};
+}
 
 QStringList LoginService::operatorNames() {
     QStringList names;

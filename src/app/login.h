@@ -15,6 +15,13 @@ struct LoginOutcome {
     QString title;
 };
 
+// The amount of the initial cash screen "设定初始金额" written to [curr] cr, where startShift
+// reads it. Empty when written, else the message for the operator: the amount's refusal
+// (amountTextRefusal), or kOpeningCashNotWritten when KW.ini could not be written, in which
+// case the shift must not start: it would record whatever cr held before.
+QString WriteOpeningCash(const QString& text);
+extern const QString kOpeningCashNotWritten;
+
 class LoginService {
 public:
     LoginService(Database& main, Database& lock) : m_main(main), m_lock(lock) {}
@@ -30,7 +37,9 @@ public:
     // (which writes [curr] cr) and calls startShift; then loadSession.
     void recordLogin(const QString& name);          // login log + this station's stale locks
     bool hasOpenShift(const QString& name);
-    void startShift(const QString& name);           // jbb row with the cash of [curr] cr
+    // jbb row with the cash of [curr] cr (its leading number, 0 if none); a number too long
+    // for an amount throws DbError("金额超出范围") rather than start the shift with 0.
+    void startShift(const QString& name);
     void loadSession(const QString& name, SessionState& s);   // settings, rights, member expiry
 
     void loadHouseSettings(SessionState& s);        // jzqzsz, mlsz, jfsz (empty ones get a row)

@@ -236,7 +236,13 @@ void LoginDialog::finishLogin(const QString& name) {
         m_service->recordLogin(name);
         if (!m_service->hasOpenShift(name)) {
             InitialCashDialog cash(this);
-            cash.exec();    // only closes once [curr] cr is written
+            // Closes accepted only once [curr] cr is written; rejected when it could not be and
+            // the operator gave up: no shift, back to the login screen.
+            if (cash.exec() != QDialog::Accepted) {
+                setBusy(false);
+                m_password->setFocus();
+                return;
+            }
             m_service->startShift(name);
         }
         m_service->loadSession(name, session());

@@ -1,14 +1,18 @@
 #include "data/money.h"
 
 #include <cmath>
+#include "data/database.h"
 
 namespace kw {
 
 namespace {
+// Whole yuan a text may name; beyond it a box's text is taken for a typing error, not an amount.
+constexpr qint64 kParseLimitYuan = 100000000000LL;
+
 // Divides with rounding half to even.
 qint64 divHalfEven(qint64 num, qint64 den) {
     qint64 q = num / den;
-    qint64 r = num % den;
+    const qint64 r = num % den;
     if (r == 0) return q;
     const qint64 twice = 2 * (r < 0 ? -r : r);
     const bool negative = (num < 0) != (den < 0);
@@ -16,12 +20,34 @@ qint64 divHalfEven(qint64 num, qint64 den) {
         q += negative ? -1 : 1;
     return q;
 }
+
+// Divides with rounding half away from zero (den > 0).
+qint64 divHalfAway(qint64 num, qint64 den) {
+    qint64 q = num / den;
+    const qint64 r = num % den;
+    if (2 * (r < 0 ? -r : r) >= den) q += num < 0 ? -1 : 1;
+    return q;
+}
+
+// The nearest integer, halves to even; NaN, infinities and values outside int64 are errors.
+qint64 rawFromDouble(double v) {
+    const double r = std::nearbyint(v);
+    // 2^63 is exact in a double; the negated comparison also catches NaN.
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        throw DbError(QStringLiteral("金额超出范围"));
+    return qint64(r);
+}
+
+qint64 scaled(qint64 units, qint64 scale) {
+    qint64 r = 0;
+    if (__builtin_mul_overflow(units, scale, &r)) throw DbError(QStringLiteral("金额超出范围"));
+    return r;
+}
 } // namespace
 
-Money Money::fromDouble(double yuan) {
-    const double scaled = yuan * kScale;
-    return fromRaw(qint64(std::nearbyint(scaled)));
-}
+void Money::outOfRange() { throw DbError(QStringLiteral("金额超出范围")); }
+
+Money Money::fromDouble(double yuan) { return fromRaw(rawFromDouble(yuan * kScale)); }
 
 Money Money::fromDb(const QVariant& v) {
     if (v.isNull()) return {};
@@ -29,7 +55,7 @@ Money Money::fromDb(const QVariant& v) {
     const qint64 raw = v.toLongLong(&ok);
     if (ok && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::QString) return fromRaw(raw);
     // A real number or text where an integer was expected: still ten-thousandths.
-    return fromRaw(qint64(std::llround(v.toDouble())));
+    return fromRaw(rawFromDouble(std::round(v.toDouble())));
 }
 
 Money Money::parse(const QString& text, bool* ok) {
@@ -44,9 +70,10 @@ Money Money::parse(const QString& text, bool* ok) {
         for (; i < t.size() && good; ++i) {
             const QChar c = t[i];
             if (c == u'.') { if (dot) good = false; dot = true; continue; }
-            if (!c.isDigit() || c.unicode() > 127) { good = false; break; }
+            if (c.unicode() < '0' || c.unicode() > '9') { good = false; break; }
             ++digits;
-            if (!dot) { whole = whole * 10 + (c.unicode() - '0'); if (whole > 100000000000LL) good = false; }
+            // Stops before the cap, so whole never overflows however many digits follow.
+            if (!dot) { whole = whole * 10 + (c.unicode() - '0'); if (whole > kParseLimitYuan) good = false; }
             else if (fracDigits < 4) { frac = frac * 10 + (c.unicode() - '0'); ++fracDigits; }
         }
         if (digits == 0) good = false;
@@ -58,34 +85,54 @@ Money Money::parse(const QString& text, bool* ok) {
     return good ? fromRaw(raw) : Money();
 }
 
-Money Money::parseLeading(const QString& text) {
+Money Money::parseLeading(const QString& text, bool* ok) {
     const QString t = text.trimmed();
     int end = 0;
     if (end < t.size() && (t[end] == u'-' || t[end] == u'+')) ++end;
-    bool dot = false;
-    while (end < t.size() && ((t[end].isDigit() && t[end].unicode() < 128) || (t[end] == u'.' && !dot))) {
+    bool dot = false, digit = false;
+    while (end < t.size() && ((t[end].unicode() >= '0' && t[end].unicode() <= '9') || (t[end] == u'.' && !dot))) {
         if (t[end] == u'.') dot = true;
+        else digit = true;
         ++end;
     }
-    bool ok = false;
-    const Money m = parse(t.left(end), &ok);
-    return ok ? m : Money();
+    if (ok) *ok = true;
+    if (!digit) return {};
+    bool good = false;
+    const Money m = parse(t.left(end), &good);
+    if (good) return m;
+    // Digits that do not fit: never silently the 0 of "no number".
+    if (!ok) outOfRange();
+    *ok = false;
+    return {};
 }
 
 Money Money::roundedToYuan(Rounding r) const {
-    if (r == Rounding::Truncate) return fromRaw((m_raw / kScale) * kScale);
-    return fromRaw(divHalfEven(m_raw, kScale) * kScale);
+    switch (r) {
+    case Rounding::Truncate: return fromRaw((m_raw / kScale) * kScale);
+    case Rounding::HalfAwayFromZero: return fromRaw(scaled(divHalfAway(m_raw, kScale), kScale));
+    case Rounding::HalfEven: break;
+    }
+    return fromRaw(scaled(divHalfEven(m_raw, kScale), kScale));
 }
 
-Money Money::roundedToFen() const { return fromRaw(divHalfEven(m_raw, 100) * 100); }
+Money Money::roundedToFen() const { return fromRaw(scaled(divHalfEven(m_raw, 100), 100)); }
+
+Money Money::roundedToFenForDisplay() const { return fromRaw(scaled(divHalfAway(m_raw, 100), 100)); }
 
 Money Money::times(double factor) const {
     const long double v = (long double)m_raw * factor;
-    return fromRaw(qint64(std::nearbyint((double)v)));
+    // Inside a double's exact integers the product is rounded as a double, as amounts always were;
+    // past them the long double's 64-bit mantissa keeps the edges of int64 exact.
+    if (v > -0x1p53L && v < 0x1p53L) return fromRaw(rawFromDouble(double(v)));
+    const long double r = std::nearbyint(v);
+    if (!(r >= -0x1p63L && r < 0x1p63L)) outOfRange();
+    return fromRaw(qint64(r));
 }
 
+Money Money::timesWhole(qint64 n) const { return fromRaw(scaled(m_raw, n)); }
+
 QString Money::toString() const {
-    const qint64 fen = divHalfEven(m_raw, 100);
+    const qint64 fen = divHalfAway(m_raw, 100);
     const qint64 a = fen < 0 ? -fen : fen;
     return QStringLiteral("%1%2.%3").arg(fen < 0 ? QStringLiteral("-") : QString())
         .arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));

@@ -340,11 +340,12 @@ QWidget* CheckoutDialog::buildFigures() {
 
 QWidget* CheckoutDialog::buildPayment() {
     auto* box = new QGroupBox(QStringLiteral("收款"), this);
-    m_zeroing = new ui::NumericEdit(QStringLiteral("0.00"), box);
+    // Amounts past the boxes' range are refused as typed, before Checkout sees them.
+    m_zeroing = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), box);
     m_zeroing->setObjectName(QStringLiteral("zeroingBox"));
-    m_voucher = new ui::NumericEdit(QStringLiteral("0.00"), box);
+    m_voucher = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), box);
     m_voucher->setObjectName(QStringLiteral("voucherBox"));
-    m_payment = new ui::NumericEdit(box);
+    m_payment = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QString(), box);
     m_payment->setObjectName(QStringLiteral("paymentBox"));
     m_payment->setStyleSheet(QStringLiteral("QLineEdit { font-size: 16pt; font-weight: bold; padding: 2px 4px; }"));
     for (QLineEdit* e : {static_cast<QLineEdit*>(m_zeroing), static_cast<QLineEdit*>(m_voucher), static_cast<QLineEdit*>(m_payment)})
@@ -426,11 +427,11 @@ void CheckoutDialog::showMember() {
 
 void CheckoutDialog::syncInputs() {
     // A box keeps what the cashier typed while it still means the figure Checkout holds.
-    for (const auto& [box, figure] : {std::pair<QLineEdit*, Money>{m_zeroing, m_c.zeroing()}, {m_voucher, m_c.voucher()}})
-        if (Money::parseLeading(box->text()) != figure) box->setText(figure.toString());
+    for (const auto& [box, figure] : {std::pair<ui::NumericEdit*, Money>{m_zeroing, m_c.zeroing()}, {m_voucher, m_c.voucher()}})
+        if (box->money() != figure) box->setText(figure.toString());
     if (m_c.paymentEmpty()) {
         if (!m_payment->text().trimmed().isEmpty()) m_payment->clear();
-    } else if (m_payment->text().trimmed().isEmpty() || Money::parseLeading(m_payment->text()) != m_c.payment()) {
+    } else if (m_payment->text().trimmed().isEmpty() || m_payment->money() != m_c.payment()) {
         m_payment->setText(m_c.payment().toString());
     }
 

@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include "data/database.h"
 #include "data/stores.h"
 #include "data/table_lock.h"
 #include "ui/message.h"
+#include "ui/numeric_edit.h"
 
 namespace kw {
 
@@ -51,10 +51,8 @@ OpenBillDialog::OpenBillDialog(const OpenBillContext& ctx, std::shared_ptr<Table
 
     m_waiter = new QComboBox(this);
     m_waiter->setMinimumWidth(180);
-    m_guests = new QLineEdit(QStringLiteral("1"), this);
-    // Whole guests only: digits, no sign and no point.
-    m_guests->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_guests));
-    m_guests->setMaxLength(4);
+    // Whole guests only: digits, no sign and no point; more than the range is refused with a message.
+    m_guests = new ui::NumericEdit(ui::NumericEdit::Range::Guests, QStringLiteral("1"), this);
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
     m_remark->setFixedHeight(72);

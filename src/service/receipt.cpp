@@ -26,7 +26,7 @@ QList<ReceiptItem> ReceiptItems(const QList<ConsumptionLine>& lines) {
     QList<ReceiptItem> items;
     for (const ConsumptionLine& l : lines) {
         // A return line carries the dish's own name so that it nets against it; gifts keep their mark.
-        ReceiptItem it{l.isGift() ? l.shownName() : l.name, l.price.times(l.ratio).roundedToFen(), l.quantity, l.amount};
+        ReceiptItem it{l.isGift() ? l.shownName() : l.name, l.price.times(l.ratio).roundedToFenForDisplay(), l.quantity, l.amount};
         bool merged = false;
         for (ReceiptItem& e : items) {
             if (e.name.trimmed() != it.name.trimmed()) continue;

@@ -1,7 +1,10 @@
 // Login and session start on both engines.
 #include "support/store_fixture.h"
+#include <QFile>
 #include "app/login.h"
 #include "data/clock.h"
+#include "data/database.h"
+#include "data/paths.h"
 #include "data/password.h"
 #include "data/settings.h"
 
@@ -92,6 +95,45 @@ TEST_P(Login, SessionStartWritesLogShiftAndLoadsSettings) {
     LoginService again(db(), lockDb());
     EXPECT_TRUE(again.hasOpenShift(QStringLiteral("王五")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM jbb")), 1);
+}
+
+TEST_P(Login, OpeningCashIsWrittenOrTheShiftDoesNotStart) {
+    const auto cr = [] { return ReadSetting(QStringLiteral("curr"), QStringLiteral("cr")); };
+    const auto shifts = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM jbb")); };
+    ASSERT_TRUE(WriteSetting(QStringLiteral("curr"), QStringLiteral("cr"), QStringLiteral("500")));   // left by the last handover
+
+    // A refused amount leaves [curr] cr as it was.
+    EXPECT_EQ(WriteOpeningCash(QStringLiteral("12345678901234567890")), QStringLiteral("金额过大！"));
+    EXPECT_EQ(WriteOpeningCash(QStringLiteral("abc")), QStringLiteral("金额只能输入数字！"));
+    EXPECT_EQ(cr(), QStringLiteral("500"));
+
+    // KW.ini cannot be written: the operator is told, and the 500 of before is not taken for the new amount.
+    const QString notAFolder = home.path() + QStringLiteral("/not a folder");
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    setProgramDir(notAFolder);
+    EXPECT_EQ(WriteOpeningCash(QStringLiteral("88")), kOpeningCashNotWritten);
+    EXPECT_EQ(kOpeningCashNotWritten, QStringLiteral("初始金额保存失败：无法写入配置文件KW.ini！"));
+    setProgramDir(home.path());
+    EXPECT_EQ(cr(), QStringLiteral("500"));
+
+    // A cr too long for an amount (edited by hand) stops the shift instead of starting it with 0.
+    ASSERT_TRUE(WriteSetting(QStringLiteral("curr"), QStringLiteral("cr"), QStringLiteral("12345678901234567890")));
+    LoginService svc(db(), lockDb());
+    try {
+        svc.startShift(QStringLiteral("王五"));
+        ADD_FAILURE() << "the shift started";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("金额超出范围"));
+    }
+    EXPECT_EQ(shifts(), 0);
+
+    EXPECT_EQ(WriteOpeningCash(QStringLiteral("150.5")), QString());
+    EXPECT_EQ(cr(), QStringLiteral("150.5"));
+    svc.startShift(QStringLiteral("王五"));
+    EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 当班前余额 FROM jbb WHERE 操作员姓名 = ?"), {QStringLiteral("王五")})),
+              Money::fromRaw(1505000));
 }
 
 TEST_P(Login, MembersExpireTheDayAfterTheirDate) {
