@@ -139,7 +139,7 @@ Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& 
         const qint64 days = elapsed / 86400;
         Money charge;
         if (days > 0)
-            charge += Money::fromRaw(days * TimeCharge(db, at(today, QStringLiteral("00:00:00")), at(today, QStringLiteral("23:59:59")), mode, &warning).raw());
+            charge += TimeCharge(db, at(today, QStringLiteral("00:00:00")), at(today, QStringLiteral("23:59:59")), mode, &warning).timesWhole(days);
         const QDateTime t0 = at(today, tt.text(QStringLiteral("开台时刻")));
         // A bill settled a whole number of days after opening is back at its opening time of
         // day: that is the same-day case, not another day.

@@ -4,18 +4,15 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/settings.h"
+#include "data/limits.h"
 #include "data/table_lock.h"
-#include <cmath>
 #include "inventory/stock_ledger.h"
 
 namespace kw {
 
 QString formatStock(double q) { return formatQuantity(q); }
 
-namespace {
-// The largest quantity one item may have: far inside what money can multiply.
-constexpr double kMaxItemQuantity = 99999;
-} // namespace
+
 
 OrderEntry::OrderEntry(Database& db, const SessionState& session, QString table, QString waiter, std::shared_ptr<TableLease> lease)
     : m_db(db), m_session(session), m_table(std::move(table)), m_waiter(std::move(waiter)), m_lease(std::move(lease)) {}
@@ -79,6 +76,7 @@ QList<ProductChoice> OrderEntry::products(const QString& category, const QString
 ItemCheck OrderEntry::check(const ProductChoice& p, double quantity) {
     ItemCheck c;
     if (quantity == 0) { c.refusal = QStringLiteral("消费数量不能为0！"); return c; }
+    if (const QString r = quantityRefusal(quantity); !r.isEmpty()) { c.refusal = r; return c; }
     if (!p.isSetMeal()) {
         if (p.isTracked() && p.stock < quantity) c.questions << QStringLiteral("库存不足，是否继续添加？");
         return c;
@@ -106,8 +104,9 @@ ItemCheck OrderEntry::check(const ProductChoice& p, double quantity) {
 }
 
 Result<ConsumptionLine> OrderEntry::add(const ProductChoice& p, double quantity) {
-    if (!std::isfinite(quantity) || quantity <= 0) return Refusal::because(QStringLiteral("消费数量不能为0！"));
-    if (quantity > kMaxItemQuantity) return Refusal::because(QStringLiteral("数量过大"));
+    if (quantity == 0) return Refusal::because(QStringLiteral("消费数量不能为0！"));
+    if (const QString r = quantityRefusal(quantity); !r.isEmpty()) return Refusal::because(r);
+    if (const QString r = amountRefusal(p.price); !r.isEmpty()) return Refusal::because(r);
     if (!m_lease) return Refusal::because(QString::fromUtf16(kTableBusyMessage));
     if (Refusal r = m_lease->require(m_table)) return r;
 

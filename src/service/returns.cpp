@@ -1,9 +1,9 @@
 #include "service/returns.h"
 
-#include <cmath>
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/formats.h"
+#include "data/limits.h"
 #include "data/settings.h"
 #include "data/table_lock.h"
 #include "inventory/stock_ledger.h"
@@ -39,9 +39,9 @@ QString ReturnQuestion(const ConsumptionLine& line, double quantity) {
 
 Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState& s, const LineKey& key, double quantity,
                       const QString& remark, ConsumptionLine* added) {
-    if (std::isnan(quantity)) return Refusal::because(QStringLiteral("退单数量只能输入数字！"));
     if (quantity == 0) return Refusal::because(QStringLiteral("退单数量不能为：0"));
     if (quantity < 0) return Refusal::because(QStringLiteral("退单数量不能为负数！"));
+    if (const QString r = quantityRefusal(quantity); !r.isEmpty()) return Refusal::because(r);
     if (remark.trimmed().isEmpty()) return Refusal::because(QStringLiteral("请填写退单备注："));
     if (Refusal r = lease.require(key.table)) return r;
 

@@ -172,7 +172,7 @@ TEST_P(CheckoutTest, AFailureAnywhereInTheSettlementLeavesTheStoreAsItWas) {
     Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
     Member gold = memberOf(c, "M1");
     c.setMember(&gold);
-    ASSERT_EQ(c.setKind(QStringLiteral("存储卡")), QString());
+    ASSERT_EQ(c.setKind(PaymentKind::StoredValue), QString());
     const LeasePtr lease = kwtest::leaseOf(stores, c.tables);
     for (int after : {0, 1, 3, 5, 7, 9, 11, 13}) {
         SCOPED_TRACE(after);
@@ -249,17 +249,17 @@ TEST_P(CheckoutTest, MemberRepricingVoucherAndPaymentKinds) {
     EXPECT_EQ(c.setZeroing(QStringLiteral("0.6")), QString());
     EXPECT_EQ(c.voucher(), Money());             // a write-off clears the voucher
     EXPECT_EQ(c.received(), yuan("47"));
-    EXPECT_EQ(c.setKind(QStringLiteral("挂账")), QString());
+    EXPECT_EQ(c.setKind(PaymentKind::Credit), QString());
     EXPECT_EQ(c.received(), Money());
-    EXPECT_EQ(c.billState(), QStringLiteral("未结账单"));
-    EXPECT_EQ(c.setKind(QStringLiteral("现金")), QString());
+    EXPECT_EQ(c.billState(), BillState::Unsettled);
+    EXPECT_EQ(c.setKind(PaymentKind::Cash), QString());
     // 挂账 emptied the write-off: back on cash the bill adds up again from the boxes as they
     // stand (due − write-off − voucher), not from the amount received before.
     EXPECT_EQ(c.zeroing(), Money());
     EXPECT_EQ(c.received(), yuan("47.6"));
     EXPECT_FALSE(c.addsUp().refused());
-    EXPECT_EQ(c.setKind(QStringLiteral("存储卡")), QStringLiteral("非存储卡，禁止用存储卡结账！"));
-    EXPECT_EQ(c.kind(), QStringLiteral("现金"));
+    EXPECT_EQ(c.setKind(PaymentKind::StoredValue), QStringLiteral("非存储卡，禁止用存储卡结账！"));
+    EXPECT_EQ(c.kind(), PaymentKind::Cash);
     EXPECT_EQ(c.precheck().refusal, QStringLiteral("请输入宾客付款。"));
     c.setPayment(QStringLiteral("40"));
     EXPECT_EQ(c.precheck().refusal, QStringLiteral("宾客付款不足，禁止结账。"));
@@ -281,7 +281,7 @@ TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
     EXPECT_EQ(c.billNumber, QStringLiteral("JZ202605020001"));
     Member gold = memberOf(c, "M1");
     c.setMember(&gold);      // 114 × 0.9 = 102.60
-    ASSERT_EQ(c.setKind(QStringLiteral("存储卡")), QString());
+    ASSERT_EQ(c.setKind(PaymentKind::StoredValue), QString());
     EXPECT_EQ(c.payment(), yuan("102.6"));
     EXPECT_EQ(c.precheck().question, QString());
     ASSERT_EQ(settle(c), Checkout::SaveResult::Saved);
@@ -327,7 +327,7 @@ TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
 TEST_P(CheckoutTest, CreditBillIsPaidLater) {
     order("A1", "1", 1);
     Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
-    ASSERT_EQ(c.setKind(QStringLiteral("挂账")), QString());
+    ASSERT_EQ(c.setKind(PaymentKind::Credit), QString());
     EXPECT_EQ(c.precheck().question, QStringLiteral("此宾客不是本店会员，是否继续挂账？"));
     ASSERT_EQ(settle(c), Checkout::SaveResult::Saved);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 结账状态 FROM zdb")).toString(), QStringLiteral("未结账单"));
@@ -337,7 +337,7 @@ TEST_P(CheckoutTest, CreditBillIsPaidLater) {
     EXPECT_EQ(later.due(), yuan("38"));
     EXPECT_EQ(later.received(), yuan("38"));
     EXPECT_EQ(later.lines.size(), 1);
-    EXPECT_EQ(later.setKind(QStringLiteral("挂账")), QStringLiteral("挂单结账不能使用此结账方式！"));
+    EXPECT_EQ(later.setKind(PaymentKind::Credit), QStringLiteral("挂单结账不能使用此结账方式！"));
     later.setPayment(QStringLiteral("30"));
     EXPECT_EQ(later.precheck().refusal, QStringLiteral("宾客付款不足，禁止结账。"));
     later.setPayment(QStringLiteral("40"));

@@ -416,7 +416,7 @@ TEST_P(OrderGuiTest, ReturnTwoOfFiveThroughTheDialog) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_DOUBLE_EQ(lines[0].returned, 2);
     EXPECT_DOUBLE_EQ(lines[1].quantity, -2);
-    EXPECT_EQ(lines[1].state, QStringLiteral("退单"));
+    EXPECT_EQ(lines[1].state, LineState::Returned);
     EXPECT_EQ(lines[1].returnRemark, QStringLiteral("菜凉了"));
     EXPECT_EQ(lines[1].orderId, QStringLiteral("2"));
     EXPECT_EQ(lines[1].amount, -fish.price.times(2).times(fish.ratio));

@@ -182,7 +182,7 @@ TEST_P(Service, ReturnsSplitLinesAndRestoreStock) {
     EXPECT_DOUBLE_EQ(line.returned, 2.0);
     EXPECT_DOUBLE_EQ(Returnable(line), 3.0);
     const ConsumptionLine stored = *FindLine(db(), {QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("3")});
-    EXPECT_EQ(stored.state, QStringLiteral("退单"));
+    EXPECT_EQ(stored.state, LineState::Returned);
     EXPECT_TRUE(stored.served);
     EXPECT_EQ(ReturnRefusal(stored), QStringLiteral("此消费商品已经退单！"));
     EXPECT_EQ(GiftRefusal(line), QStringLiteral("此消费商品执行过退单操作，不能赠送！"));
@@ -210,7 +210,7 @@ TEST_P(Service, GiftAndCancelGiftReprice) {
     const LineKey cola{QStringLiteral("A1"), QStringLiteral("3"), QStringLiteral("1")};
     ASSERT_FALSE(GiftLine(db(), *a1, cola).refused());
     ConsumptionLine g = *FindLine(db(), cola);
-    EXPECT_EQ(g.state, QStringLiteral("赠单"));
+    EXPECT_EQ(g.state, LineState::Gift);
     EXPECT_EQ(g.shownName(), QStringLiteral("可乐(赠)"));
     EXPECT_EQ(g.amount, Money());
     EXPECT_EQ(g.discount, yuan("12"));
@@ -218,7 +218,7 @@ TEST_P(Service, GiftAndCancelGiftReprice) {
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))), Money());
     ASSERT_FALSE(CancelGift(db(), *a1, cola).refused());
     g = *FindLine(db(), cola);
-    EXPECT_EQ(g.state, QString());
+    EXPECT_EQ(g.state, LineState::Normal);
     EXPECT_EQ(g.amount, yuan("9.6"));
     EXPECT_EQ(g.gross, yuan("9.6"));
     EXPECT_EQ(g.net, yuan("4.6"));
