@@ -236,11 +236,11 @@ TEST_P(CheckoutGuiTest, PaymentKindsLockAndRestoreTheBoxes) {
         kwtest::ModalScript script;
         if (*k.message) script.box(QMessageBox::Ok);
         script.start();
-        d.kindButton(QString::fromUtf8(k.kind))->click();
+        d.kindButton(*paymentKindFromText(QString::fromUtf8(k.kind)))->click();
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(script.boxes().empty() ? QString() : script.boxes()[0].text, QString::fromUtf8(k.message));
-        EXPECT_TRUE(d.kindButton(QString::fromUtf8(k.checked))->isChecked());
-        EXPECT_EQ(d.checkout().kind(), QString::fromUtf8(k.checked));
+        EXPECT_TRUE(d.kindButton(*paymentKindFromText(QString::fromUtf8(k.checked)))->isChecked());
+        EXPECT_EQ(toText(d.checkout().kind()), QString::fromUtf8(k.checked));
         EXPECT_EQ(d.receivedLabel()->text(), QString::fromUtf8(k.received));
         EXPECT_EQ(d.paymentBox()->text(), QString::fromUtf8(k.payment));
         EXPECT_EQ(d.checkout().paymentEmpty(), d.paymentBox()->text().isEmpty());   // the box shows what will be stored
@@ -316,7 +316,7 @@ TEST_P(CheckoutGuiTest, CreditBillPaidLater) {
         activate(d);
         seen << d->windowTitle() << d->receivedLabel()->text();
         for (const char* k : {"现金", "存储卡", "挂账", "免费"})
-            seen << QString::fromUtf8(k) + (d->kindButton(QString::fromUtf8(k))->isEnabled() ? u'+' : u'-');
+            seen << QString::fromUtf8(k) + (d->kindButton(*paymentKindFromText(QString::fromUtf8(k)))->isEnabled() ? u'+' : u'-');
         seen << (d->memberBox()->isEnabled() ? QStringLiteral("member box on") : QStringLiteral("member box off"))
              << (d->memberNameLabel()->isHidden() ? QStringLiteral("details hidden") : QStringLiteral("details shown"));
         type(d->paymentBox(), QStringLiteral("100"));
