@@ -18,6 +18,7 @@
 #include "service/open_bill_dialog.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
+#include "support/lease_support.h"
 #include "ui/numeric_edit.h"
 
 using kw::ui::NumericEdit;
@@ -124,7 +125,7 @@ TEST_P(NumericBoxGuiTest, CheckoutPaymentPastTheRangeChangesNoFigure) {
 TEST_P(NumericBoxGuiTest, GuestsPastTheRangeAreRefusedBeforeTheBillOpens) {
     kw::OpenBillContext ctx;
     ctx.table = QStringLiteral("A1");
-    kw::OpenBillDialog d(ctx);
+    kw::OpenBillDialog d(ctx, kwtest::leaseOf(stores, {ctx.table}));
     d.show();
     d.guestsBox()->selectAll();
     const std::vector<QString> messages = typeInto(d.guestsBox(), QStringLiteral("12345"), 1);
