@@ -75,7 +75,7 @@ private:
     QElapsedTimer m_clock;
 };
 
-// $KW_SCREENSHOT_DIR (default: the current directory) + name.
+// $KW_SCREENSHOT_DIR + name; the test main points it at the build tree unless it is set.
 inline QString screenshotPath(const QString& name) {
     const QString dir = qEnvironmentVariable("KW_SCREENSHOT_DIR", QDir::currentPath());
     QDir().mkpath(dir);
