@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
             mainWindow = new kw::MainWindow;
             mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
             QObject::connect(mainWindow, &kw::MainWindow::exitRequested, endProgram);
+            mainWindow->refreshStatus();
+            mainWindow->showAtStart();
+            return;
         }
         mainWindow->refreshStatus();
         mainWindow->show();

@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     if (!qEnvironmentVariableIsSet("KW_SCREENSHOT_DIR")) qputenv("KW_SCREENSHOT_DIR", KW_DEFAULT_SCREENSHOT_DIR);
 #ifdef KW_GUI_TESTS
+    // The screen tests run on the smallest screen the front desk uses.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KW_TEST_SCREEN_CONFIG);
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
