@@ -490,8 +490,12 @@ TEST_P(BoardGuiTest, OpenAFreeTableAndOrderThreeItemsFromTheBoard) {
 
     EXPECT_TRUE(script.finished());
 
-    // 3 × 2 + 88 + 2 × 8
-    EXPECT_TRUE(QTest::qWaitFor([&] { const kw::BoardItem* i = b->item(u("A01")); return i && i->state == u("占用"); }, 5000));
+    // 3 × 2 + 88 + 2 × 8. The board may already show A01 occupied from the refresh after the
+    // bill was opened: wait for the one after order entry, which brings the amount.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const kw::BoardItem* i = b->item(u("A01"));
+        return i && i->state == u("占用") && i->columns.value(6) == u("110.00");
+    }, 5000));
     const kw::BoardItem* a01 = b->item(u("A01"));
     ASSERT_NE(a01, nullptr);
     EXPECT_EQ(a01->columns.value(6), u("110.00"));
