@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QSqlDatabase>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 #include "app/login_dialog.h"
 #include "app/main_window.h"
@@ -15,8 +17,22 @@
 #include "ui/message.h"
 #include "ui/single_instance.h"
 
+namespace {
+// The process-wide stores hold Qt SQL connections, which must be closed while QApplication
+// (and with it the SQL driver plugins) still exists: declared right after the application,
+// this runs before its destructor on every way out of main().
+struct StoresRelease {
+    ~StoresRelease() {
+        kw::setCurrentStores({});
+        const QStringList left = QSqlDatabase::connectionNames();
+        if (!left.isEmpty()) qWarning().noquote() << "connections still open at exit:" << left.join(QLatin1Char(' '));
+    }
+};
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    StoresRelease releaseStoresFirst;
     Q_INIT_RESOURCE(kw);   // the resources live in a static library
     QApplication::setApplicationName(QStringLiteral("kw"));
     QApplication::setApplicationVersion(QString::fromLatin1(kw::kAppVersion));
@@ -51,6 +67,9 @@ int main(int argc, char** argv) {
             mainWindow = new kw::MainWindow;
             mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
             QObject::connect(mainWindow, &kw::MainWindow::exitRequested, endProgram);
+            mainWindow->refreshStatus();
+            mainWindow->showAtStart();
+            return;
         }
         mainWindow->refreshStatus();
         mainWindow->show();
@@ -69,6 +88,9 @@ int main(int argc, char** argv) {
 
     login.show();
     login.load();
+    // For the start-and-quit check of the tests: leave the normal way after a delay.
+    if (const int ms = qEnvironmentVariableIntValue("KW_TEST_QUIT_AFTER_MS"); ms > 0)
+        QTimer::singleShot(ms, &app, endProgram);
     const int rc = app.exec();
     delete mainWindow;
     return rc;

@@ -118,12 +118,16 @@ int UpdateOccupiedTimes(Database& db) {
     const RowSet rs = db.query(QStringLiteral("SELECT 餐台编号, 开台时间 FROM ctb WHERE 餐台状态 = ? AND 开台时间 <> ''"),
                                {QStringLiteral("占用")});
     int written = 0;
+    // One transaction for all tables: one commit (one disk sync on SQLite) a minute, not one per
+    // table. A table freed since the read is left alone by the state condition.
+    Transaction tx(db);
     for (const Row r : rs) {
         const QDateTime opened = QDateTime::fromString(r.text(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!opened.isValid()) continue;
         written += db.exec(QStringLiteral("UPDATE ctb SET 占用时间 = ? WHERE 餐台编号 = ? AND 餐台状态 = ?"),
                            {occupiedText(opened.secsTo(t)), r.text(0), QStringLiteral("占用")});
     }
+    tx.commit();
     return written;
 }
 

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <functional>
 #include "app/memo_widget.h"
 #include "data/database.h"
 #include "data/settings.h"
@@ -38,6 +40,18 @@ const int kNumberRole = Qt::UserRole + 1;
 
 // The consumption grid's visible columns and their share of its width, in percent.
 const QList<QPair<int, int>> kGridShares = {{2, 9}, {3, 20}, {4, 10}, {6, 10}, {7, 10}, {8, 10}, {16, 31}};
+
+// A vertical splitter that tells when it has laid its parts out after a resize.
+class ResizeAwareSplitter : public QSplitter {
+public:
+    explicit ResizeAwareSplitter(QWidget* parent) : QSplitter(Qt::Vertical, parent) {}
+    std::function<void()> afterResize;
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QSplitter::resizeEvent(e);
+        if (afterResize) afterResize();
+    }
+};
 
 QString itemToolTip(const BoardItem& it) {
     const QStringList& c = it.columns;
@@ -140,7 +154,14 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     // --- right-hand pages --------------------------------------------------------------------
     m_side = new QTabWidget(this);
     m_side->setObjectName(QStringLiteral("sideTabs"));
-    m_side->addTab(buildStatusPage(), QStringLiteral("餐台状态"));
+    // Scrollable, so the page's height does not set a floor under the table list: the
+    // consumption area can take the larger share of a 768-pixel screen.
+    auto* statusScroll = new QScrollArea(m_side);
+    statusScroll->setFrameShape(QFrame::NoFrame);
+    statusScroll->setWidgetResizable(true);
+    statusScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statusScroll->setWidget(buildStatusPage());
+    m_side->addTab(statusScroll, QStringLiteral("餐台状态"));
     m_memo = new MemoWidget(m_side);
     m_side->addTab(m_memo, QStringLiteral("备忘录"));
     m_side->setFixedWidth(250);
@@ -200,12 +221,16 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     bottomLayout->addLayout(headingRow);
     bottomLayout->addWidget(m_grid, 1);
 
-    m_splitter = new QSplitter(Qt::Vertical, this);
+    auto* splitter = new ResizeAwareSplitter(this);
+    // The toggle's choice holds when the window is resized, until the handle is dragged.
+    splitter->afterResize = [this] { if (!m_shareDragged) applyConsumptionShare(); };
+    m_splitter = splitter;
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(top);
     m_splitter->addWidget(bottom);
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 2);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_shareDragged = true; });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -663,12 +688,24 @@ QStringList BoardWidget::selectedLine() const {
 
 void BoardWidget::toggleConsumptionArea() {
     m_gridLarge = !m_gridLarge;
-    const int total = qMax(400, m_splitter->height());
-    const int gridShare = m_gridLarge ? total * 65 / 100 : total * 42 / 100;
-    m_splitter->setSizes({total - gridShare, gridShare});
+    m_shareDragged = false;
+    applyConsumptionShare();
     // The arrow points the way the next click moves the consumption area.
     m_toggle->setArrowType(m_gridLarge ? Qt::DownArrow : Qt::UpArrow);
     m_toggle->setToolTip(m_gridLarge ? QStringLiteral("缩小消费清单") : QStringLiteral("放大消费清单"));
+}
+
+void BoardWidget::applyConsumptionShare() {
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total <= 0) return;   // not laid out yet: the first resize applies it
+    int grid = total * (m_gridLarge ? 65 : 42) / 100;
+    if (!m_gridLarge) {
+        // With the list large the status page shows whole where the window has room for it.
+        const int top = std::max(total - grid, m_side->sizeHint().height());
+        grid = std::max(total - top, m_splitter->widget(1)->minimumSizeHint().height());
+    }
+    m_splitter->setSizes({total - grid, grid});
 }
 
 // --- mouse on the list -----------------------------------------------------------------------

@@ -102,6 +102,7 @@ private:
     void fill(const QString& area, BoardFilter filter);
     void showCounts(const BoardCounts& counts);
     void clearConsumption();
+    void applyConsumptionShare();
     void conditionalRefresh();
     void selectionMoved();
     bool selectQuietly(const QString& number);
@@ -139,6 +140,7 @@ private:
     bool m_lastUpHitSelected = false;
     bool m_quiet = false;
     bool m_gridLarge = false;
+    bool m_shareDragged = false;   // the handle was dragged since the last toggle
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
 };

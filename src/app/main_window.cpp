@@ -4,13 +4,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,11 +18,11 @@
 #include "app/about_dialog.h"
 #include "app/board.h"
 #include "app/board_widget.h"
+#include "app/help_window.h"
 #include "app/nav_panel_widget.h"
 #include "data/app_info.h"
 #include "data/clock.h"
 #include "data/database.h"
-#include "data/paths.h"
 #include "data/settings.h"
 #include "data/stores.h"
 #include "data/table_lock.h"
@@ -78,7 +75,9 @@ const struct { const char16_t* glyph; QRgb color; } kToolbarLook[] = {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromUtf16(kAppName) + QLatin1Char(' ') + QString::fromLatin1(kAppVersion));
-    resize(1280, 800);
+    const QRect start = startGeometry(screen()->availableGeometry());
+    resize(start.size());
+    move(start.topLeft());
 
     buildToolbar();
 
@@ -163,7 +162,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     m_clockTimer->start();
     updateClock();
 
-    installHelp();
     m_board->load();
 }
 
@@ -375,34 +373,48 @@ void MainWindow::showAbout() {
     about.exec();
 }
 
-QString MainWindow::installHelp() {
-    QFile source(QStringLiteral(":/kw/help/index.html"));
-    if (!source.open(QIODevice::ReadOnly)) return {};
-    const QByteArray content = source.readAll();
-    auto place = [&](const QString& path) {
-        QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return true;
-        existing.close();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return false;
-        f.write(content);
-        return f.commit();
-    };
-    const QString installed = programPath(QStringLiteral("help/index.html"));
-    if (place(installed)) return installed;
-    const QString temp = QDir::temp().filePath(QStringLiteral("kw-help/index.html"));
-    return place(temp) ? temp : QString();
-}
+HelpWindow* MainWindow::helpWindow() const { return m_help.data(); }
 
 void MainWindow::openHelp() {
-    // No browser: nothing to report.
-    const QString path = installHelp();
-    if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // One guide per window, kept when closed: it opens again where the reader left it.
+    if (!m_help) m_help = new HelpWindow(this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void MainWindow::openHomePage() {
     QDesktopServices::openUrl(QUrl::fromUserInput(AboutDialog::webAddress()));
+}
+
+// --- size at start ---------------------------------------------------------------------------------------
+
+namespace {
+// Room the window manager's frame takes around the window (title bar and borders).
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 40;
+} // namespace
+
+bool MainWindow::startsMaximized(const QRect& available) {
+    return kPreferredSize.width() + kFrameWidth > available.width() ||
+           kPreferredSize.height() + kFrameHeight > available.height();
+}
+
+QRect MainWindow::startGeometry(const QRect& available) {
+    const QSize size = kPreferredSize.boundedTo(QSize(available.width() - kFrameWidth, available.height() - kFrameHeight));
+    QRect r(QPoint(0, 0), size.expandedTo(QSize(1, 1)));
+    r.moveCenter(available.center());
+    r.moveTopLeft(QPoint(std::max(r.left(), available.left()), std::max(r.top(), available.top())));
+    return r;
+}
+
+void MainWindow::showAtStart() {
+    const QRect available = screen()->availableGeometry();
+    const QRect start = startGeometry(available);
+    resize(start.size());
+    move(start.topLeft());
+    if (startsMaximized(available)) showMaximized();
+    else show();
 }
 
 // --- status bar ----------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
+#include <QRect>
 #include <array>
 #include <functional>
 #include "app/commands.h"
@@ -19,6 +21,7 @@ class QToolButton;
 
 namespace kw {
 class BoardWidget;
+class HelpWindow;
 class NavPanelWidget;
 
 inline const QString kNotYetAvailable = QStringLiteral("此功能将在后续版本提供");
@@ -70,11 +73,17 @@ public:
     void popLineMenu(const QStringList& cells, const QPoint& globalPos);
 
     void showAbout();
+    // F1 and "快速入门": the bundled guide in a window of the program (no browser needed).
     void openHelp();
+    HelpWindow* helpWindow() const;   // null until first opened
     void openHomePage();
-    // The help page installed as help/index.html in the program directory (or, when that is
-    // read-only, in a temporary folder); empty when neither can be written.
-    static QString installHelp();
+
+    // First start: the preferred size where the screen has room for it and its frame,
+    // otherwise the available area, maximized (a 1366×768 screen). Never larger than the screen.
+    static constexpr QSize kPreferredSize{1280, 800};
+    static QRect startGeometry(const QRect& available);
+    static bool startsMaximized(const QRect& available);
+    void showAtStart();
 
 public slots:
     // For the screens that change tables: refresh the board when free/reserved counts
@@ -112,6 +121,7 @@ private:
     QLabel* m_department = nullptr;
     QLabel* m_clock = nullptr;
     QTimer* m_clockTimer = nullptr;
+    QPointer<HelpWindow> m_help;
     QDate m_shownDate;
     QString m_datePart;
     bool m_closing = false;

@@ -1,10 +1,14 @@
 #include "service/printer_port.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMutex>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
+#include <QWaitCondition>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -19,6 +23,34 @@
 namespace kw {
 
 namespace {
+// Writes started by PortWriter and not yet returned from writeToPort.
+QMutex g_flightMutex;
+QWaitCondition g_flightDone;
+int g_inFlight = 0;
+
+void writeStarted() {
+    QMutexLocker lock(&g_flightMutex);
+    ++g_inFlight;
+}
+
+void writeEnded() {
+    QMutexLocker lock(&g_flightMutex);
+    if (--g_inFlight == 0) g_flightDone.wakeAll();
+}
+
+// aboutToQuit is emitted while the event loop is still being left: waiting there keeps the
+// process (and the port) alive until the ticket is out, as receipts do.
+void awaitWritesOnQuit() {
+    static QPointer<QCoreApplication> hooked;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || hooked == app) return;
+    hooked = app;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+        if (!waitForPortWrites(kQuitWaitMs))
+            qWarning().noquote() << QStringLiteral("退出时仍有下单小票未写完");
+    });
+}
+
 const QString kFailed = QStringLiteral("下单小票打印失败：");
 
 PortWriteResult fail(const QString& reason) {
@@ -150,12 +182,25 @@ PortWriteResult writeToPort(const QByteArray& data, const QString& port, int tim
     return fail(QStringLiteral("未设置厨房打印机端口"));
 }
 
+bool waitForPortWrites(int timeoutMs) {
+    const QDeadlineTimer deadline(std::max(0, timeoutMs));
+    QMutexLocker lock(&g_flightMutex);
+    while (g_inFlight > 0)
+        if (!g_flightDone.wait(&g_flightMutex, deadline)) break;
+    return g_inFlight == 0;
+}
+
 PortWriter::PortWriter(QObject* parent) : QObject(parent) {}
 
 void PortWriter::start(const QByteArray& data, const QString& port, int timeoutMs) {
+    awaitWritesOnQuit();
     auto result = std::make_shared<PortWriteResult>();
+    writeStarted();
     // The thread has no parent: it must outlive an early-deleted writer and cleans up itself.
-    QThread* thread = QThread::create([=] { *result = writeToPort(data, port, timeoutMs); });
+    QThread* thread = QThread::create([=] {
+        *result = writeToPort(data, port, timeoutMs);
+        writeEnded();
+    });
     connect(thread, &QThread::finished, this, [this, result] { emit finished(result->ok, result->message); },
             Qt::QueuedConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);

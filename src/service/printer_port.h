@@ -9,6 +9,7 @@
 namespace kw {
 
 constexpr int kPortTimeoutMs = 5000;
+constexpr int kQuitWaitMs = kPortTimeoutMs;   // a write started before the quit gets its whole timeout
 
 struct PortTarget {
     enum Kind { None, Device, File, Network } kind = None;
@@ -29,6 +30,11 @@ PortWriteResult writeToPort(const QByteArray& data, const QString& port, int tim
 
 // Runs writeToPort in a thread of its own; finished() is delivered on this object's thread.
 // Deleting the writer early is safe: the write completes and its result is dropped.
+// Quitting the application waits for writes still in flight (at most kQuitWaitMs), so a
+// ticket sent just before the program ends is not cut off.
+// Waits until no PortWriter write is in flight, at most timeoutMs in all. True when none is left.
+bool waitForPortWrites(int timeoutMs);
+
 class PortWriter : public QObject {
     Q_OBJECT
 public:

@@ -22,6 +22,8 @@
 #include <QUrl>
 
 #include "app/about_dialog.h"
+#include "app/help_window.h"
+#include <QTextBrowser>
 #include "ui/tray_icon.h"
 #include "app/board_widget.h"
 #include <QComboBox>
@@ -393,16 +395,14 @@ TEST_P(BoardGuiTest, AboutHelpAndHomePage) {
     w->runNavigation(19);   // 关于本软件
     ASSERT_TRUE(script.finished());
 
-    w->runNavigation(16);   // 快速入门
+    w->runNavigation(16);   // 快速入门: the guide opens inside the program, not in a browser
     w->runNavigation(17);   // 访问主页
-    const QString help = kw::programPath(QStringLiteral("help/index.html"));
-    ASSERT_EQ(catcher.urls.size(), 3);
+    ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(catcher.urls.at(0), QUrl(QStringLiteral("mailto:service@example.com")));
-    EXPECT_EQ(catcher.urls.at(1), QUrl::fromLocalFile(help));
-    EXPECT_EQ(catcher.urls.at(2), QUrl(QStringLiteral("https://kw.example.org/")));
-    QFile page(help);
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(u("宾客开单")));
+    EXPECT_EQ(catcher.urls.at(1), QUrl(QStringLiteral("https://kw.example.org/")));
+    ASSERT_NE(w->helpWindow(), nullptr);
+    EXPECT_TRUE(w->helpWindow()->isVisible());
+    EXPECT_TRUE(w->helpWindow()->browser()->toPlainText().contains(u("宾客开单")));
 }
 
 TEST_P(BoardGuiTest, ClockShowsTheNewDayAfterMidnight) {
@@ -428,6 +428,9 @@ TEST_P(BoardGuiTest, Screenshot) {
     EXPECT_EQ(w->navPanel()->shownCommands(), (QList<int>{20, 21, 22, 23, 24, 25, 26, 27}));
     QApplication::processEvents();
     EXPECT_TRUE(w->grab().save(kwtest::screenshotPath(QStringLiteral("board_nav.png"))));
+    // Every Chinese caption on the screen (toolbar, board, status page, grid headers and the
+    // open navigation panel) is drawn from glyphs of its font, not as empty boxes.
+    EXPECT_EQ(kwtest::missingGlyphs(w.get()), QStringList());
     w->navPanel()->hide();
 
     b->setDisplayMode(BoardWidget::DisplayMode::Report);
@@ -487,8 +490,12 @@ TEST_P(BoardGuiTest, OpenAFreeTableAndOrderThreeItemsFromTheBoard) {
 
     EXPECT_TRUE(script.finished());
 
-    // 3 × 2 + 88 + 2 × 8
-    EXPECT_TRUE(QTest::qWaitFor([&] { const kw::BoardItem* i = b->item(u("A01")); return i && i->state == u("占用"); }, 5000));
+    // 3 × 2 + 88 + 2 × 8. The board may already show A01 occupied from the refresh after the
+    // bill was opened: wait for the one after order entry, which brings the amount.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const kw::BoardItem* i = b->item(u("A01"));
+        return i && i->state == u("占用") && i->columns.value(6) == u("110.00");
+    }, 5000));
     const kw::BoardItem* a01 = b->item(u("A01"));
     ASSERT_NE(a01, nullptr);
     EXPECT_EQ(a01->columns.value(6), u("110.00"));

@@ -114,3 +114,24 @@ TEST_P(Board, OccupiedTimeIsWrittenForOccupiedTables) {
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 占用时间 FROM ctb WHERE 餐台编号 = 'A2'")).toString(), QStringLiteral("2小时5分"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 占用时间 FROM ctb WHERE 餐台编号 = 'A1'")).toString(), QString());
 }
+
+// The minute's update is one transaction: a failure on the second table takes back the first,
+// where one auto-committed statement per table would have kept it (and retried the second).
+TEST_P(Board, OccupiedTimesAreWrittenTogetherOrNotAtAll) {
+    db().exec(QStringLiteral("UPDATE ctb SET 开台时间 = '2026-05-02 19:00:00', 占用时间 = 'old' WHERE 餐台编号 = 'V1'"));
+    db().exec(QStringLiteral("UPDATE ctb SET 占用时间 = 'old' WHERE 餐台编号 = 'A2'"));
+    const auto times = [this] {
+        QStringList t;
+        for (const Row r : db().query(QStringLiteral("SELECT 占用时间 FROM ctb WHERE 餐台编号 IN ('A2', 'V1') ORDER BY 餐台编号")))
+            t << r.text(0);
+        return t;
+    };
+    setClock([] { return QDateTime(QDate(2026, 5, 2), QTime(20, 5, 30)); });
+    db().injectFailures(1, 2);   // the read and the first UPDATE pass, the second fails
+    EXPECT_THROW(UpdateOccupiedTimes(db()), DbError);
+    EXPECT_EQ(times(), (QStringList{QStringLiteral("old"), QStringLiteral("old")}));
+
+    EXPECT_EQ(UpdateOccupiedTimes(db()), 2);
+    setClock(nullptr);
+    EXPECT_EQ(times(), (QStringList{QStringLiteral("2小时5分"), QStringLiteral("1小时5分")}));
+}

@@ -1,5 +1,7 @@
 // The kitchen ticket's bytes and the raw port writer (device, file, network).
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
@@ -11,6 +13,13 @@
 #include "data/settings.h"
 #include "service/kitchen_ticket.h"
 #include "service/printer_port.h"
+
+#include <atomic>
+#include <thread>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kw;
 
@@ -271,4 +280,78 @@ TEST(PrinterPort, MissingDeviceOrPortFails) {
         EXPECT_TRUE(r.message.contains(QString::fromUtf8(port))) << port;
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/dev/kw-no-such-printer")));   // a device is never created
+}
+
+namespace {
+// A FIFO standing in for a printer that takes its time: the writer's bytes stay in the pipe
+// until drain() reads them, so a write larger than the pipe is in flight until then.
+class SlowPrinter {
+public:
+    SlowPrinter() {
+        path = dir.filePath(QStringLiteral("printer"));
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) == 0)
+            fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    }
+    ~SlowPrinter() {
+        if (reader.joinable()) reader.join();
+        if (fd >= 0) ::close(fd);
+    }
+    bool ready() const { return fd >= 0; }
+    // Starts reading `size` bytes after `delayMs` in a thread of its own.
+    void drain(qsizetype size, int delayMs) {
+        reader = std::thread([this, size, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            char buf[65536];
+            QElapsedTimer t;
+            t.start();
+            while (received.size() < size && t.elapsed() < 20000) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 100) <= 0) continue;
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n > 0) received.append(buf, n);
+            }
+        });
+    }
+    void finish() { if (reader.joinable()) reader.join(); }
+    QTemporaryDir dir;
+    QString path;
+    int fd = -1;
+    std::thread reader;
+    QByteArray received;
+};
+} // namespace
+
+// Leaving the program waits for a ticket still being written, like a receipt being spooled.
+TEST(PrinterPort, QuitWaitsForTheTicketInFlight) {
+    SlowPrinter printer;
+    ASSERT_TRUE(printer.ready());
+    const QByteArray data(1 << 20, 'k');   // far more than a pipe holds
+    PortWriter writer;
+    writer.start(data, printer.path);
+    EXPECT_FALSE(waitForPortWrites(100));   // stuck until the printer reads
+    printer.drain(data.size(), 300);
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(waitForPortWrites(0));   // nothing left in flight once the quit is through
+    printer.finish();
+    EXPECT_EQ(printer.received.size(), data.size());
+}
+
+// The wait is bounded: a printer that never takes the ticket does not hold anyone for ever.
+TEST(PrinterPort, WaitingForWritesIsBounded) {
+    SlowPrinter printer;
+    ASSERT_TRUE(printer.ready());
+    const QByteArray data(1 << 20, 'k');
+    PortWriter writer;
+    writer.start(data, printer.path, 60000);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(waitForPortWrites(200));
+    EXPECT_LT(t.elapsed(), 10000);
+    printer.drain(data.size(), 0);
+    EXPECT_TRUE(waitForPortWrites(20000));
+    printer.finish();
+    EXPECT_EQ(printer.received.size(), data.size());
 }

@@ -8,9 +8,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTabBar>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -75,11 +83,51 @@ private:
     QElapsedTimer m_clock;
 };
 
-// $KW_SCREENSHOT_DIR (default: the current directory) + name.
+// $KW_SCREENSHOT_DIR + name; the test main points it at the build tree unless it is set.
 inline QString screenshotPath(const QString& name) {
     const QString dir = qEnvironmentVariable("KW_SCREENSHOT_DIR", QDir::currentPath());
     QDir().mkpath(dir);
     return QDir(dir).filePath(name);
+}
+
+// Characters of the Chinese captions shown in root (labels, buttons, tabs, column headers,
+// group titles, placeholders) that the font they are drawn with has no glyph for, as
+// "caption: U+XXXX". Such a character would come out as an empty box on the cashier's screen.
+inline QStringList missingGlyphs(QWidget* root) {
+    QStringList missing;
+    auto check = [&](const QString& caption, const QFont& font) {
+        const bool chinese = std::any_of(caption.cbegin(), caption.cend(), [](QChar c) { return c.unicode() >= 0x2E80; });
+        if (!chinese) return;
+        // Without merging: the font itself, not whatever fallback the system would find.
+        QFont own(font);
+        own.setStyleStrategy(QFont::NoFontMerging);
+        const QFontMetrics fm(own);
+        for (const char32_t c : caption.toUcs4()) {
+            if (QChar::isSpace(c) || fm.inFontUcs4(c)) continue;
+            missing << QStringLiteral("%1: U+%2").arg(caption).arg(uint(c), 4, 16, QLatin1Char('0'));
+        }
+    };
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(root) && w != root) continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            check(Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text(), l->font());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            check(b->text(), b->font());
+        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i) check(t->tabText(i), t->font());
+        } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
+            if (!h->model()) continue;
+            for (int i = 0; i < h->count(); ++i)
+                if (!h->isSectionHidden(i)) check(h->model()->headerData(i, h->orientation()).toString(), h->font());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            check(g->title(), g->font());
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            check(e->placeholderText(), e->font());
+        }
+    }
+    return missing;
 }
 
 } // namespace kwtest

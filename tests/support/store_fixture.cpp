@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cstdio>
 #include "data/paths.h"
 
 namespace kwtest {
@@ -10,22 +11,50 @@ std::string engineName(const testing::TestParamInfo<EngineParam>& info) {
     return info.param == EngineParam::SQLite ? "SQLite" : "PostgreSQL";
 }
 
+namespace {
+QString g_pgDatabase;   // this process's database once created
+
+QString pgDatabaseName() {
+    QString name = QStringLiteral("kwt_%1_%2")
+                       .arg(QFileInfo(QCoreApplication::applicationFilePath()).baseName())
+                       .arg(QCoreApplication::applicationPid());
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return name.toLower();
+}
+
+kw::StoreConfig adminConfig(const QString& base) {
+    kw::StoreConfig admin; admin.engine = kw::Engine::PostgreSQL; admin.pgConnection = base;
+    return admin;
+}
+} // namespace
+
 QString pgConnection() {
     static QString conn = [] {
         const QString base = qEnvironmentVariable("KW_TEST_PG");
         if (base.isEmpty()) return QString();
-        // Each test executable works in its own database so ctest may run them side by side.
-        QString dbname = QStringLiteral("kwt_") + QFileInfo(QCoreApplication::applicationFilePath()).baseName();
-        dbname.replace(QLatin1Char('-'), QLatin1Char('_'));
-        kw::StoreConfig admin; admin.engine = kw::Engine::PostgreSQL; admin.pgConnection = base;
+        const QString dbname = pgDatabaseName();
         {
-            kw::Database db(admin, false);
-            if (db.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {dbname}).isEmpty())
-                db.exec(QStringLiteral("CREATE DATABASE ") + dbname);
+            kw::Database db(adminConfig(base), false);
+            // A leftover of an earlier process with the same id (one that crashed) starts afresh.
+            db.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + dbname + QStringLiteral(" WITH (FORCE)"));
+            db.exec(QStringLiteral("CREATE DATABASE ") + dbname);
         }
+        g_pgDatabase = dbname;
         return kw::withDatabaseName(base, dbname);
     }();
     return conn;
+}
+
+void dropPgDatabase() {
+    if (g_pgDatabase.isEmpty()) return;
+    try {
+        kw::Database db(adminConfig(qEnvironmentVariable("KW_TEST_PG")), false);
+        // FORCE: a connection a failed case left open must not keep the database alive.
+        db.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + g_pgDatabase + QStringLiteral(" WITH (FORCE)"));
+        g_pgDatabase.clear();
+    } catch (const kw::DbError& e) {
+        std::fprintf(stderr, "could not drop the test database %s: %s\n", qPrintable(g_pgDatabase), e.what());
+    }
 }
 
 void resetPostgres(const QString& connection) {

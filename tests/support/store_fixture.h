@@ -11,9 +11,12 @@ namespace kwtest {
 enum class EngineParam { SQLite, PostgreSQL };
 std::string engineName(const testing::TestParamInfo<EngineParam>& info);
 
-// The PostgreSQL connection for this test executable (its own database), or empty when
+// The PostgreSQL connection for this test process (a database of its own, named after the
+// executable and the process id, so cases run side by side never share one), or empty when
 // KW_TEST_PG is unset. With KW_REQUIRE_PG=1 an unset server is a failure, not a skip.
 QString pgConnection();
+// Drops this process's database, if one was made; for the end of the process.
+void dropPgDatabase();
 
 class StoreTest : public testing::TestWithParam<EngineParam> {
 protected:
