@@ -5,7 +5,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
-#include "app/product.h"
+#include "data/app_info.h"
 
 namespace kw {
 
@@ -13,7 +13,7 @@ const QString HelpWindow::kSource = QStringLiteral("qrc:/kw/help/index.html");
 
 HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("helpWindow"));
-    setWindowTitle(QString::fromUtf16(kProductName) + QStringLiteral(" — 帮助"));
+    setWindowTitle(QString::fromUtf16(kAppName) + QStringLiteral(" — 帮助"));
     // Not modal: the cashier reads it while working in the main window.
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(860, 640);
