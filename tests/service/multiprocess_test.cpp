@@ -145,6 +145,8 @@ TEST_P(MultiProcess, StoreHoldsTogetherWhenAWorkstationIsKilled) {
     EXPECT_GT(gifts, 0);
     EXPECT_GT(settled, 0);
 
+    // The locks the kill left (none when it struck between two commands), for the XML output.
+    RecordProperty("stale_locks", lockDb().scalar(QStringLiteral("SELECT COUNT(*) FROM czs WHERE 工作站 = ?"), {owners[kVictim]}).toInt());
     // The killed station's next login clears what it left behind, and nothing of the others.
     {
         Stores again = openAgain();

@@ -33,6 +33,7 @@ namespace {
 struct Counts {
     qint64 operations = 0, refusals = 0, errors = 0, busy = 0;
     qint64 opened = 0, items = 0, returns = 0, gifts = 0, giftsCancelled = 0, billsCancelled = 0, settled = 0;
+    qint64 numbersTaken = 0;   // bill numbers another station took first
 };
 
 struct LineRow { QString product, orderId, state; double quantity = 0, returned = 0; };
@@ -226,6 +227,7 @@ private:
                 answer(table, QStringLiteral("checkout %1 %2").arg(c.billNumber, c.received().toString()), {});
                 return;
             }
+            ++m_counts.numbersTaken;
         }
         answer(table, QStringLiteral("checkout"), Refusal::because(QStringLiteral("no free bill number")));
     }
@@ -283,9 +285,9 @@ int main(int argc, char** argv) {
         station.run(seconds);
         const Counts& c = station.counts();
         std::printf("summary owner=%s operations=%lld refusals=%lld errors=%lld busy=%lld opened=%lld items=%lld returns=%lld "
-                    "gifts=%lld ungifts=%lld cancelled=%lld settled=%lld held=%d\n",
+                    "gifts=%lld ungifts=%lld cancelled=%lld settled=%lld taken=%lld held=%d\n",
                     qPrintable(owner), c.operations, c.refusals, c.errors, c.busy, c.opened, c.items, c.returns, c.gifts,
-                    c.giftsCancelled, c.billsCancelled, c.settled, station.heldLocks());
+                    c.giftsCancelled, c.billsCancelled, c.settled, c.numbersTaken, station.heldLocks());
         std::fflush(stdout);
         return 0;
     } catch (const DbError& e) {
