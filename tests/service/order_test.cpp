@@ -34,6 +34,11 @@ protected:
         db().exec(QStringLiteral("INSERT INTO tccf (套餐编号, 商品编号, 商品名称, 数量, 是否计算) VALUES "
                                  "('9', '1', '宫保鸡丁', 1, '否'), ('9', '2', '青岛啤酒', 3, '是')"));
     }
+    // The lease gives its locks back through the stores: it must end before they close.
+    void TearDown() override {
+        a1.reset();
+        kwtest::StoreTest::TearDown();
+    }
     void product(const char* no, const char* name, const char* cat, const char* cost, const char* price,
                  const char* tracked, const char* discounted, double ratio) {
         db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 成本单价, 销售单价, 是否计算, 是否打折, 打折比例) "
