@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QScopeGuard>
 #include "data/paths.h"
 
 namespace kw {
@@ -15,6 +16,9 @@ namespace kw {
 struct StatementCache {
     QHash<QString, QSqlQuery> prepared;
     QSqlQuery direct;
+    // Statements dropped inside a failed transaction: PostgreSQL cannot free them before the
+    // transaction ends, so they are let go after it.
+    QList<QSqlQuery> discarded;
 };
 
 DbError::DbError(const QString& message)
@@ -212,6 +216,7 @@ QSqlQuery& Database::statement(const QString& sql, const QVariantList& params) {
     }
     if (!q.exec()) {
         const QString why = describe(q.lastError());
+        if (m_txDepth > 0) m_cache->discarded << it.value();
         m_cache->prepared.erase(it);
         throw DbError(why + QStringLiteral("\nSQL: ") + sql);
     }
@@ -330,7 +335,8 @@ void Database::begin() {
 }
 
 // Ends the outermost transaction with COMMIT or ROLLBACK; false when the engine refused.
-static bool endTransaction(QSqlDatabase& db, Engine engine, bool commit, QString* why) {
+static bool endTransaction(QSqlDatabase& db, Engine engine, StatementCache& cache, bool commit, QString* why) {
+    const auto done = qScopeGuard([&] { cache.discarded.clear(); });
     if (engine == Engine::SQLite) {
         QSqlQuery q(db);
         if (q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"))) return true;
@@ -347,12 +353,12 @@ void Database::commit() {
     if (--m_txDepth > 0) return;
     QSqlDatabase db = QSqlDatabase::database(m_connName, false);
     if (m_txFailed) {
-        endTransaction(db, m_config.engine, false, nullptr);
+        endTransaction(db, m_config.engine, *m_cache, false, nullptr);
         m_txFailed = false;
         throw DbError(QStringLiteral("事务中有操作失败，已全部撤销"));
     }
     QString why;
-    const bool committed = endTransaction(db, m_config.engine, true, &why);
+    const bool committed = endTransaction(db, m_config.engine, *m_cache, true, &why);
     if (committed && m_loseNextCommit) {
         m_loseNextCommit = false;
         try { close(); open(); } catch (const DbError&) {}
@@ -361,7 +367,7 @@ void Database::commit() {
     if (committed) return;
     // A refusal on a live connection is certain: nothing was stored. With the connection
     // gone the outcome cannot be known.
-    endTransaction(db, m_config.engine, false, nullptr);
+    endTransaction(db, m_config.engine, *m_cache, false, nullptr);
     bool alive = db.isOpen();
     if (alive) {
         QSqlQuery probe(db);
@@ -379,7 +385,7 @@ void Database::rollback() {
     if (--m_txDepth > 0) { m_txFailed = true; return; }
     m_txFailed = false;
     QSqlDatabase db = QSqlDatabase::database(m_connName, false);
-    endTransaction(db, m_config.engine, false, nullptr);
+    endTransaction(db, m_config.engine, *m_cache, false, nullptr);
 }
 
 } // namespace kw
