@@ -1,5 +1,6 @@
 // The demo restaurant: a consistent store on both engines, refused on a store in use.
 #include "support/store_fixture.h"
+#include "data/password.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -138,7 +139,7 @@ void DemoData::expectConsistentCatalog() {
         }
     }
 
-    // Members: a known type, a 6-character password exactly when one is asked, expiry ahead.
+    // Members: a known type, a hashed password exactly when one is asked, expiry ahead.
     QSet<QString> types;
     for (const Row r : db().query(QStringLiteral("SELECT 会员类型 FROM hydj"))) types << r.text(0);
     const RowSet members = db().query(QStringLiteral("SELECT * FROM hyb"));
@@ -147,7 +148,9 @@ void DemoData::expectConsistentCatalog() {
         SCOPED_TRACE(m.text(QStringLiteral("会员编号")).toStdString());
         EXPECT_TRUE(types.contains(m.text(QStringLiteral("会员类型"))));
         const bool usesPassword = m.text(QStringLiteral("是否使用密码")) == u"是";
-        EXPECT_EQ(m.text(QStringLiteral("密码")).size(), usesPassword ? 6 : 0);
+        // Card passwords are stored as hashes, never as the six digits themselves.
+        EXPECT_EQ(password::isHash(m.text(QStringLiteral("密码"))), usesPassword);
+        if (!usesPassword) EXPECT_TRUE(m.text(QStringLiteral("密码")).isEmpty());
         if (m.text(QStringLiteral("启动失效日期")) == u"是") {
             EXPECT_GT(m.text(QStringLiteral("失效日期")), todayText());
         }

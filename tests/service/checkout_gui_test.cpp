@@ -174,7 +174,7 @@ TEST_P(CheckoutGuiTest, UnknownMemberAndPasswordCard) {
     db().exec(QStringLiteral("INSERT INTO hyb (会员编号, 会员姓名, 会员类型, 卡类型, 当前积分, 是否使用密码, 密码, 当前状态) "
                              "VALUES ('M2', '李女士', '钻石卡', '折扣卡', 37, '是', ?, '可用')"),
               {password::hash(QStringLiteral("123456"))});
-    CheckoutDialog d(bill(), {});
+    CheckoutDialog d(bill(), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
     activate(&d);
     kwtest::ModalScript script;
     script.box(QMessageBox::Ok).box(QMessageBox::Cancel).box(QMessageBox::Retry);
@@ -219,7 +219,7 @@ TEST_P(CheckoutGuiTest, UnknownMemberAndPasswordCard) {
 }
 
 TEST_P(CheckoutGuiTest, PaymentKindsLockAndRestoreTheBoxes) {
-    CheckoutDialog d(bill(), {});
+    CheckoutDialog d(bill(), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
     activate(&d);
     // The payment is typed as 100 before each choice wherever the box is open.
     struct Case { const char* kind; const char* message; const char* checked; const char* received; bool boxesOpen; const char* payment; };
@@ -260,7 +260,7 @@ TEST_P(CheckoutGuiTest, RefusalsComeFromTheLogicAndStoreNothing) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.message);
-        CheckoutDialog d(bill(), {});
+        CheckoutDialog d(bill(), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
         activate(&d);
         auto* box = d.findChild<QLineEdit*>(QString::fromLatin1(k.box));
         ASSERT_NE(box, nullptr);
@@ -282,7 +282,7 @@ TEST_P(CheckoutGuiTest, RefusalsComeFromTheLogicAndStoreNothing) {
 }
 
 TEST_P(CheckoutGuiTest, TakenBillNumberRetriesWithTheNext) {
-    CheckoutDialog d(bill(), {});
+    CheckoutDialog d(bill(), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
     activate(&d);
     ASSERT_EQ(d.billNumberLabel()->text(), QStringLiteral("JZ202605020001"));
     // Another station settles under the same number while this screen is open.
@@ -375,7 +375,7 @@ TEST_P(CheckoutGuiTest, Screenshot) {
     const QString before = qApp->styleSheet();
     qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
     {
-        CheckoutDialog d(bill(), {});
+        CheckoutDialog d(bill(), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
         activate(&d);
         type(d.memberBox(), QStringLiteral("M1"));
         QTest::keyClick(d.memberBox(), Qt::Key_Return);
