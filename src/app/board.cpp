@@ -2,6 +2,8 @@
 
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/states.h"
+#include "data/tables.h"
 #include "service/consumption_line.h"
 
 namespace kw {
@@ -22,7 +24,7 @@ QStringList boardHeaders() {
 
 QStringList boardAreas(Database& db) {
     QStringList areas;
-    for (const Row r : db.query(QStringLiteral("SELECT 区域名称 FROM qyb ORDER BY ID"))) areas << r.text(0);
+    for (const Row r : db.query(QStringLiteral("SELECT 区域名称 FROM qyb ORDER BY ID"))) areas << r.text(tbl::qyb::areaName);
     return areas;
 }
 
@@ -58,8 +60,9 @@ BoardFill FillBoard(Database& db, const QString& area, BoardFilter filter) {
     fill.items.reserve(rs.size());
     for (const Row r : rs) {
         BoardItem item;
-        item.number = r.text(0);
-        item.state = r.text(1);
+        using namespace tbl;
+        item.number = r.text(ctb::tableNo);
+        item.state = r.text(ctb::tableState);
         item.icon = stateIcon(item.state);
         switch (item.icon) {
         case 1: ++fill.counts.free; break;
@@ -68,10 +71,11 @@ BoardFill FillBoard(Database& db, const QString& area, BoardFilter filter) {
         case 4: ++fill.counts.disabled; break;
         default: continue;   // counted in the total, never listed
         }
-        item.columns = {item.number, item.state, r.text(2), plainNumber(r.value(3))};
+        item.columns = {item.number, item.state, r.text(ctb::billingMode), plainNumber(r.value(ctb::seats))};
         if (item.icon == 2) {
-            item.columns << plainNumber(r.value(4)) << Money::fromDb(r.value(5)).toString()
-                         << Money::fromDb(r.value(6)).toString() << r.text(7) << r.text(8) << r.text(9) << r.text(10);
+            item.columns << plainNumber(r.value(ctb::guests)) << Money::fromDb(r.value(ctb::deposit)).toString()
+                         << Money::fromDb(r.value(ctb::amount)).toString() << r.text(ctb::openedAt) << r.text(ctb::occupiedFor)
+                         << r.text(ctb::waiter) << r.text(ctb::remark);
         } else {
             for (int i = 4; i < 11; ++i) item.columns << QString();
         }
@@ -81,12 +85,13 @@ BoardFill FillBoard(Database& db, const QString& area, BoardFilter filter) {
 }
 
 bool BoardNeedsRefresh(Database& db, const QString& area, const BoardCounts& shown) {
-    QString sql = QStringLiteral("SELECT SUM(CASE WHEN 餐台状态 = ? THEN 1 ELSE 0 END), SUM(CASE WHEN 餐台状态 = ? THEN 1 ELSE 0 END) FROM ctb");
+    QString sql = QStringLiteral("SELECT SUM(CASE WHEN 餐台状态 = ? THEN 1 ELSE 0 END) AS free_now, "
+                                 "SUM(CASE WHEN 餐台状态 = ? THEN 1 ELSE 0 END) AS reserved_now FROM ctb");
     QVariantList params{QStringLiteral("可用"), QStringLiteral("预订")};
     if (area != kAllAreas) { sql += QStringLiteral(" WHERE 餐台区域 = ?"); params << area; }
     const RowSet rs = db.query(sql, params);
-    const int freeNow = rs.first().value(0).toInt();
-    const int reservedNow = rs.first().value(1).toInt();
+    const int freeNow = int(rs.first().integer(QStringLiteral("free_now")));
+    const int reservedNow = int(rs.first().integer(QStringLiteral("reserved_now")));
     return freeNow != shown.free || reservedNow != shown.reserved;
 }
 
@@ -122,10 +127,10 @@ int UpdateOccupiedTimes(Database& db) {
     // table. A table freed since the read is left alone by the state condition.
     Transaction tx(db);
     for (const Row r : rs) {
-        const QDateTime opened = QDateTime::fromString(r.text(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime opened = QDateTime::fromString(r.text(tbl::ctb::openedAt), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!opened.isValid()) continue;
         written += db.exec(QStringLiteral("UPDATE ctb SET 占用时间 = ? WHERE 餐台编号 = ? AND 餐台状态 = ?"),
-                           {occupiedText(opened.secsTo(t)), r.text(0), QStringLiteral("占用")});
+                           {occupiedText(opened.secsTo(t)), r.text(tbl::ctb::tableNo), toText(TableState::Occupied)});
     }
     tx.commit();
     return written;
@@ -134,8 +139,10 @@ int UpdateOccupiedTimes(Database& db) {
 void StoreOccupiedTimes(Database& db, const QList<BoardItem>& items) {
     Transaction tx(db);
     for (const BoardItem& it : items) {
-        if (it.state != u"占用" || it.columns.size() < 9) continue;
-        db.exec(QStringLiteral("UPDATE ctb SET 占用时间 = ? WHERE 餐台编号 = ?"), {it.columns.at(8), it.number});
+        if (it.state != toText(TableState::Occupied) || it.columns.size() < 9) continue;
+        // Shown a while ago: another station may have freed the table since.
+        db.exec(QStringLiteral("UPDATE ctb SET 占用时间 = ? WHERE 餐台编号 = ? AND 餐台状态 = ?"),
+                {it.columns.at(8), it.number, toText(TableState::Occupied)});
     }
     tx.commit();
 }

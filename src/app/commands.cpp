@@ -3,6 +3,7 @@
 #include "app/board.h"
 #include "data/database.h"
 #include "data/settings.h"
+#include "data/states.h"
 #include "data/table_lock.h"
 #include "service/open_bill.h"
 
@@ -19,7 +20,8 @@ const QString kDisabled = QStringLiteral("此餐台已经停用！");
 
 struct TableFacts {
     bool exists = false;
-    QString state, billingMode, seats, waiter, area;
+    TableState state = TableState::Unknown;
+    QString billingMode, seats, waiter, area;
     bool merged = false, mainTable = false;
     QString mainNumber;
 };
@@ -32,7 +34,7 @@ TableFacts readTable(Database& db, const QString& table) {
     if (rs.isEmpty()) return f;
     const Row r = rs.first();
     f.exists = true;
-    f.state = r.text(QStringLiteral("餐台状态"));
+    f.state = tableStateFromText(r.text(QStringLiteral("餐台状态")));
     f.billingMode = r.text(QStringLiteral("计费方式"));
     f.seats = r.isNull(QStringLiteral("座位数")) ? QString() : QString::number(r.integer(QStringLiteral("座位数")));
     f.waiter = r.text(QStringLiteral("服务员"));
@@ -231,46 +233,46 @@ CommandOutcome CommandDispatcher::table(TableCommand cmd, const QString& selecte
     case TableCommand::OpenBill:
         if (!allowed(kOpenRight)) return refuse(kNoRightMessage);
         if (!f.exists) return refuse(QStringLiteral("请选择要开单的餐台。"));
-        if (f.state == u"可用") return openBill();
-        if (f.state == u"占用") return refuse(QStringLiteral("此餐台正在使用！"));
-        if (f.state == u"预订") return screenOnly(Screen::ReservationSituation);
-        if (f.state == u"停用") return refuse(kDisabled);
+        if (f.state == TableState::Free) return openBill();
+        if (f.state == TableState::Occupied) return refuse(QStringLiteral("此餐台正在使用！"));
+        if (f.state == TableState::Reserved) return screenOnly(Screen::ReservationSituation);
+        if (f.state == TableState::Disabled) return refuse(kDisabled);
         return {};
     case TableCommand::Checkout:
         if (!allowed(kCheckoutRight)) return refuse(kNoRightMessage);
         if (!f.exists) return refuse(QStringLiteral("请选择要结账的餐台。"));
-        if (f.state == u"可用") return refuse(QStringLiteral("请选择结账的餐台！"));
-        if (f.state == u"占用") return checkoutWithMergeCheck(selected);
+        if (f.state == TableState::Free) return refuse(QStringLiteral("请选择结账的餐台！"));
+        if (f.state == TableState::Occupied) return checkoutWithMergeCheck(selected);
         return {};
     case TableCommand::AddConsumption:
         if (!allowed(kAddRight)) return refuse(kNoRightMessage);
         if (!f.exists) return refuse(QStringLiteral("请选择消费的餐台。"));
-        if (f.state == u"可用" || f.state == u"预订") return refuse(kNotOpened);
-        if (f.state == u"停用") return refuse(kDisabled);
-        if (f.state == u"占用") return orderEntry();
+        if (f.state == TableState::Free || f.state == TableState::Reserved) return refuse(kNotOpened);
+        if (f.state == TableState::Disabled) return refuse(kDisabled);
+        if (f.state == TableState::Occupied) return orderEntry();
         return {};
     case TableCommand::MergeBills:
         if (!allowed(kMergeRight)) return refuse(kNoRightMessage);
         if (!f.exists) return refuse(QStringLiteral("请选择要合并的餐台。"));
-        if (f.state == u"可用" || f.state == u"预订") return refuse(kNotOpened);
-        if (f.state == u"停用") return refuse(kDisabled);
-        if (f.state != u"占用") return {};
+        if (f.state == TableState::Free || f.state == TableState::Reserved) return refuse(kNotOpened);
+        if (f.state == TableState::Disabled) return refuse(kDisabled);
+        if (f.state != TableState::Occupied) return {};
         if (f.merged && !f.mainTable) return refuse(QStringLiteral("此餐台已经合并到其它餐台。"));
         return withLock(Screen::BillMerge);
     case TableCommand::ChangeTable:
         if (!allowed(kChangeRight)) return refuse(kNoRightMessage);
         if (!f.exists) return refuse(QStringLiteral("请选择要更换的餐台。"));
-        if (f.state == u"可用" || f.state == u"预订") return refuse(kNotOpened);
-        if (f.state == u"停用") return refuse(kDisabled);
-        if (f.state != u"占用") return {};
+        if (f.state == TableState::Free || f.state == TableState::Reserved) return refuse(kNotOpened);
+        if (f.state == TableState::Disabled) return refuse(kDisabled);
+        if (f.state != TableState::Occupied) return {};
         if (f.merged) return refuse(QStringLiteral("并单的餐台禁止换台。"));
         return withLock(Screen::ChangeTable);
     case TableCommand::DoubleClick:
         if (!f.exists) return {};
-        if (f.state == u"可用") return allowed(kOpenRight) ? openBill() : refuse(kNoRightMessage);
-        if (f.state == u"预订") return allowed(kOpenRight) ? screenOnly(Screen::ReservationSituation) : refuse(kNoRightMessage);
-        if (f.state == u"停用") return refuse(kDisabled);
-        if (f.state == u"占用") return allowed(kAddRight) ? orderEntry() : refuse(kNoRightMessage);
+        if (f.state == TableState::Free) return allowed(kOpenRight) ? openBill() : refuse(kNoRightMessage);
+        if (f.state == TableState::Reserved) return allowed(kOpenRight) ? screenOnly(Screen::ReservationSituation) : refuse(kNoRightMessage);
+        if (f.state == TableState::Disabled) return refuse(kDisabled);
+        if (f.state == TableState::Occupied) return allowed(kAddRight) ? orderEntry() : refuse(kNoRightMessage);
         return {};
     default:
         break;

@@ -2,6 +2,9 @@
 
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/tables.h"
+#include "data/states.h"
+#include "data/records.h"
 #include "data/limits.h"
 #include "data/password.h"
 #include "data/settings.h"
@@ -20,23 +23,24 @@ QString WriteOpeningCash(const QString& text) {
 QStringList LoginService::operatorNames() {
     QStringList names;
     for (const Row r : m_main.query(QStringLiteral("SELECT 操作员姓名 FROM czyh ORDER BY 操作员编号")))
-        names << r.text(0);
+        names << r.text(tbl::czyh::loginName);
     return names;
 }
 
 LoginOutcome LoginService::checkPassword(const QString& name, const QString& password) {
     LoginOutcome out;
-    const RowSet rs = m_main.query(QStringLiteral("SELECT * FROM czyh WHERE 操作员姓名 = ?"), {name});
+    const RowSet rs = m_main.query(QStringLiteral("SELECT ") + rec::Operator::selectColumns() + QStringLiteral(" FROM czyh WHERE 操作员姓名 = ?"),
+                                   {name});
     if (rs.isEmpty()) return out;
-    const Row op = rs.first();
-    if (op.text(3).trimmed() == u"停用") {
+    const rec::Operator op = rec::Operator::fromRow(rs.first());
+    if (op.operatorState == Availability::Suspended) {
         out.kind = LoginOutcome::Disabled;
         out.message = QStringLiteral("此操作员已经停用！");
         out.title = QStringLiteral("系统提示");
         return out;
     }
-    const QString stored = op.text(2);
-    const bool nameOk = name.trimmed() == op.text(1).trimmed();
+    const QString stored = op.operatorPassword;
+    const bool nameOk = name.trimmed() == op.loginName.trimmed();
     if (!nameOk || !password::verify(password, stored)) {
         if (m_wrong > 3) {
             out.kind = LoginOutcome::TooManyWrong;
@@ -52,7 +56,7 @@ LoginOutcome LoginService::checkPassword(const QString& name, const QString& pas
     }
     // A password still kept as plain text from older data is replaced by its hash.
     if (!password::isHash(stored.trimmed()))
-        m_main.exec(QStringLiteral("UPDATE czyh SET 操作员密码 = ? WHERE 操作员姓名 = ?"), {password::hash(password), op.text(1)});
+        m_main.exec(QStringLiteral("UPDATE czyh SET 操作员密码 = ? WHERE 操作员姓名 = ?"), {password::hash(password), op.loginName});
     out.kind = LoginOutcome::Ok;
     return out;
 }
@@ -61,7 +65,7 @@ void LoginService::recordLogin(const QString& name) {
     const RowSet rs = m_main.query(QStringLiteral("SELECT 操作员编号, 操作员姓名 FROM czyh WHERE 操作员姓名 = ?"), {name});
     if (rs.isEmpty()) throw DbError(QStringLiteral("找不到操作员：") + name);
     m_main.exec(QStringLiteral("INSERT INTO czydlxx (操作员编号, 操作员姓名, 登录时间) VALUES (?, ?, ?)"),
-                {rs.first().text(0), rs.first().text(1), timestampText()});
+                {rs.first().text(tbl::czyh::operatorNo), rs.first().text(tbl::czyh::loginName), timestampText()});
     ClearStaleLocks(m_main, m_lock);
 }
 
@@ -77,30 +81,36 @@ void LoginService::startShift(const QString& name) {
 }
 
 void LoginService::loadHouseSettings(SessionState& s) {
-    struct Setting { const char16_t* table; const char16_t* c0; const char16_t* c1; };
-    auto firstRow = [this](const QString& table) -> std::optional<QVariantList> {
-        const RowSet rs = m_main.query(QStringLiteral("SELECT * FROM ") + table);
+    // Each settings table keeps one row; an emptied one gets its row back and the defaults
+    // apply until it is set.
+    auto firstRow = [this](QStringView table, const QString& columns) -> std::optional<Row> {
+        const QString t = table.toString();
+        const RowSet rs = m_main.query(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + t);
         if (rs.isEmpty()) {
-            // An emptied settings table gets its row back; the defaults apply until it is set.
-            m_main.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES"));
+            m_main.exec(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" DEFAULT VALUES"));
             return std::nullopt;
         }
-        return QVariantList{rs.first().value(0), rs.first().value(1)};
+        return rs.first();
     };
-    auto textOr = [](const QVariant& v, const QString& def) { return v.isNull() || v.toString().isEmpty() ? def : v.toString(); };
-
-    if (auto r = firstRow(QStringLiteral("jzqzsz"))) {
-        s.roundingState = textOr(r->at(0), QStringLiteral("停用"));
-        s.roundingMode = textOr(r->at(1), QStringLiteral("T"));
-    } else { s.roundingState = QStringLiteral("停用"); s.roundingMode = QStringLiteral("T"); }
-    if (auto r = firstRow(QStringLiteral("mlsz"))) {
-        s.zeroingState = textOr(r->at(0), QStringLiteral("停用"));
-        s.zeroingLimit = Money::fromDb(r->at(1));
-    } else { s.zeroingState = QStringLiteral("停用"); s.zeroingLimit = Money(); }
-    if (auto r = firstRow(QStringLiteral("jfsz"))) {
-        s.pointsState = textOr(r->at(0), QStringLiteral("停用"));
-        s.yuanPerPoint = r->at(1).toInt();
-    } else { s.pointsState = QStringLiteral("停用"); s.yuanPerPoint = 0; }
+    const QString off = toText(OnOff::Off);
+    s.roundingState = off; s.roundingMode = toText(Flag::True);
+    s.zeroingState = off; s.zeroingLimit = Money();
+    s.pointsState = off; s.yuanPerPoint = 0;
+    if (auto r = firstRow(tbl::jzqzsz::name, rec::RoundingSetting::selectColumns())) {
+        const rec::RoundingSetting v = rec::RoundingSetting::fromRow(*r);
+        if (v.roundingState) s.roundingState = toText(*v.roundingState);
+        if (v.roundingMode) s.roundingMode = toText(*v.roundingMode);
+    }
+    if (auto r = firstRow(tbl::mlsz::name, rec::ZeroingSetting::selectColumns())) {
+        const rec::ZeroingSetting v = rec::ZeroingSetting::fromRow(*r);
+        if (v.zeroingState) s.zeroingState = toText(*v.zeroingState);
+        s.zeroingLimit = v.zeroingAmount;
+    }
+    if (auto r = firstRow(tbl::jfsz::name, rec::PointsSetting::selectColumns())) {
+        const rec::PointsSetting v = rec::PointsSetting::fromRow(*r);
+        if (v.pointsState) s.pointsState = toText(*v.pointsState);
+        s.yuanPerPoint = v.yuanPerPoint;
+    }
 }
 
 void LoginService::loadRights(const QString& name, SessionState& s) {
@@ -114,13 +124,13 @@ int LoginService::expireMembers() {
     // One statement: members whose expiry date lies before today. Dates are "yyyy-mm-dd" text.
     return m_main.exec(QStringLiteral("UPDATE hyb SET 当前状态 = ? WHERE 启动失效日期 = ? AND 失效日期 <> '' "
                                       "AND 失效日期 < ? AND 当前状态 <> ?"),
-                       {QStringLiteral("停用"), QStringLiteral("是"), todayText(), QStringLiteral("停用")});
+                       {toText(Availability::Suspended), toText(YesNo::Yes), todayText(), toText(Availability::Suspended)});
 }
 
 void LoginService::loadSession(const QString& name, SessionState& s) {
     const RowSet rs = m_main.query(QStringLiteral("SELECT 操作员编号, 操作员姓名 FROM czyh WHERE 操作员姓名 = ?"), {name});
-    s.operatorName = rs.isEmpty() ? name : rs.first().text(1);
-    s.operatorNumber = rs.isEmpty() ? QString() : rs.first().text(0);
+    s.operatorName = rs.isEmpty() ? name : rs.first().text(tbl::czyh::loginName);
+    s.operatorNumber = rs.isEmpty() ? QString() : rs.first().text(tbl::czyh::operatorNo);
     loadHouseSettings(s);
     LoadStationSettings(s);
     loadRights(name, s);

@@ -2,6 +2,7 @@
 
 #include "service/open_bill.h"
 #include "data/clock.h"
+#include "data/records.h"
 #include "data/table_lock.h"
 #include "data/database.h"
 #include "data/password.h"
@@ -469,16 +470,18 @@ Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* le
 
     for (const ConsumptionLine& l : lines) {
         if (!l.commission) continue;
-        const RowSet rates = db.query(QStringLiteral("SELECT 员工编号, 员工姓名, 提成金额 FROM ygtc WHERE 商品编号 = ? ORDER BY ID"), {l.product});
+        const RowSet rates = db.query(QStringLiteral("SELECT ") + rec::CommissionSetting::selectColumns() +
+                                          QStringLiteral(" FROM ygtc WHERE 商品编号 = ? ORDER BY ID"), {l.product});
         for (const Row r : rates) {
-            const Money rate = Money::fromDb(r.value(2));
+            const rec::CommissionSetting c = rec::CommissionSetting::fromRow(r);
+            const Money rate = c.commission;
             if (!(rate > Money())) continue;
-            const bool onDuty = r.text(0) == u"DB0000";
+            const bool onDuty = c.employeeNo == u"DB0000";
             const Money amount = rate.times(l.quantity);
             commissionTotal += amount;
             db.exec(QStringLiteral("INSERT INTO tcb (员工编号, 员工姓名, 结账单号, 结账日期, 结账时间, 商品编号, 商品名称, 销售数量, 提成金额) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {onDuty ? waiterNumber : r.text(0), onDuty ? waiter : r.text(1), billNumber, today, time, l.product,
+                    {onDuty ? waiterNumber : c.employeeNo, onDuty ? waiter : c.employeeName, billNumber, today, time, l.product,
                      l.shownName(), l.quantity, amount.toDb()});
         }
     }
