@@ -387,3 +387,82 @@ TEST_P(CheckoutTest, ReceiptMergesAndNetsLines) {
     EXPECT_EQ(GetMC(QStringLiteral("宫保鸡丁ABC"), 9), QStringLiteral("宫保鸡丁A"));
     EXPECT_EQ(GetMC(QStringLiteral("宫保鸡丁"), 7), QStringLiteral("宫保鸡"));
 }
+
+TEST_P(CheckoutTest, RoomChargeAndBillNumberCases) {
+    // 全天: one period over the whole day at 10 per hour.
+    db().exec(QStringLiteral("INSERT INTO jflx (name, A, A_E, AM) VALUES ('全天', ?, '24:00:00', ?)"), {true, yuan("10").toDb()});
+    db().exec(QStringLiteral("UPDATE ctb SET 计费方式 = '全天' WHERE 餐台编号 = 'V2'"));
+    struct Case { const char* name; QDateTime opened, settled; const char* charge; };
+    const Case cases[] = {
+        // 119 minutes (19.8333) + 10 minutes (1.6667) = 21.5000, not 21.4999: rounds to 22.
+        {"across midnight", at(2, 22, 0), at(3, 0, 10), "22"},
+        // Exactly one day later: one day's charge (1439 min = 239.8333), no second day.
+        {"a whole day", at(2, 18, 0), at(3, 18, 0), "240"},
+        {"under two minutes", at(2, 18, 0), at(2, 18, 1), "0"},
+        {"same day", at(2, 18, 0), at(2, 19, 30), "15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("V2", c.opened);
+        clockAt = c.settled;
+        EXPECT_EQ(Checkout::forTable(db(), s, QStringLiteral("V2")).roomCharge, yuan(c.charge));
+    }
+
+    // Past the 9999th bill of a day the serial grows a digit and stays in its day.
+    clockAt = at(2, 20, 0);
+    db().exec(QStringLiteral("INSERT INTO zdb (结账单号, 结算日期) VALUES ('JZ202605029999', '2026-05-02'), ('JZ202605030001', '2026-05-03')"));
+    EXPECT_EQ(NextBillNumber(db(), clockAt.date()), QStringLiteral("JZ2026050210000"));
+    db().exec(QStringLiteral("INSERT INTO zdb (结账单号, 结算日期) VALUES ('JZ2026050210000', '2026-05-02')"));
+    EXPECT_EQ(NextBillNumber(db(), clockAt.date()), QStringLiteral("JZ2026050210001"));
+    EXPECT_EQ(BillNumberAfter(QStringLiteral("JZ202605020041")), QStringLiteral("JZ202605020042"));
+    EXPECT_EQ(NextBillNumber(db(), QDate(2026, 5, 4)), QStringLiteral("JZ202605040001"));
+}
+
+TEST_P(CheckoutTest, RefusedInputsAndAnUnknownCommitChangeNothingSilently) {
+    order("A1", "1", 1);
+    // The logic refuses what the boxes should have stopped.
+    {
+        const LeasePtr lease = kwtest::leaseOf(stores, {QStringLiteral("A1")});
+        OrderEntry e(db(), s, QStringLiteral("A1"), QStringLiteral("小李"), lease);
+        const ProductChoice dish = e.products().first();
+        struct Bad { double qty; const char* message; };
+        for (const Bad& b : {Bad{1e13, "数量过大！"}, Bad{-1, "数量不能为负数！"}, Bad{std::nan(""), "数量只能输入数字！"},
+                             Bad{0, "消费数量不能为0！"}})
+            EXPECT_EQ(e.add(dish, b.qty).message(), QString::fromUtf8(b.message)) << b.qty;
+        ProductChoice gone = dish;
+        gone.number = QStringLiteral("999");
+        EXPECT_TRUE(e.add(gone, 1).refused());
+        EXPECT_EQ(ConfirmReturn(db(), *lease, s, key("A1", "1", "1"), 1e13, QStringLiteral("退")).message(), QStringLiteral("数量过大！"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM xfb")).toInt(), 1);
+    }
+    // Without the table's lease nothing is changed.
+    Stores other = openAgain();
+    other.lock->setLockOwner(QStringLiteral("other-host/1"));
+    const LeasePtr elsewhere = kwtest::leaseOf(other, {QStringLiteral("V1")});
+    EXPECT_EQ(GiftLine(db(), *elsewhere, key("A1", "1", "1")).message(), QStringLiteral("餐台正在被操作！请稍后重试。"));
+
+    // A commit whose answer is lost says so: the bill may be stored, and here it is.
+    Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
+    c.setPayment(QStringLiteral("50"));
+    const LeasePtr lease = kwtest::leaseOf(stores, c.tables);
+    db().injectLostCommit();
+    try {
+        (void)c.settle(db(), lease.get());
+        ADD_FAILURE() << "no error";
+    } catch (const CommitUnknownError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("与数据库的连接中断，无法确认")));
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdb")).toInt(), 1);
+}
+
+TEST_P(CheckoutTest, APlainCardPasswordIsHashedOnItsFirstGoodUse) {
+    member("M7", "金卡", "存储卡", "10", "是", QStringLiteral("246810"));
+    Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
+    const QString wrong = QStringLiteral("111111"), right = QStringLiteral("246810");
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("M7"), &wrong).kind, MemberLookup::WrongPassword);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 密码 FROM hyb WHERE 会员编号 = 'M7'")).toString(), right);
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("M7"), &right).kind, MemberLookup::Found);
+    const QString stored = db().scalar(QStringLiteral("SELECT 密码 FROM hyb WHERE 会员编号 = 'M7'")).toString();
+    EXPECT_TRUE(password::isHash(stored));
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("M7"), &right).kind, MemberLookup::Found);
+}
