@@ -1,6 +1,8 @@
 // Store access on both engines: bound values, retry, transactions and the portable SQL forms.
 #include "support/store_fixture.h"
 
+#include <QTcpServer>
+
 using namespace kw;
 
 class StoreAccess : public kwtest::StoreTest {};
@@ -124,4 +126,41 @@ TEST_P(StoreAccess, MoneyIsExactThroughAtomicAdds) {
     for (int i = 0; i < 1000; ++i)
         db().exec(QStringLiteral("UPDATE ctb SET 消费金额 = 消费金额 + ? WHERE 餐台编号 = 'A1'"), {Money::parse(QStringLiteral("0.1"), nullptr).toDb()});
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))), Money::fromYuan(100));
+}
+
+TEST_P(StoreAccess, ALostConnectionIsReopenedWritesAreNeverRunTwice) {
+    addOperator(db(), QStringLiteral("1"), QStringLiteral("甲"));
+    if (GetParam() == kwtest::EngineParam::PostgreSQL) {
+        // The server drops this connection, as a restart or a network outage does.
+        Stores admin = openAgain();
+        admin.main->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                        "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        // A write on the dead connection goes to the caller: it is not repeated blindly.
+        EXPECT_THROW(db().exec(QStringLiteral("UPDATE czyh SET 操作员状态 = ? WHERE 操作员编号 = '1'"), {QStringLiteral("停用")}), DbError);
+        // The next statement finds a working connection again.
+        EXPECT_EQ(db().exec(QStringLiteral("UPDATE czyh SET 操作员状态 = ? WHERE 操作员编号 = '1'"), {QStringLiteral("停用")}), 1);
+        admin.main->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                        "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        // A read is simply read again on a new connection.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT 操作员状态 FROM czyh WHERE 操作员编号 = '1'")).toString(), QStringLiteral("停用"));
+    } else {
+        // A store in a shared folder runs with a rollback journal, a local one with WAL.
+        EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("wal"));
+        const QString shared = home.path() + QStringLiteral("/shared");
+        Stores s = OpenSqliteStores(shared, true, true);
+        EXPECT_EQ(s.main->scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("delete"));
+        EXPECT_EQ(s.lock->scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("delete"));
+    }
+}
+
+TEST(PostgresConnect, AServerThatNeverAnswersGivesUpInsteadOfHanging) {
+    // A listener that accepts and then stays silent: without a connect timeout, opening
+    // would wait for ever (the test's own time limit would end it as a failure).
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    StoreConfig c;
+    c.engine = Engine::PostgreSQL;
+    // No connect_timeout in the configuration: the store's own default applies.
+    c.pgConnection = QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=x").arg(silent.serverPort());
+    EXPECT_THROW(Database(c, false), DbError);
 }
