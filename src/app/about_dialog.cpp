@@ -16,15 +16,9 @@
 
 namespace kw {
 
-QString AboutDialog::webAddress() {
-    const QString v = ReadSetting(QStringLiteral("dt"), QStringLiteral("zy"));
-    return v.isEmpty() ? QStringLiteral("https://www.example.com/") : v;
-}
+QString AboutDialog::webAddress() { return HouseWebAddress(); }
 
-QString AboutDialog::mailAddress() {
-    const QString v = ReadSetting(QStringLiteral("dt"), QStringLiteral("yx"));
-    return v.isEmpty() ? QStringLiteral("service@example.com") : v;
-}
+QString AboutDialog::mailAddress() { return HouseMailAddress(); }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("aboutDialog"));

@@ -107,4 +107,14 @@ const QStringList& rightColumns() {
     return cols;
 }
 
+QString HouseWebAddress() {
+    const QString v = ReadSetting(QStringLiteral("dt"), QStringLiteral("zy"));
+    return v.isEmpty() ? QStringLiteral("https://www.example.com/") : v;
+}
+
+QString HouseMailAddress() {
+    const QString v = ReadSetting(QStringLiteral("dt"), QStringLiteral("yx"));
+    return v.isEmpty() ? QStringLiteral("service@example.com") : v;
+}
+
 } // namespace kw

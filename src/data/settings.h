@@ -62,6 +62,11 @@ struct SessionState {
 };
 SessionState& session();
 
+// The house's web address and e-mail (KW.ini [dt] zy, yx), shown in the about box and printed
+// on receipts.
+QString HouseWebAddress();
+QString HouseMailAddress();
+
 // Reads the station's keys of KW.ini into the session, with their defaults.
 void LoadStationSettings(SessionState& s);
 PrinterSettings ReadPrinterSettings(bool kitchen);

@@ -14,7 +14,6 @@
 #include <QThread>
 #include <QWidget>
 #include <memory>
-#include "app/about_dialog.h"
 #include "data/clock.h"
 #include "data/settings.h"
 #include "service/checkout.h"
@@ -146,7 +145,7 @@ bool printReceipt(QWidget* parent, const Checkout& c) {
         return true;
     }
 
-    const ReceiptDoc doc = BuildReceipt(c, front, now(), AboutDialog::webAddress());
+    const ReceiptDoc doc = BuildReceipt(c, front, now(), HouseWebAddress());
     const QString width = front.width;
     auto error = std::make_shared<QString>();
     // Spooling can stall on a busy print server: it runs in a thread of its own, and the
