@@ -73,7 +73,7 @@ ReturnDialog::ReturnDialog(const LineKey& key, const ConsumptionLine& line, std:
 }
 
 bool ReturnDialog::checkQuantity() {
-    const QString refusal = ReturnQuantityRefusal(m_line, m_quantity->number());
+    const QString refusal = ReturnQuantityRefusal(m_line, m_quantity->number()).message();
     if (refusal.isEmpty()) return true;
     m_checking = true;
     m_quantity->setText(QStringLiteral("0"));

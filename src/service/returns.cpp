@@ -19,17 +19,17 @@ std::optional<ConsumptionLine> FindLine(Database& db, const LineKey& key) {
     return lines::find(db, key.table, key.product, key.orderId);
 }
 
-QString ReturnRefusal(const ConsumptionLine& line) {
-    if (line.isReturn()) return QStringLiteral("此消费商品已经退单！");
-    if (!(line.quantity > line.returned)) return QStringLiteral("此消费商品数量已经退完！");
+Refusal ReturnRefusal(const ConsumptionLine& line) {
+    if (line.isReturn()) return Refusal::because(QStringLiteral("此消费商品已经退单！"));
+    if (!(line.quantity > line.returned)) return Refusal::because(QStringLiteral("此消费商品数量已经退完！"));
     return {};
 }
 
 double Returnable(const ConsumptionLine& line) { return line.quantity - line.returned; }
 
-QString ReturnQuantityRefusal(const ConsumptionLine& line, double quantity) {
+Refusal ReturnQuantityRefusal(const ConsumptionLine& line, double quantity) {
     if (quantity > Returnable(line) + kQuantityTolerance)
-        return QStringLiteral("此消费商品可退数量为：") + formatQuantity(Returnable(line));
+        return Refusal::because(QStringLiteral("此消费商品可退数量为：") + formatQuantity(Returnable(line)));
     return {};
 }
 
@@ -49,8 +49,8 @@ Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState&
     const std::optional<ConsumptionLine> found = FindLine(db, key);
     if (!found) return Refusal::because(kLineGoneMessage);
     const ConsumptionLine& line = *found;
-    if (const QString r = ReturnRefusal(line); !r.isEmpty()) return Refusal::because(r);
-    if (const QString r = ReturnQuantityRefusal(line, quantity); !r.isEmpty()) return Refusal::because(r);
+    if (Refusal r = ReturnRefusal(line)) return r;
+    if (Refusal r = ReturnQuantityRefusal(line, quantity)) return r;
 
     // The guard is the statement itself: what was read above protects nothing on an engine
     // that lets another connection change the line meanwhile.
@@ -61,7 +61,7 @@ Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState&
         tx.rollback();
         const std::optional<ConsumptionLine> now = FindLine(db, key);
         if (!now) return Refusal::because(kLineGoneMessage);
-        if (const QString r = ReturnRefusal(*now); !r.isEmpty()) return Refusal::because(r);
+        if (Refusal r = ReturnRefusal(*now)) return r;
         return Refusal::because(QStringLiteral("此消费商品可退数量为：") + formatQuantity(Returnable(*now)));
     }
     ConsumptionLine ret = line;   // table, category, product, prices, commission, operator, tracked stay
@@ -87,9 +87,9 @@ Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState&
     return {};
 }
 
-QString GiftRefusal(const ConsumptionLine& line) {
-    if (line.returned != 0) return QStringLiteral("此消费商品执行过退单操作，不能赠送！");
-    if (line.isReturn()) return QStringLiteral("此消费商品已经退单！");
+Refusal GiftRefusal(const ConsumptionLine& line) {
+    if (line.returned != 0) return Refusal::because(QStringLiteral("此消费商品执行过退单操作，不能赠送！"));
+    if (line.isReturn()) return Refusal::because(QStringLiteral("此消费商品已经退单！"));
     return {};
 }
 
@@ -113,7 +113,7 @@ Refusal GiftLine(Database& db, const TableLease& lease, const LineKey& key) {
     const std::optional<ConsumptionLine> found = FindLine(db, key);
     if (!found) return Refusal::because(kLineGoneMessage);
     ConsumptionLine l = *found;
-    if (const QString r = GiftRefusal(l); !r.isEmpty()) return Refusal::because(r);
+    if (Refusal r = GiftRefusal(l)) return r;
     if (l.isGift()) return Refusal::because(QStringLiteral("此消费商品已经赠送！"));
     l.state = LineState::Gift;
     l.ratio = 0;
@@ -151,8 +151,9 @@ Refusal CancelGift(Database& db, const TableLease& lease, const LineKey& key) {
     return {};
 }
 
-QString CancelBillRefusal(Database& db, const QString& table) {
-    if (!db.query(QStringLiteral("SELECT 1 FROM xfb WHERE 餐台编号 = ?"), {table}).isEmpty()) return kBillHasLinesMessage;
+Refusal CancelBillRefusal(Database& db, const QString& table) {
+    if (!db.query(QStringLiteral("SELECT 1 FROM xfb WHERE 餐台编号 = ?"), {table}).isEmpty())
+        return Refusal::because(kBillHasLinesMessage);
     return {};
 }
 
@@ -173,7 +174,7 @@ Refusal CancelBill(Database& db, const TableLease& lease, const QString& table, 
                           {state, table, QStringLiteral("占用"), table});
     if (n != 1) {
         tx.rollback();
-        if (const QString r = CancelBillRefusal(db, table); !r.isEmpty()) return Refusal::because(r);
+        if (Refusal r = CancelBillRefusal(db, table)) return r;
         return Refusal::because(QStringLiteral("此餐台尚未开单，请选择开单的餐台！"));
     }
     tx.commit();

@@ -17,11 +17,11 @@ struct LineKey { QString table, product, orderId; };
 
 inline const QString kLineGoneMessage = QStringLiteral("此消费商品已不存在，请刷新后重试。");
 
-// Opening the return screen: refusal text, or empty with the line.
-QString ReturnRefusal(const ConsumptionLine& line);
+// Opening the return screen: a refusal, or none when the line may be returned from.
+Refusal ReturnRefusal(const ConsumptionLine& line);
 double Returnable(const ConsumptionLine& line);
 // Leaving the quantity box: a quantity above the returnable one gives this message.
-QString ReturnQuantityRefusal(const ConsumptionLine& line, double quantity);
+Refusal ReturnQuantityRefusal(const ConsumptionLine& line, double quantity);
 // The question asked before the return is stored.
 QString ReturnQuestion(const ConsumptionLine& line, double quantity);
 // The line's returned quantity grows, a negative return line is added, and the stock comes
@@ -29,15 +29,15 @@ QString ReturnQuestion(const ConsumptionLine& line, double quantity);
 Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState& s, const LineKey& key, double quantity,
                       const QString& remark, ConsumptionLine* added = nullptr);
 
-QString GiftRefusal(const ConsumptionLine& line);
+Refusal GiftRefusal(const ConsumptionLine& line);
 QString GiftQuestion(const ConsumptionLine& line);
 Refusal GiftLine(Database& db, const TableLease& lease, const LineKey& key);
 QString CancelGiftQuestion(const ConsumptionLine& line);
 Refusal CancelGift(Database& db, const TableLease& lease, const LineKey& key);
 
 inline const QString kBillHasLinesMessage = QStringLiteral("账单已经消费，禁止此项操作！");
-// "账单已经消费，禁止此项操作！" when the table has lines, else empty.
-QString CancelBillRefusal(Database& db, const QString& table);
+// "账单已经消费，禁止此项操作！" when the table has lines.
+Refusal CancelBillRefusal(Database& db, const QString& table);
 // Frees an occupied table without lines: "预订" when a pending reservation exists, else
 // "可用" goes to freedState. Lines and state are checked by the freeing statement itself.
 Refusal CancelBill(Database& db, const TableLease& lease, const QString& table, QString* freedState = nullptr);

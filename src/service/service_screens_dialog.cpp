@@ -70,7 +70,7 @@ bool returnDishScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease
     try {
         const std::optional<ConsumptionLine> line = FindLine(mainStore(), key);
         if (!line) { ui::info(parent, kLineGoneMessage); return true; }
-        if (const QString r = ReturnRefusal(*line); !r.isEmpty()) { ui::info(parent, r); return false; }
+        if (refused(parent, ReturnRefusal(*line))) return false;
         ReturnDialog d(key, *line, lease, parent);
         d.exec();
         return d.returned();
@@ -84,7 +84,7 @@ bool giftDishScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease) 
     try {
         const std::optional<ConsumptionLine> line = FindLine(mainStore(), key);
         if (!line) { ui::info(parent, kLineGoneMessage); return true; }
-        if (const QString r = GiftRefusal(*line); !r.isEmpty()) { ui::info(parent, r); return false; }
+        if (refused(parent, GiftRefusal(*line))) return false;
         if (!ui::ask(parent, GiftQuestion(*line))) return false;
         refused(parent, GiftLine(mainStore(), *lease, key));
     } catch (const DbError& e) {
@@ -107,7 +107,7 @@ bool cancelGiftScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease
 
 bool cancelBillScreen(QWidget* parent, const QString& table, const LeasePtr& lease) {
     try {
-        if (const QString r = CancelBillRefusal(mainStore(), table); !r.isEmpty()) { ui::info(parent, r); return false; }
+        if (refused(parent, CancelBillRefusal(mainStore(), table))) return false;
         if (!ui::ask(parent, QStringLiteral("确定退单吗？"), ui::kInfoTitle, QMessageBox::Question)) return false;
         refused(parent, CancelBill(mainStore(), *lease, table));
     } catch (const DbError& e) {

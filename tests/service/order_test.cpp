@@ -174,7 +174,7 @@ TEST_P(Service, ReturnsSplitLinesAndRestoreStock) {
     add(e, pick(e, "9"), 3);
     const LineKey beer{QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("1")};
     ConsumptionLine line = *FindLine(db(), beer);
-    EXPECT_EQ(ReturnQuantityRefusal(line, 6), QStringLiteral("此消费商品可退数量为：5"));
+    EXPECT_EQ(ReturnQuantityRefusal(line, 6).message(), QStringLiteral("此消费商品可退数量为：5"));
     EXPECT_EQ(ConfirmReturn(db(), *a1, s, beer, 2, QStringLiteral("  ")).message(), QStringLiteral("请填写退单备注："));
     EXPECT_EQ(ConfirmReturn(db(), *a1, s, beer, 0, QStringLiteral("坏了")).message(), QStringLiteral("退单数量不能为：0"));
     ConsumptionLine ret;
@@ -189,8 +189,8 @@ TEST_P(Service, ReturnsSplitLinesAndRestoreStock) {
     const ConsumptionLine stored = *FindLine(db(), {QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("3")});
     EXPECT_EQ(stored.state, LineState::Returned);
     EXPECT_TRUE(stored.served);
-    EXPECT_EQ(ReturnRefusal(stored), QStringLiteral("此消费商品已经退单！"));
-    EXPECT_EQ(GiftRefusal(line), QStringLiteral("此消费商品执行过退单操作，不能赠送！"));
+    EXPECT_EQ(ReturnRefusal(stored).message(), QStringLiteral("此消费商品已经退单！"));
+    EXPECT_EQ(GiftRefusal(line).message(), QStringLiteral("此消费商品执行过退单操作，不能赠送！"));
     // 24 − 5 − 3×3 + 2
     EXPECT_DOUBLE_EQ(stock("2"), 12.0);
 
@@ -202,9 +202,9 @@ TEST_P(Service, ReturnsSplitLinesAndRestoreStock) {
     add(e, pick(e, "1"), 10);
     const LineKey dish{QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("5")};
     EXPECT_EQ(ConfirmReturn(db(), *a1, s, dish, 2, QStringLiteral("a")).message(), QString());
-    EXPECT_EQ(ReturnRefusal(*FindLine(db(), dish)), QString());
+    EXPECT_EQ(ReturnRefusal(*FindLine(db(), dish)).message(), QString());
     EXPECT_EQ(ConfirmReturn(db(), *a1, s, dish, 8, QStringLiteral("b")).message(), QString());
-    EXPECT_EQ(ReturnRefusal(*FindLine(db(), dish)), QStringLiteral("此消费商品数量已经退完！"));
+    EXPECT_EQ(ReturnRefusal(*FindLine(db(), dish)).message(), QStringLiteral("此消费商品数量已经退完！"));
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))),
               yuan("30") + yuan("176"));   // 5 − 2 beers, 3 − 1 set meals, dishes all returned
 }
@@ -233,7 +233,7 @@ TEST_P(Service, GiftAndCancelGiftReprice) {
 TEST_P(Service, CancelBillOnlyWithoutLines) {
     OrderEntry e = entryA1();
     add(e, pick(e, "1"), 1);
-    EXPECT_EQ(CancelBillRefusal(db(), QStringLiteral("A1")), QStringLiteral("账单已经消费，禁止此项操作！"));
+    EXPECT_EQ(CancelBillRefusal(db(), QStringLiteral("A1")).message(), QStringLiteral("账单已经消费，禁止此项操作！"));
     EXPECT_EQ(CancelBill(db(), *a1, QStringLiteral("A1")).message(), QStringLiteral("账单已经消费，禁止此项操作！"));
     open({QStringLiteral("A2")}, {QStringLiteral("2"), QStringLiteral("001"), QStringLiteral("小李"), {}});
     QString freed;
