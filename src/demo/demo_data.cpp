@@ -1,4 +1,4 @@
-#include "backoffice/demo_data.h"
+#include "demo/demo_data.h"
 
 #include <QDate>
 #include <QDateTime>

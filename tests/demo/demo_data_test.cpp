@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <QSet>
 #include <map>
-#include "backoffice/demo_data.h"
+#include "demo/demo_data.h"
 #include "data/clock.h"
 #include "data/money.h"
 
