@@ -28,6 +28,8 @@
 #include "service/open_bill_dialog.h"
 #include "ui/numeric_edit.h"
 #include "service/order_entry_dialog.h"
+#include "service/product_list_model.h"
+#include "service/product_list_view.h"
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/memo_widget.h"
@@ -472,10 +474,12 @@ TEST_P(BoardGuiTest, OpenAFreeTableAndOrderThreeItemsFromTheBoard) {
     script.on<kw::OrderEntryDialog>([](kw::OrderEntryDialog* d) {
         const struct { const char* no; const char* qty; } items[] = {{"901", "3"}, {"902", "1"}, {"903", "2"}};
         for (const auto& it : items) {
-            bool found = false;
-            for (int r = 0; r < d->productGrid()->rowCount() && !found; ++r)
-                if (d->productGrid()->cell(r, 0) == u(it.no)) { d->productGrid()->selectRow(r); found = true; }
-            ASSERT_TRUE(found) << it.no;
+            // By number from the search box: the list opens on one category only.
+            d->searchBox()->setText(u(it.no));
+            QTest::keyClick(d->searchBox(), Qt::Key_Return);
+            const int row = d->productModel()->rowOf(u(it.no));
+            ASSERT_GE(row, 0) << it.no;
+            d->productList()->selectRow(row);
             d->addButton()->click();
             d->quantityBox()->setText(u(it.qty));
             d->confirmButton()->click();
@@ -488,7 +492,12 @@ TEST_P(BoardGuiTest, OpenAFreeTableAndOrderThreeItemsFromTheBoard) {
     EXPECT_TRUE(script.finished());
 
     // 3 × 2 + 88 + 2 × 8
-    EXPECT_TRUE(QTest::qWaitFor([&] { const kw::BoardItem* i = b->item(u("A01")); return i && i->state == u("占用"); }, 5000));
+    // The forced refill after the screens is queued; a timed refill may have shown the
+    // table occupied before its lines were stored, so wait for the amount itself.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const kw::BoardItem* i = b->item(u("A01"));
+        return i && i->state == u("占用") && i->columns.value(6) == u("110.00");
+    }, 5000));
     const kw::BoardItem* a01 = b->item(u("A01"));
     ASSERT_NE(a01, nullptr);
     EXPECT_EQ(a01->columns.value(6), u("110.00"));
