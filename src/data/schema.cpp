@@ -243,9 +243,10 @@ const Index kMainIndexes[] = {
     {false, u"thxx", u"退货单号"}, {false, u"thxx", u"退货日期"},
     {true, u"dbb", u"调拨单号"}, {false, u"dbb", u"调拨日期"}, {false, u"dbxx", u"调拨单号"},
     {true, u"xhb", u"出库单号"}, {false, u"xhb", u"出库日期"}, {false, u"xhck", u"出库单号"},
-    // Version 2. Order entry: short-code prefix search, and a category's products in
-    // entry order one window at a time. One line number per table. Member expiry sweep.
-    {false, u"spb", u"商品简拼"}, {false, u"spb", u"商品类别, ID"},
+    // Version 2. Order entry: short-code prefix search, a category's products in entry
+    // order one window at a time, names scanned without reading whole rows. One line number
+    // per table. Member expiry sweep.
+    {false, u"spb", u"商品简拼"}, {false, u"spb", u"商品类别, ID"}, {false, u"spb", u"商品名称, ID"},
     {true, u"xfb", u"餐台编号, 点菜ID"}, {false, u"hyb", u"失效日期"},
 };
 
@@ -302,7 +303,7 @@ const std::vector<std::function<void(Database&)>>& steps() {
         // keeps the step harmless on a store that has some of them already. A store whose
         // xfb holds one line number twice for a table fails here and stays at version 1.
         [](Database& db) {
-            constexpr std::size_t kFirst = 46, kEnd = kFirst + 4;
+            constexpr std::size_t kFirst = 46, kEnd = kFirst + 5;
             static_assert(std::size(kMainIndexes) >= kEnd);
             QHash<QString, int> perTable;
             for (std::size_t i = 0; i < kEnd; ++i) {

@@ -1,5 +1,7 @@
 #include "service/order_entry.h"
 
+#include <algorithm>
+#include <optional>
 #include "app/board.h"
 #include "data/clock.h"
 #include "data/database.h"
@@ -95,14 +97,25 @@ QList<ProductChoice> OrderEntry::products(const QString& category, const QString
 }
 
 ProductPage OrderEntry::productPage(const QString& category, const QString& text, qint64 after, int limit) {
+    // PostgreSQL plans a prepared statement once for all values after a few runs, and for a
+    // rare category or a short code that plan reads the whole catalog in key order. These
+    // windows are planned for their values (SET LOCAL: for this transaction only).
+    std::optional<Transaction> planned;
+    if (m_db.isPostgres()) {
+        planned.emplace(m_db);
+        m_db.exec(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+    }
+    ProductPage page = readPage(category, text, after, limit);
+    if (planned) planned->commit();
+    return page;
+}
+
+ProductPage OrderEntry::readPage(const QString& category, const QString& text, qint64 after, int limit) {
     const QVariantList head{m_session.warehouseName, kYes};
-    const QString order = QStringLiteral(" ORDER BY s.ID LIMIT ?");
-    auto window = [&](const QString& where, const QVariantList& params, bool byKey) {
-        // "+s.ID" keeps the key out of the index choice, so that a search is served by its
-        // own index rather than by reading the whole catalog in key order.
-        const QString key = byKey ? QStringLiteral(" AND s.ID > ?") : QStringLiteral(" AND +s.ID > ?");
+    auto read = [&](const QString& where, const QVariantList& params) {
         QList<ProductChoice> rows;
-        for (const Row r : m_db.query(kProductSelect + where + key + order, head + params + QVariantList{after, limit}))
+        for (const Row r : m_db.query(kProductSelect + where + QStringLiteral(" AND s.ID > ? ORDER BY s.ID LIMIT ?"),
+                                      head + params + QVariantList{after, limit}))
             rows << productOf(r);
         return rows;
     };
@@ -110,36 +123,57 @@ ProductPage OrderEntry::productPage(const QString& category, const QString& text
     ProductPage page;
     const QString s = text.trimmed();
     if (!category.isEmpty() || s.isEmpty()) {
-        page.rows = category.isEmpty() ? window(QStringLiteral("s.商品类别 <> ?"), {kConsumable}, true)
-                                       : window(QStringLiteral("s.商品类别 = ?"), {category}, true);
+        page.rows = category.isEmpty() ? read(QStringLiteral("s.商品类别 <> ?"), {kConsumable})
+                                       : read(QStringLiteral("s.商品类别 = ?"), {category});
         page.more = page.rows.size() == limit;
         return page;
     }
 
     // Number and short code: prefix ranges, each served by its column's index.
-    QStringList ranges;
+    const QStringList variants = caseVariants(s);
     QVariantList bounds;
-    for (const QString& column : {QStringLiteral("商品编号"), QStringLiteral("商品简拼")})
-        for (const QString& v : caseVariants(s)) {
-            ranges << QStringLiteral("(s.%1 >= ? AND s.%1 < ?)").arg(column);
-            bounds << v << prefixEnd(v);
-        }
-    const QString prefix = QLatin1Char('(') + ranges.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    const int matches = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM spb s WHERE ") + prefix +
+    for (int column = 0; column < 2; ++column)
+        for (const QString& v : variants) bounds << v << prefixEnd(v);
+    auto prefixOf = [&](const QString& table) {
+        QStringList ranges;
+        for (const QString& column : {QStringLiteral("商品编号"), QStringLiteral("商品简拼")})
+            for (qsizetype i = 0; i < variants.size(); ++i)
+                ranges << QStringLiteral("(%1%2 >= ? AND %1%2 < ?)").arg(table, column);
+        return QLatin1Char('(') + ranges.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    };
+    const QString prefix = prefixOf({});
+    const int matches = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM spb WHERE ") + prefix +
                                         QStringLiteral(" LIMIT %1) m").arg(kDensePrefix + 1),
                                     bounds).toInt();
-    const QList<ProductChoice> byPrefix =
-        matches == 0 ? QList<ProductChoice>()
-                     : window(QStringLiteral("s.商品类别 <> ? AND ") + prefix, QVariantList{kConsumable} + bounds,
-                              matches > kDensePrefix);
+    // Few matches: their keys from the indexes, the rows by key. Many: the catalog in key
+    // order, which meets a window of them soon. (Written out, because a planner that sees
+    // only parameters would scan the whole catalog for the first and sort for the second.)
+    QList<ProductChoice> byPrefix;
+    if (matches > kDensePrefix) {
+        byPrefix = read(QStringLiteral("s.商品类别 <> ? AND ") + prefixOf(QStringLiteral("s.")), QVariantList{kConsumable} + bounds);
+    } else if (matches > 0) {
+        byPrefix = read(QStringLiteral("s.商品类别 <> ? AND s.ID IN (SELECT ID FROM spb WHERE ") + prefix + QLatin1Char(')'),
+                          QVariantList{kConsumable} + bounds);
+    }
 
-    // Name: contains, read in catalog order until the window is full. A text without cased
-    // letters needs no case folding, which PostgreSQL's ILIKE pays for on every row.
-    const bool caseless = s.toUpper() == s.toLower();
-    const QString nameMatch = caseless ? QStringLiteral("s.商品名称 LIKE ? ESCAPE '!'")
-                                       : m_db.containsLike(QStringLiteral("s.商品名称"));
+    // Name: contains, which no index serves. The names are scanned in their own index
+    // (names and keys only: a fraction of the catalog's pages), the window then read by key.
+    // Letters match in either case as SQLite's LIKE folds them, ASCII only. PostgreSQL's
+    // ILIKE lower-cases every name it is given, which over a whole catalog costs more than
+    // the scan itself: only names holding the text's first letter, in either case, get that
+    // far, and the C collation makes it fold ASCII only, as SQLite does.
+    QString nameMatch = QStringLiteral("商品名称 LIKE ? ESCAPE '!'");
+    QVariantList nameParams{Database::likePattern(s)};
+    const auto letter = std::find_if(s.begin(), s.end(), [](QChar c) { return c.toUpper() != c.toLower(); });
+    if (m_db.isPostgres() && letter != s.end()) {
+        nameMatch = QStringLiteral("CASE WHEN 商品名称 LIKE ? OR 商品名称 LIKE ? "
+                                   "THEN 商品名称 ILIKE ? COLLATE \"C\" ESCAPE '!' ELSE FALSE END");
+        nameParams = {Database::likePattern(QString(letter->toUpper())), Database::likePattern(QString(letter->toLower())),
+                      Database::likePattern(s)};
+    }
     const QList<ProductChoice> byName =
-        window(QStringLiteral("s.商品类别 <> ? AND ") + nameMatch, {kConsumable, Database::likePattern(s)}, true);
+        read(QStringLiteral("s.商品类别 <> ? AND s.ID IN (SELECT ID FROM spb WHERE ") + nameMatch + QLatin1Char(')'),
+             QVariantList{kConsumable} + nameParams);
 
     // Both in catalog order: merge, once each, up to the window's size.
     qsizetype i = 0, j = 0;

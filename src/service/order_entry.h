@@ -53,7 +53,7 @@ public:
     QList<ProductChoice> products(const QString& category = {}, const QString& text = {});
     // The same list one window at a time: at most `limit` rows after the row whose key is
     // `after` (0: from the start). Number and short code are searched through their indexes;
-    // the name is scanned, and the scan stops once the window is full.
+    // names are scanned in the index that holds only names and keys.
     ProductPage productPage(const QString& category, const QString& text, qint64 after, int limit);
 
     // The station's stock of a product now; 0 without a warehouse row.
@@ -73,6 +73,7 @@ public:
     Money finish(Database& lockDb);
 
 private:
+    ProductPage readPage(const QString& category, const QString& text, qint64 after, int limit);
     Database& m_db;
     const SessionState& m_session;
     QString m_table, m_waiter;

@@ -275,8 +275,8 @@ QStringList indexNames(Database& db) {
 }
 
 // The indexes version 2 added, as a store created at version 1 lacks them.
-const QStringList kVersion2Indexes = {QStringLiteral("ix_spb_2"), QStringLiteral("ix_spb_3"), QStringLiteral("ux_xfb_3"),
-                                      QStringLiteral("ix_hyb_2")};
+const QStringList kVersion2Indexes = {QStringLiteral("ix_spb_2"), QStringLiteral("ix_spb_3"), QStringLiteral("ix_spb_4"),
+                                      QStringLiteral("ux_xfb_3"), QStringLiteral("ix_hyb_2")};
 
 void makeVersion1(Database& db) {
     for (const QString& ix : kVersion2Indexes) db.exec(QStringLiteral("DROP INDEX ") + ix);

@@ -129,6 +129,8 @@ TEST_P(Service, SearchByNumberAndShortCodePrefixOrNameContains) {
         {"花生", {"1001", "2100"}},
         {"%", {"3001"}},
         {"A_B", {"3003"}},                   // not AXB
+        {"a_b", {"3003"}},                   // names too in either case
+        {"xB特", {"3005"}},
         {"_", {"3003"}},
         {"湿巾", {}},                         // consumable
         {"400", {}},
