@@ -68,7 +68,7 @@ kw::Database* store(benchmark::State& state, kw::Engine engine) {
     kw::FillBigCatalog(*s.main, kProducts, kMembers);
     const qint64 big = t.elapsed();
     // A server's planner decides by its statistics, as it would after autovacuum's first pass.
-    if (engine == kw::Engine::PostgreSQL) s.main->exec(QStringLiteral("ANALYZE"));
+    if (engine == kw::Engine::PostgreSQL) s.main->exec(QStringLiteral("ANALYZE spb, kcbxx, tccf, xfb, hyb"));
     std::fprintf(stderr, "store (%s): demo restaurant %lld ms, FillBigCatalog to %d products and %d members %lld ms\n",
                  engine == kw::Engine::PostgreSQL ? "PostgreSQL" : "SQLite", demo, kProducts, kMembers, big);
     g_stores[engine] = s;

@@ -63,7 +63,7 @@ int fill(const QString& home, const QString& pg) {
     scale.linesPerBill = 8;
     kw::FillDemoRestaurant(*s.main, scale);
     kw::FillBigCatalog(*s.main, 100000, 20000);
-    if (!pg.isEmpty()) s.main->exec(QStringLiteral("ANALYZE"));
+    if (!pg.isEmpty()) s.main->exec(QStringLiteral("ANALYZE spb, kcbxx, tccf, xfb, hyb"));
     return 0;
 }
 
