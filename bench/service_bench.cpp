@@ -15,11 +15,11 @@
 
 #include "app/board.h"
 #include "data/table_lock.h"
-#include "backoffice/demo_data.h"
 #include "data/database.h"
 #include "data/paths.h"
 #include "data/settings.h"
 #include "data/stores.h"
+#include "demo/demo_data.h"
 #include "service/checkout.h"
 #include "service/order_entry.h"
 

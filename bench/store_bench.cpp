@@ -108,13 +108,15 @@ bool keyedUpdate(kw::Stores& s, int i) {
 }
 
 bool insertLine(kw::Stores& s, int i) {
+    // A table's line numbers are unique, and the benchmark runs its loop more than once.
+    static int lineNo = 0;
     return s.main->exec(
                QStringLiteral("INSERT INTO xfb (餐台编号, 商品类别, 商品编号, 商品名称, 商品单价, 成本单价, 消费数量, 打折比例, "
                               "消费金额, 优惠金额, 成本金额, 商品状态, 是否提成, 操作员, 点菜ID, 是否计算, 仓库名称, 销售日期) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {tableNo(i), QStringLiteral("热菜"), QStringLiteral("1002"), QStringLiteral("宫保鸡丁"), qint64(280000),
                 qint64(110000), 1.0, 1.0, qint64(280000), qint64(0), qint64(110000), QStringLiteral("正常"),
-                QStringLiteral("否"), QStringLiteral("admin"), QString::number(i), QStringLiteral("否"),
+                QStringLiteral("否"), QStringLiteral("admin"), QString::number(++lineNo), QStringLiteral("否"),
                 QStringLiteral("总库"), QStringLiteral("2024-05-01")}) == 1;
 }
 

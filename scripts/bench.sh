@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark in bench/ on SQLite and on a throw-away PostgreSQL 15
-# server on loopback (kept at its durable defaults). Extra arguments go to each benchmark,
-# e.g. --benchmark_filter=Lock. --sqlite-only skips the server.
+# server on loopback (kept at its durable defaults), then the order screen's memory tool.
+# Extra arguments go to each benchmark, e.g. --benchmark_filter=Lock. --sqlite-only skips
+# the server.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,7 +23,8 @@ if [ ${#benches[@]} -eq 0 ]; then
 fi
 
 bash scripts/setup.sh
-bash scripts/build.sh "${benches[@]}"   # the benchmarks need kwcore only, not the screens
+# The benchmarks need kwcore only; the order screen's memory tool runs the real dialog.
+bash scripts/build.sh "${benches[@]}" order_screen_memory
 
 unset KW_BENCH_PG
 if [ -n "$with_pg" ]; then
@@ -41,4 +43,10 @@ for b in "${benches[@]}"; do
   echo "== $b"
   "$BUILD_DIR/bench/$b" --benchmark_counters_tabular=true "${args[@]}" </dev/null || status=$?
 done
+# Resident memory of the order entry screen, offscreen, each engine in a process of its own.
+echo "== order_screen_memory"
+"$BUILD_DIR/bench/order_screen_memory" </dev/null || status=$?
+if [ -n "$with_pg" ]; then
+  "$BUILD_DIR/bench/order_screen_memory" --pg "$KW_BENCH_PG" </dev/null || status=$?
+fi
 exit "$status"

@@ -11,9 +11,9 @@
 #include "app/login_dialog.h"
 #include "app/main_window.h"
 #include "data/app_info.h"
-#include "backoffice/demo_data.h"
 #include "data/paths.h"
 #include "data/stores.h"
+#include "demo/demo_data.h"
 #include "ui/message.h"
 #include "ui/single_instance.h"
 

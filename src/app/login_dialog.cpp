@@ -15,8 +15,8 @@
 #include "app/initial_cash_dialog.h"
 #include "app/login.h"
 #include "data/app_info.h"
-#include "backoffice/demo_data.h"
 #include "data/settings.h"
+#include "demo/demo_data.h"
 #include "ui/message.h"
 
 namespace kw {

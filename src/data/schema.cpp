@@ -326,6 +326,11 @@ const Index kMainIndexes[] = {
     {false, u"thxx", u"退货单号"}, {false, u"thxx", u"退货日期"},
     {true, u"dbb", u"调拨单号"}, {false, u"dbb", u"调拨日期"}, {false, u"dbxx", u"调拨单号"},
     {true, u"xhb", u"出库单号"}, {false, u"xhb", u"出库日期"}, {false, u"xhck", u"出库单号"},
+    // Version 2. Order entry: short-code prefix search, a category's products in entry
+    // order one window at a time, names scanned without reading whole rows. One line number
+    // per table. Member expiry sweep.
+    {false, u"spb", u"商品简拼"}, {false, u"spb", u"商品类别, ID"}, {false, u"spb", u"商品名称, ID"},
+    {true, u"xfb", u"餐台编号, 点菜ID"}, {false, u"hyb", u"失效日期"},
 };
 
 // Every table without a key of its own gets a trailing auto-numbered ID: lists show rows in
@@ -378,7 +383,27 @@ void writeVersion(Database& db, int v) {
 // Migration steps: steps()[v - 1] brings a store from version v to v + 1. A new version
 // appends its step here and raises kCurrentVersion.
 const std::vector<std::function<void(Database&)>>& steps() {
-    static const std::vector<std::function<void(Database&)>> list = {};
+    static const std::vector<std::function<void(Database&)>> list = {
+        // 1 → 2: the indexes appended to kMainIndexes for version 2, under the names that
+        // createMain gives them (numbered per table over the whole list). IF NOT EXISTS
+        // keeps the step harmless on a store that has some of them already. A store whose
+        // xfb holds one line number twice for a table fails here and stays at version 1.
+        [](Database& db) {
+            constexpr std::size_t kFirst = 46, kEnd = kFirst + 5;
+            static_assert(std::size(kMainIndexes) >= kEnd);
+            QHash<QString, int> perTable;
+            for (std::size_t i = 0; i < kEnd; ++i) {
+                const Index& ix = kMainIndexes[i];
+                const QString table = QString::fromUtf16(ix.table);
+                const int n = ++perTable[table];
+                if (i < kFirst) continue;
+                db.exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2_%3_%4 ON %3 (%5)")
+                            .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                 ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), table, QString::number(n),
+                                 QString::fromUtf16(ix.columns)));
+            }
+        },
+    };
     return list;
 }
 

@@ -1,5 +1,7 @@
 #include "service/order_entry.h"
 
+#include <algorithm>
+#include <optional>
 #include "data/formats.h"
 #include "data/clock.h"
 #include "data/database.h"
@@ -23,54 +25,191 @@ QStringList OrderEntry::categories() {
     return list;
 }
 
-QList<ProductChoice> OrderEntry::products(const QString& category, const QString& text) {
-    // One query with the warehouse row joined in: a tracked product without a row in this
-    // station's warehouse is not offered.
-    QString sql = QStringLiteral(
-        "SELECT s.商品编号, s.商品名称, s.商品简拼, s.商品类别, s.商品单位, s.成本单价, s.销售单价, s.是否计算, s.是否提成, "
-        "s.是否打折, s.打折比例, w.商品单价, w.库存数量, w.ID FROM spb s "
-        "LEFT JOIN kcbxx w ON w.商品编号 = s.商品编号 AND w.仓库名称 = ? WHERE ");
-    QVariantList params{m_session.warehouseName};
-    const QString s = text.trimmed();
-    if (!category.isEmpty()) {
-        sql += QStringLiteral("s.商品类别 = ?");
-        params << category;
+namespace {
+
+const QString kConsumable = QStringLiteral("消耗品");
+const QString kYes = QStringLiteral("是");
+
+// The list's columns with the station's warehouse row joined in. A tracked product without a
+// row there is not offered, so the window's limit counts only rows that are shown.
+const QString kProductSelect = QStringLiteral(
+    "SELECT s.商品编号, s.商品名称, s.商品简拼, s.商品类别, s.商品单位, s.成本单价, s.销售单价, s.是否计算, s.是否提成, "
+    "s.是否打折, s.打折比例, w.商品单价, w.库存数量, s.ID FROM spb s "
+    "LEFT JOIN kcbxx w ON w.商品编号 = s.商品编号 AND w.仓库名称 = ? "
+    "WHERE (w.ID IS NOT NULL OR s.是否计算 IS NULL OR s.是否计算 <> ?) AND ");
+
+// When a prefix matches more products than this, reading the catalog in its order finds a
+// window of them sooner than collecting and sorting every match.
+constexpr int kDensePrefix = 2000;
+
+// The first text after every text that starts with `prefix`, in code point order (SQLite's
+// BINARY, PostgreSQL's C and C.UTF-8 collations): the last character raised by one.
+QString prefixEnd(QString prefix) {
+    const char16_t last = prefix.back().unicode();
+    const char16_t next = char16_t(last + 1);
+    if (QChar::isLowSurrogate(last) ? last < 0xDFFF : last != 0xFFFF && !QChar::isSurrogate(last) && !QChar::isSurrogate(next)) {
+        prefix.back() = QChar(next);
+        return prefix;
+    }
+    return prefix + QString::fromUcs4(U"\U0010FFFF", 1);
+}
+
+// The text as typed, in upper and in lower case: short codes are stored in upper case, but
+// one typed by hand may not be.
+QStringList caseVariants(const QString& text) {
+    QStringList v{text};
+    for (const QString& t : {text.toUpper(), text.toLower()})
+        if (!v.contains(t)) v << t;
+    return v;
+}
+
+ProductChoice productOf(const Row& r) {
+    ProductChoice p;
+    p.number = r.text(0);
+    p.name = r.text(1);
+    p.pinyin = r.text(2);
+    p.category = r.text(3);
+    p.unit = r.text(4);
+    p.price = Money::fromDb(r.value(6));
+    p.tracked = r.text(7);
+    p.commission = r.text(8);
+    p.discounted = r.text(9);
+    p.ratio = r.value(10).isNull() ? 1.0 : r.value(10).toDouble();
+    if (p.isTracked()) {
+        // The warehouse's average price is the cost, also when less than one unit is left.
+        p.cost = Money::fromDb(r.value(11));
+        p.stock = r.value(12).toDouble();
     } else {
-        sql += QStringLiteral("s.商品类别 <> ?");
-        params << QStringLiteral("消耗品");
-        if (!s.isEmpty()) {
-            sql += QStringLiteral(" AND (") + m_db.containsLike(QStringLiteral("s.商品编号")) + QStringLiteral(" OR ") +
-                   m_db.containsLike(QStringLiteral("s.商品名称")) + QStringLiteral(" OR ") +
-                   m_db.containsLike(QStringLiteral("s.商品简拼")) + QStringLiteral(")");
-            const QString pattern = Database::likePattern(s);
-            params << pattern << pattern << pattern;
-        }
+        p.cost = Money::fromDb(r.value(5));
     }
-    sql += QStringLiteral(" ORDER BY s.ID");
-    QList<ProductChoice> list;
-    for (const Row r : m_db.query(sql, params)) {
-        ProductChoice p;
-        p.number = r.text(0);
-        p.name = r.text(1);
-        p.pinyin = r.text(2);
-        p.category = r.text(3);
-        p.unit = r.text(4);
-        p.price = Money::fromDb(r.value(6));
-        p.tracked = r.text(7);
-        p.commission = r.text(8);
-        p.discounted = r.text(9);
-        p.ratio = r.value(10).isNull() ? 1.0 : r.value(10).toDouble();
-        if (p.isTracked()) {
-            if (r.value(13).isNull()) continue;
-            // The warehouse's average price is the cost, also when less than one unit is left.
-            p.cost = Money::fromDb(r.value(11));
-            p.stock = r.value(12).toDouble();
-        } else {
-            p.cost = Money::fromDb(r.value(5));
-        }
-        list << p;
+    p.key = r.value(13).toLongLong();
+    return p;
+}
+
+} // namespace
+
+QList<ProductChoice> OrderEntry::products(const QString& category, const QString& text) {
+    QList<ProductChoice> all;
+    qint64 after = 0;
+    for (;;) {
+        ProductPage page = productPage(category, text, after, 1000);
+        all += page.rows;
+        if (!page.more || page.rows.isEmpty()) return all;
+        after = page.rows.last().key;
     }
-    return list;
+}
+
+ProductPage OrderEntry::productPage(const QString& category, const QString& text, qint64 after, int limit) {
+    // PostgreSQL plans a prepared statement once for all values after a few runs, and for a
+    // rare category or a short code that plan reads the whole catalog in key order. These
+    // windows are planned for their values (SET LOCAL: for this transaction only).
+    std::optional<Transaction> planned;
+    if (m_db.isPostgres()) {
+        planned.emplace(m_db);
+        m_db.exec(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+    }
+    ProductPage page = readPage(category, text, after, limit);
+    if (planned) planned->commit();
+    return page;
+}
+
+ProductPage OrderEntry::readPage(const QString& category, const QString& text, qint64 after, int limit) {
+    const QVariantList head{m_session.warehouseName, kYes};
+    auto read = [&](const QString& where, const QVariantList& params) {
+        QList<ProductChoice> rows;
+        for (const Row r : m_db.query(kProductSelect + where + QStringLiteral(" AND s.ID > ? ORDER BY s.ID LIMIT ?"),
+                                      head + params + QVariantList{after, limit}))
+            rows << productOf(r);
+        return rows;
+    };
+
+    ProductPage page;
+    const QString s = text.trimmed();
+    if (!category.isEmpty() || s.isEmpty()) {
+        page.rows = category.isEmpty() ? read(QStringLiteral("s.商品类别 <> ?"), {kConsumable})
+                                       : read(QStringLiteral("s.商品类别 = ?"), {category});
+        page.more = page.rows.size() == limit;
+        return page;
+    }
+
+    // Number and short code: prefix ranges, each served by its column's index.
+    const QStringList variants = caseVariants(s);
+    QVariantList bounds;
+    for (int column = 0; column < 2; ++column)
+        for (const QString& v : variants) bounds << v << prefixEnd(v);
+    auto prefixOf = [&](const QString& table) {
+        QStringList ranges;
+        for (const QString& column : {QStringLiteral("商品编号"), QStringLiteral("商品简拼")})
+            for (qsizetype i = 0; i < variants.size(); ++i)
+                ranges << QStringLiteral("(%1%2 >= ? AND %1%2 < ?)").arg(table, column);
+        return QLatin1Char('(') + ranges.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    };
+    const QString prefix = prefixOf({});
+    const int matches = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM spb WHERE ") + prefix +
+                                        QStringLiteral(" LIMIT %1) m").arg(kDensePrefix + 1),
+                                    bounds).toInt();
+    // Few matches: their keys from the indexes, the rows by key. Many: the catalog in key
+    // order, which meets a window of them soon. (Written out, because a planner that sees
+    // only parameters would scan the whole catalog for the first and sort for the second.)
+    QList<ProductChoice> byPrefix;
+    if (matches > kDensePrefix) {
+        byPrefix = read(QStringLiteral("s.商品类别 <> ? AND ") + prefixOf(QStringLiteral("s.")), QVariantList{kConsumable} + bounds);
+    } else if (matches > 0) {
+        byPrefix = read(QStringLiteral("s.商品类别 <> ? AND s.ID IN (SELECT ID FROM spb WHERE ") + prefix + QLatin1Char(')'),
+                          QVariantList{kConsumable} + bounds);
+    }
+
+    // Name: contains, which no index serves. The names are scanned in their own index
+    // (names and keys only: a fraction of the catalog's pages), the window then read by key.
+    // Letters match in either case as SQLite's LIKE folds them, ASCII only. PostgreSQL's
+    // ILIKE lower-cases every name it is given, which over a whole catalog costs more than
+    // the scan itself: only names holding the text's first letter, in either case, get that
+    // far, and the C collation makes it fold ASCII only, as SQLite does.
+    QString nameMatch = QStringLiteral("商品名称 LIKE ? ESCAPE '!'");
+    QVariantList nameParams{Database::likePattern(s)};
+    const auto letter = std::find_if(s.begin(), s.end(), [](QChar c) { return c.toUpper() != c.toLower(); });
+    if (m_db.isPostgres() && letter != s.end()) {
+        nameMatch = QStringLiteral("CASE WHEN 商品名称 LIKE ? OR 商品名称 LIKE ? "
+                                   "THEN 商品名称 ILIKE ? COLLATE \"C\" ESCAPE '!' ELSE FALSE END");
+        nameParams = {Database::likePattern(QString(letter->toUpper())), Database::likePattern(QString(letter->toLower())),
+                      Database::likePattern(s)};
+    }
+    const QList<ProductChoice> byName =
+        read(QStringLiteral("s.商品类别 <> ? AND s.ID IN (SELECT ID FROM spb WHERE ") + nameMatch + QLatin1Char(')'),
+             QVariantList{kConsumable} + nameParams);
+
+    // Both in catalog order: merge, once each, up to the window's size.
+    qsizetype i = 0, j = 0;
+    while (page.rows.size() < limit && (i < byPrefix.size() || j < byName.size())) {
+        const bool takePrefix = j == byName.size() || (i < byPrefix.size() && byPrefix[i].key <= byName[j].key);
+        const ProductChoice& p = takePrefix ? byPrefix[i] : byName[j];
+        if (takePrefix && j < byName.size() && byName[j].key == p.key) ++j;
+        page.rows << p;
+        if (takePrefix) ++i;
+        else ++j;
+    }
+    page.more = i < byPrefix.size() || j < byName.size() || byPrefix.size() == limit || byName.size() == limit;
+    return page;
+}
+
+double OrderEntry::stockOf(const QString& product) {
+    return m_db.scalar(QStringLiteral("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = ? AND 仓库名称 = ?"),
+                       {product, m_session.warehouseName}).toDouble();
+}
+
+QList<StockLevel> OrderEntry::movedStock(const ProductChoice& p) {
+    QList<StockLevel> moved;
+    if (p.isSetMeal()) {
+        // The components stock::sellSetMeal moves; one without a warehouse row moved nothing.
+        for (const Row r : m_db.query(QStringLiteral("SELECT t.商品编号, w.库存数量 FROM tccf t "
+                                                     "JOIN kcbxx w ON w.商品编号 = t.商品编号 AND w.仓库名称 = ? "
+                                                     "WHERE t.套餐编号 = ? AND t.是否计算 = ? ORDER BY t.ID"),
+                                      {m_session.warehouseName, p.number, kYes}))
+            moved << StockLevel{r.text(0), r.value(1).toDouble()};
+    } else if (p.isTracked()) {
+        moved << StockLevel{p.number, stockOf(p.number)};
+    }
+    return moved;
 }
 
 ItemCheck OrderEntry::check(const ProductChoice& p, double quantity) {

@@ -20,6 +20,7 @@ struct ProductChoice {
     QString tracked, commission, discounted;   // 是/否 texts
     double ratio = 1;
     double stock = 0;                          // the station's warehouse; 0 when untracked
+    qint64 key = 0;                            // spb.ID: the list's order, where a window ends
     bool isSetMeal() const { return category == u"套餐"; }
     bool isTracked() const { return tracked == u"是"; }
 };
@@ -32,6 +33,15 @@ struct ItemCheck {
 
 struct TicketItem { QString name; double quantity = 0; };
 
+// One window of the product list: rows in catalog order, and whether more follow.
+struct ProductPage {
+    QList<ProductChoice> rows;
+    bool more = false;
+};
+
+// The station's stock of one product, read fresh.
+struct StockLevel { QString product; double stock = 0; };
+
 class OrderEntry {
 public:
     // Every item is stored under the table's lease, which finish() gives back.
@@ -41,8 +51,20 @@ public:
     const QString& waiter() const { return m_waiter; }
     QStringList categories();                      // "套餐" first, then splb in table order
     // Empty category and text: every product but consumables. A category: that category.
-    // A text: number, name or short code contains it (consumables excluded).
+    // A text (trimmed): the number or the short code starts with it, or the name contains it
+    // (consumables excluded); % and _ are plain characters. Letters match in either case.
+    // A tracked product without a row in the station's warehouse is never offered.
     QList<ProductChoice> products(const QString& category = {}, const QString& text = {});
+    // The same list one window at a time: at most `limit` rows after the row whose key is
+    // `after` (0: from the start). Number and short code are searched through their indexes;
+    // names are scanned in the index that holds only names and keys.
+    ProductPage productPage(const QString& category, const QString& text, qint64 after, int limit);
+
+    // The station's stock of a product now; 0 without a warehouse row.
+    double stockOf(const QString& product);
+    // After an item of p: fresh stock of what it moved, p itself when tracked, a set meal's
+    // tracked components otherwise, so that the list refreshes only those rows.
+    QList<StockLevel> movedStock(const ProductChoice& p);
 
     ItemCheck check(const ProductChoice& p, double quantity);
     // Stores the line and moves the stock; returns the stored line. Refused for a quantity
@@ -57,6 +79,7 @@ public:
     Money finish();
 
 private:
+    ProductPage readPage(const QString& category, const QString& text, qint64 after, int limit);
     Database& m_db;
     const SessionState& m_session;
     QString m_table, m_waiter;

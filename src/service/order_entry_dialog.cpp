@@ -21,6 +21,8 @@
 #include "data/stores.h"
 #include "service/kitchen_ticket.h"
 #include "service/printer_port.h"
+#include "service/product_list_model.h"
+#include "service/product_list_view.h"
 #include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
@@ -32,19 +34,6 @@ namespace {
 const QString kErrorTitle = QStringLiteral("错误");
 const QString kAllProducts = QStringLiteral("全部商品");
 
-// Product list columns.
-enum { PNumber, PName, PPinyin, PCategory, PUnit, PCost, PPrice, PTracked, PCommission, PDiscounted, PRatio, PStock };
-
-QStringList productHeaders() {
-    return {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("商品简拼"), QStringLiteral("商品类别"),
-            QStringLiteral("商品单位"), QStringLiteral("成本单价"), QStringLiteral("销售单价"), QStringLiteral("是否计算"),
-            QStringLiteral("是否提成"), QStringLiteral("是否打折"), QStringLiteral("打折比例"), QStringLiteral("库存数量")};
-}
-
-QStringList productCells(const ProductChoice& p) {
-    return {p.number, p.name, p.pinyin, p.category, p.unit, p.cost.toString(), p.price.toString(), p.tracked,
-            p.commission, p.discounted, ratioText(p.ratio), formatStock(p.stock)};
-}
 
 bool isEnter(QEvent* e) {
     if (e->type() != QEvent::KeyPress) return false;
@@ -96,8 +85,12 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     searchRow->addWidget(new QLabel(QStringLiteral("编号/名称/简拼："), this));
     searchRow->addWidget(m_search, 1);
 
-    m_products = new ui::Grid(productHeaders(), this);
-    m_products->setShares({{PNumber, 13}, {PName, 23}, {PPinyin, 13}, {PUnit, 12}, {PPrice, 13}, {PRatio, 13}, {PStock, 13}});
+    m_model = new ProductListModel(m_entry, this);
+    m_products = new ProductListView(this);
+    m_products->setModel(m_model);
+    using P = ProductListModel;
+    m_products->setShares({{P::Number, 13}, {P::Name, 23}, {P::Pinyin, 13}, {P::Unit, 12}, {P::Price, 13}, {P::Ratio, 13},
+                           {P::Stock, 13}});
     m_products->setMinimumWidth(430);
 
     m_current = new QLineEdit(this);
@@ -198,8 +191,11 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it) {
         fillProducts(it->parent() ? it->text(0) : QString(), {});
     });
-    connect(m_products, &QTableWidget::cellDoubleClicked, this, [this] { chooseProduct(); });
-    connect(m_products, &QTableWidget::itemSelectionChanged, this, &OrderEntryDialog::showCurrentProduct);
+    connect(m_products, &QAbstractItemView::doubleClicked, this, [this] { chooseProduct(); });
+    connect(m_products->selectionModel(), &QItemSelectionModel::selectionChanged, this, &OrderEntryDialog::showCurrentProduct);
+    connect(m_model, &ProductListModel::loadFailed, this, [this](const QString& message) {
+        ui::critical(this, message, kErrorTitle);
+    });
     connect(m_add, &QPushButton::clicked, this, [this] { chooseProduct(); });
     connect(m_confirm, &QPushButton::clicked, this, &OrderEntryDialog::confirmItem);
     connect(m_cancel, &QPushButton::clicked, this, &OrderEntryDialog::hidePanel);
@@ -224,7 +220,10 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     if (rows.isEmpty()) rows << QStringList(QList<QString>(23));
     m_lines->setRows(rows);
     showTotals();
-    fillProducts({}, {});
+    // Not the whole catalog: it may hold a hundred thousand products.
+    QTreeWidgetItem* first = m_tree->topLevelItem(0)->child(0);
+    m_tree->setCurrentItem(first);
+    fillProducts(first->text(0), {});
     m_search->setFocus();
 }
 
@@ -249,30 +248,25 @@ void OrderEntryDialog::buildTree() {
 
 void OrderEntryDialog::fillProducts(const QString& category, const QString& text) {
     hidePanel();
-    m_category = category;
-    m_text = text.trimmed();
     try {
-        m_shown = m_entry.products(m_category, m_text);
+        m_model->fill(category, text);
     } catch (const DbError& e) {
-        m_shown.clear();
         ui::critical(this, e.message(), kErrorTitle);
     }
-    QList<QStringList> rows;
-    for (const ProductChoice& p : m_shown) rows << productCells(p);
-    m_products->setRows(rows);
-    if (!m_shown.isEmpty()) m_products->selectRow(0);
+    if (m_model->productCount() > 0) m_products->selectRow(0);
+    m_products->scrollToTop();
     showCurrentProduct();
 }
 
 void OrderEntryDialog::showCurrentProduct() {
-    const int row = m_products->selectedRow();
-    m_current->setText(row >= 0 && row < m_shown.size() ? m_shown.at(row).name : QString());
+    const ProductChoice* p = m_model->product(m_products->selectedRow());
+    m_current->setText(p ? p->name : QString());
 }
 
 bool OrderEntryDialog::chooseProduct() {
-    const int row = m_products->selectedRow();
-    if (row < 0 || row >= m_shown.size() || m_shown.at(row).name.isEmpty()) return false;
-    m_chosen = m_shown.at(row);
+    const ProductChoice* p = m_model->product(m_products->selectedRow());
+    if (!p || p->name.isEmpty()) return false;
+    m_chosen = *p;
     m_panelNumber->setText(m_chosen.number);
     m_panelName->setText(m_chosen.name);
     m_price->setText(m_chosen.price.toString());
@@ -314,7 +308,12 @@ void OrderEntryDialog::confirmItem() {
         return;
     }
     appendLine(line);
-    refreshStock();
+    // Only the rows whose stock the item moved are read again.
+    try {
+        m_model->updateStock(m_entry.movedStock(m_chosen));
+    } catch (const DbError& e) {
+        ui::critical(this, e.message(), kErrorTitle);
+    }
     hidePanel();
     m_search->setFocus();
 }
@@ -331,27 +330,6 @@ void OrderEntryDialog::appendLine(const ConsumptionLine& line) {
     ++m_lineCount;
     m_total += line.amount;
     showTotals();
-}
-
-void OrderEntryDialog::refreshStock() {
-    // Set meals move their components too: re-read the shown products' stock.
-    QList<ProductChoice> fresh;
-    try {
-        fresh = m_entry.products(m_category, m_text);
-    } catch (const DbError& e) {
-        ui::critical(this, e.message(), kErrorTitle);
-        return;
-    }
-    QHash<QString, const ProductChoice*> byNumber;
-    for (const ProductChoice& p : fresh) byNumber.insert(p.number, &p);
-    for (int r = 0; r < m_shown.size(); ++r) {
-        const ProductChoice* p = byNumber.value(m_shown.at(r).number);
-        if (!p) continue;
-        m_shown[r].stock = p->stock;
-        m_shown[r].cost = p->cost;
-        if (QTableWidgetItem* it = m_products->item(r, PStock)) it->setText(formatStock(p->stock));
-        if (QTableWidgetItem* it = m_products->item(r, PCost)) it->setText(p->cost.toString());
-    }
 }
 
 void OrderEntryDialog::showTotals() {

@@ -16,6 +16,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kw {
+class ProductListModel;
+class ProductListView;
 namespace ui { class Grid; class NumericEdit; }
 
 class OrderEntryDialog : public QDialog {
@@ -28,7 +30,8 @@ public:
     static constexpr int kNewMarkColumn = 22;   // "*" on lines added while the dialog is open
 
     const OrderEntry& entry() const { return m_entry; }
-    // Fills the product list: a category, a search text, or (both empty) everything.
+    // Fills the product list: a category, a search text, or (both empty) everything. It
+    // opens on the first category of the tree.
     void fillProducts(const QString& category, const QString& text);
     // The selected product into the quantity panel; false when no product row is selected.
     bool chooseProduct();
@@ -37,7 +40,8 @@ public:
 
     QTreeWidget* categoryTree() const { return m_tree; }
     QLineEdit* searchBox() const { return m_search; }
-    ui::Grid* productGrid() const { return m_products; }
+    ProductListView* productList() const { return m_products; }
+    ProductListModel* productModel() const { return m_model; }
     QLineEdit* currentProductBox() const { return m_current; }
     ui::Grid* orderedGrid() const { return m_lines; }
     QLabel* lineCountLabel() const { return m_count; }
@@ -64,14 +68,12 @@ private:
     void showCurrentProduct();
     void hidePanel();
     void appendLine(const ConsumptionLine& line);
-    void refreshStock();
     void showTotals();
     void printTicket();
     void closeTable();
 
     OrderEntry m_entry;
-    QList<ProductChoice> m_shown;        // the product list's rows, in order
-    QString m_category, m_text;          // what the product list was filled from
+    ProductListModel* m_model = nullptr;
     ProductChoice m_chosen;              // the product in the quantity panel
     int m_lineCount = 0;
     Money m_total;
@@ -79,7 +81,7 @@ private:
 
     QTreeWidget* m_tree = nullptr;
     QLineEdit* m_search = nullptr;
-    ui::Grid* m_products = nullptr;
+    ProductListView* m_products = nullptr;
     QLineEdit* m_current = nullptr;
     ui::Grid* m_lines = nullptr;
     QLabel* m_count = nullptr;

@@ -30,6 +30,8 @@
 #include "service/open_bill_dialog.h"
 #include "ui/numeric_edit.h"
 #include "service/order_entry_dialog.h"
+#include "service/product_list_model.h"
+#include "service/product_list_view.h"
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/memo_widget.h"
@@ -475,10 +477,12 @@ TEST_P(BoardGuiTest, OpenAFreeTableAndOrderThreeItemsFromTheBoard) {
     script.on<kw::OrderEntryDialog>([](kw::OrderEntryDialog* d) {
         const struct { const char* no; const char* qty; } items[] = {{"901", "3"}, {"902", "1"}, {"903", "2"}};
         for (const auto& it : items) {
-            bool found = false;
-            for (int r = 0; r < d->productGrid()->rowCount() && !found; ++r)
-                if (d->productGrid()->cell(r, 0) == u(it.no)) { d->productGrid()->selectRow(r); found = true; }
-            ASSERT_TRUE(found) << it.no;
+            // By number from the search box: the list opens on one category only.
+            d->searchBox()->setText(u(it.no));
+            QTest::keyClick(d->searchBox(), Qt::Key_Return);
+            const int row = d->productModel()->rowOf(u(it.no));
+            ASSERT_GE(row, 0) << it.no;
+            d->productList()->selectRow(row);
             d->addButton()->click();
             d->quantityBox()->setText(u(it.qty));
             d->confirmButton()->click();

@@ -23,10 +23,13 @@ protected:
                   {Money::fromYuan(128).toDb()});
     }
     void addLine(const char* table, const char* name, double qty, const char* state, qint64 amountYuan) {
+        // Numbered on per table, as order entry numbers them (the store refuses a number twice).
+        const QString id = QString::number(
+            db().scalar(QStringLiteral("SELECT COUNT(*) FROM xfb WHERE 餐台编号 = ?"), {QString::fromUtf8(table)}).toInt() + 1);
         db().exec(QStringLiteral("INSERT INTO xfb (餐台编号, 商品类别, 商品编号, 商品名称, 商品单价, 消费数量, 打折比例, 消费金额, 商品状态, 点菜ID) "
-                                 "VALUES (?, '热菜', '1', ?, ?, ?, 1, ?, ?, '1')"),
+                                 "VALUES (?, '热菜', '1', ?, ?, ?, 1, ?, ?, ?)"),
                   {QString::fromUtf8(table), QString::fromUtf8(name), Money::fromYuan(amountYuan).toDb(), qty,
-                   Money::fromYuan(amountYuan).toDb(), QString::fromUtf8(state)});
+                   Money::fromYuan(amountYuan).toDb(), QString::fromUtf8(state), id});
     }
     static QStringList numbers(const BoardFill& f) {
         QStringList n;

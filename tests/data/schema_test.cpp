@@ -226,6 +226,8 @@ TEST_P(SchemaTest, UniqueIndexesRefuseDuplicates) {
          {QStringLiteral("JZ201206140002")}},
         {"kcbxx", "商品编号, 仓库名称", {QStringLiteral("1"), w1}, {QStringLiteral("1"), w1}, {QStringLiteral("1"), w2}},
         {"jflx", "name", {QStringLiteral("计时")}, {QStringLiteral("计时")}, {QStringLiteral("计时2")}},
+        {"xfb", "餐台编号, 点菜ID", {QStringLiteral("A1"), QStringLiteral("1")}, {QStringLiteral("A1"), QStringLiteral("1")},
+         {QStringLiteral("A2"), QStringLiteral("1")}},
     };
     for (const Case& c : cases) {
         const QString cols = QString::fromUtf8(c.columns);
@@ -260,6 +262,62 @@ TEST_P(SchemaTest, MigrateLeavesACurrentStoreAndRefusesANewerOne) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("请升级软件"))) << e.what();
     }
     EXPECT_EQ(kw::schema::version(db()), 99);
+}
+
+QStringList indexNames(Database& db) {
+    const kw::RowSet rs = db.query(db.isPostgres()
+        ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+    QStringList names;
+    for (const kw::Row r : rs) names << r.text(0);
+    names.sort();
+    return names;
+}
+
+// The indexes version 2 added, as a store created at version 1 lacks them.
+const QStringList kVersion2Indexes = {QStringLiteral("ix_spb_2"), QStringLiteral("ix_spb_3"), QStringLiteral("ix_spb_4"),
+                                      QStringLiteral("ux_xfb_3"), QStringLiteral("ix_hyb_2")};
+
+void makeVersion1(Database& db) {
+    for (const QString& ix : kVersion2Indexes) db.exec(QStringLiteral("DROP INDEX ") + ix);
+    db.exec(QStringLiteral("UPDATE kw_schema SET version = 1"));
+}
+
+// A store of version 1 opened by this program gets the indexes a new store has, and keeps its rows.
+TEST_P(SchemaTest, Version1StoreMigratesToVersion2WithTheNewIndexes) {
+    const QStringList fresh = indexNames(db());
+    for (const QString& ix : kVersion2Indexes) EXPECT_TRUE(fresh.contains(ix)) << ix.toStdString();
+    makeVersion1(db());
+    db().exec(QStringLiteral("INSERT INTO xfb (餐台编号, 商品编号, 点菜ID) VALUES ('A1', '1', '1'), ('A1', '1', '2')"));
+    db().exec(QStringLiteral("INSERT INTO hyb (会员编号, 失效日期) VALUES ('8001', '2030-01-01')"));
+    ASSERT_EQ(kw::schema::version(db()), 1);
+    for (const QString& ix : kVersion2Indexes) EXPECT_FALSE(indexNames(db()).contains(ix));
+
+    {
+        kw::Stores again = openAgain();
+        EXPECT_EQ(kw::schema::version(*again.main), 2);
+        EXPECT_EQ(indexNames(*again.main), fresh);
+        EXPECT_EQ(again.main->scalar(QStringLiteral("SELECT COUNT(*) FROM xfb")).toInt(), 2);
+        EXPECT_THROW(again.main->exec(QStringLiteral("INSERT INTO xfb (餐台编号, 点菜ID) VALUES ('A1', '2')")), DbError);
+    }
+
+    // Run once more over indexes that exist already: nothing fails, nothing changes.
+    db().exec(QStringLiteral("UPDATE kw_schema SET version = 1"));
+    EXPECT_NO_THROW(kw::schema::migrate(db()));
+    EXPECT_EQ(kw::schema::version(db()), 2);
+    EXPECT_EQ(indexNames(db()), fresh);
+}
+
+// Two lines of one table under one number cannot take the unique index: the step fails as a
+// whole and leaves the store at version 1 as it was.
+TEST_P(SchemaTest, MigrationRefusedByDuplicateLineNumbersChangesNothing) {
+    makeVersion1(db());
+    db().exec(QStringLiteral("INSERT INTO xfb (餐台编号, 商品编号, 点菜ID) VALUES ('A1', '1', '1'), ('A1', '2', '1')"));
+    const QStringList before = indexNames(db());
+    EXPECT_THROW(kw::schema::migrate(db()), DbError);
+    EXPECT_EQ(kw::schema::version(db()), 1);
+    EXPECT_EQ(indexNames(db()), before);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM xfb")).toInt(), 2);
 }
 
 // createMain is all or nothing: a failure at its last statement leaves no table behind.

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-#include "backoffice/demo_data.h"
+#include "demo/demo_data.h"
 #include "data/database.h"
 #include "data/money.h"
 #include "data/table_lock.h"

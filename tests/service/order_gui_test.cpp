@@ -30,6 +30,8 @@
 #include "service/open_bill_dialog.h"
 #include "service/order_entry_dialog.h"
 #include "service/printer_port.h"
+#include "service/product_list_model.h"
+#include "service/product_list_view.h"
 #include "service/return_dialog.h"
 #include "service/service_screens.h"
 #include "support/store_fixture.h"
@@ -127,9 +129,21 @@ void activate(QWidget* w) {
 
 // Selects the product list's row of a product number; false when it is not listed.
 bool selectProduct(OrderEntryDialog* d, const QString& number) {
-    for (int r = 0; r < d->productGrid()->rowCount(); ++r)
-        if (d->productGrid()->cell(r, 0) == number) { d->productGrid()->selectRow(r); return true; }
-    return false;
+    const int row = d->productModel()->rowOf(number);
+    if (row < 0) return false;
+    d->productList()->selectRow(row);
+    return true;
+}
+
+// A cell as the product list's view shows it.
+QString shownCell(OrderEntryDialog* d, int row, int column) {
+    return d->productList()->model()->index(row, column).data().toString();
+}
+
+// Types a search text and presses Enter, as the cashier does.
+void search(OrderEntryDialog* d, const QString& text) {
+    d->searchBox()->setText(text);
+    QTest::keyClick(d->searchBox(), Qt::Key_Return);
 }
 
 QTreeWidgetItem* categoryNode(OrderEntryDialog* d, const QString& name) {
@@ -193,7 +207,7 @@ protected:
     // Chooses a listed product, types the quantity and confirms with the keys an operator uses.
     static void orderByKeys(OrderEntryDialog* d, const QString& number, const QString& quantity) {
         ASSERT_TRUE(selectProduct(d, number)) << number.toStdString();
-        QTest::keyClick(d->productGrid(), Qt::Key_Return);
+        QTest::keyClick(d->productList(), Qt::Key_Return);
         ASSERT_TRUE(d->quantityPanel()->isVisible());
         EXPECT_EQ(d->quantityBox()->text(), QStringLiteral("1"));
         d->quantityBox()->setText(quantity);
@@ -238,13 +252,20 @@ TEST_P(OrderGuiTest, OpenBillThenOrderThreeItemsAndPrintTicket) {
         EXPECT_EQ(d->entry().waiter(), QStringLiteral("小李"));
         EXPECT_EQ(d->lineCountLabel()->text(), QStringLiteral("0"));
         d->printBox()->setChecked(true);
+        // It opens on the first category, not on the whole catalog: no set meal here, so
+        // the list shows its one blank row.
+        ASSERT_NE(d->categoryTree()->currentItem(), nullptr);
+        EXPECT_EQ(d->categoryTree()->currentItem()->text(0), QStringLiteral("套餐"));
+        EXPECT_EQ(d->productModel()->productCount(), 0);
+        EXPECT_EQ(d->productList()->model()->rowCount(), 1);
+        EXPECT_TRUE(d->searchBox()->hasFocus());
 
         // A category from the tree, chosen with "添加".
         QTreeWidgetItem* hot = categoryNode(d, QStringLiteral("热菜"));
         ASSERT_NE(hot, nullptr);
         d->categoryTree()->setCurrentItem(hot);
         emit d->categoryTree()->itemClicked(hot, 0);
-        EXPECT_EQ(d->productGrid()->rowCount(), 3);
+        EXPECT_EQ(d->productModel()->productCount(), 3);
         ASSERT_TRUE(selectProduct(d, QStringLiteral("101")));
         EXPECT_EQ(d->currentProductBox()->text(), QStringLiteral("宫保鸡丁"));
         d->addButton()->click();
@@ -254,20 +275,19 @@ TEST_P(OrderGuiTest, OpenBillThenOrderThreeItemsAndPrintTicket) {
         d->confirmButton()->click();
 
         // The search box by name, then by short code; Enter all the way.
-        d->searchBox()->setText(QStringLiteral("啤酒"));
-        QTest::keyClick(d->searchBox(), Qt::Key_Return);
-        EXPECT_EQ(d->productGrid()->rowCount(), 1);
+        search(d, QStringLiteral("啤酒"));
+        EXPECT_EQ(d->productModel()->productCount(), 1);
+        EXPECT_EQ(shownCell(d, 0, ProductListModel::Stock), QStringLiteral("24"));
         orderByKeys(d, QStringLiteral("301"), QStringLiteral("3"));
-        EXPECT_EQ(d->productGrid()->cell(0, 11), QStringLiteral("21"));   // the shown stock follows
-        d->searchBox()->setText(QStringLiteral("mf"));
-        QTest::keyClick(d->searchBox(), Qt::Key_Return);
+        EXPECT_EQ(shownCell(d, 0, ProductListModel::Stock), QStringLiteral("21"));   // the shown stock follows
+        search(d, QStringLiteral("MF"));   // short codes are found in either case
         orderByKeys(d, QStringLiteral("401"), QStringLiteral("4"));
 
         // Everything back in the list for the picture.
-        d->searchBox()->clear();
-        QTest::keyClick(d->searchBox(), Qt::Key_Return);
+        search(d, QString());
         for (int r = 0; r < d->orderedGrid()->rowCount(); ++r) shownLines << d->orderedGrid()->rowCells(r);
-        for (int r = 0; r < d->productGrid()->rowCount(); ++r) shownStock << d->productGrid()->cell(r, 0) + u'=' + d->productGrid()->cell(r, 11);
+        for (int r = 0; r < d->productModel()->productCount(); ++r)
+            shownStock << shownCell(d, r, ProductListModel::Number) + u'=' + shownCell(d, r, ProductListModel::Stock);
         count = d->lineCountLabel()->text();
         total = d->totalLabel()->text();
         selectProduct(d, QStringLiteral("102"));
@@ -472,6 +492,7 @@ TEST_P(OrderGuiTest, ClosingOrderEntryTellsWhyNoTicketWasPrinted) {
             d.show();
             EXPECT_TRUE(d.printBox()->isChecked());
             if (c.order) {
+                search(&d, QStringLiteral("201"));
                 ASSERT_TRUE(selectProduct(&d, QStringLiteral("201")));
                 ASSERT_TRUE(d.chooseProduct());
                 d.confirmItem();

@@ -5,6 +5,7 @@
 #include "data/table_lock.h"
 #include "service/open_bill.h"
 #include "service/order_entry.h"
+#include "service/product_list_model.h"
 #include "service/returns.h"
 
 using namespace kw;
@@ -119,6 +120,163 @@ TEST_P(Service, ProductListOffersWhatTheWarehouseCanSell) {
     const ProductChoice cola = pick(e, "3");
     EXPECT_EQ(cola.cost, yuan("2.5"));   // less than one unit left still has its cost
     EXPECT_DOUBLE_EQ(cola.stock, 0.5);
+}
+
+QStringList numbersOf(const QList<ProductChoice>& list) {
+    QStringList n;
+    for (const ProductChoice& p : list) n << p.number;
+    return n;
+}
+
+// Number and short code by prefix, the name anywhere, typed wildcards taken literally,
+// consumables and unstocked tracked products never offered.
+TEST_P(Service, SearchByNumberAndShortCodePrefixOrNameContains) {
+    struct P { const char *no, *name, *code, *cat; };
+    const P extra[] = {
+        {"1001", "老醋花生", "LCHS", "凉菜"}, {"2100", "花生米", "HSM", "凉菜"}, {"3001", "100%果汁", "GZ", "饮料"},
+        {"3002", "1000果汁", "GZ2", "饮料"}, {"3003", "A_B鸡尾酒", "ABJWJ", "酒水"}, {"3005", "AXB特饮", "AXBTY", "酒水"},
+        {"3004", "青柠汁", "qnz", "饮料"},   {"4001", "湿巾", "SJ", "消耗品"},
+    };
+    for (const P& p : extra)
+        db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别) VALUES (?, ?, ?, ?)"),
+                  {QString::fromUtf8(p.no), QString::fromUtf8(p.name), QString::fromUtf8(p.code), QString::fromUtf8(p.cat)});
+    OrderEntry e = entryA1();
+    struct Case { const char* text; QStringList found; };
+    const Case cases[] = {
+        {"100", {"1001", "3001", "3002"}},   // 2100 only contains it
+        {"HS", {"2100"}},                    // LCHS only contains it
+        {" hs ", {"2100"}},                  // trimmed, either case
+        {"QN", {"3004"}},                    // stored in lower case
+        {"花生", {"1001", "2100"}},
+        {"%", {"3001"}},
+        {"A_B", {"3003"}},                   // not AXB
+        {"a_b", {"3003"}},                   // names too in either case
+        {"xB特", {"3005"}},
+        {"_", {"3003"}},
+        {"湿巾", {}},                         // consumable
+        {"400", {}},
+        {"红酒", {}},                         // tracked, no row in this warehouse
+        {"9", {"9"}},
+        {"无此商品", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(numbersOf(e.products({}, QString::fromUtf8(c.text))), c.found) << c.text;
+    // A category lists that category (consumables too, when chosen); the text is not used then.
+    EXPECT_EQ(numbersOf(e.products(QStringLiteral("凉菜"), QStringLiteral("HS"))), (QStringList{"1001", "2100"}));
+    EXPECT_EQ(numbersOf(e.products(QStringLiteral("消耗品"))), (QStringList{"4", "4001"}));
+    EXPECT_EQ(numbersOf(e.products({}, QStringLiteral("  "))), numbersOf(e.products()));
+}
+
+// However the list is cut into windows, it holds each row once, in catalog order: for a
+// category, for prefix matches few and many, and for prefix and name matches merged.
+TEST_P(Service, ProductWindowsHoldEveryRowOnceInOrder) {
+    {
+        Transaction tx(db());
+        // 2 100 numbers starting with 9, every fifth named with a 7; numbers starting with 7
+        // in between, a few also named with a 7.
+        for (int i = 0; i < 2100; ++i) {
+            db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别) VALUES (?, ?, 'X', '热菜')"),
+                      {QString::number(90000 + i), i % 5 ? QStringLiteral("菜") : QStringLiteral("菜7")});
+            if (i % 50 == 0)
+                db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别) VALUES (?, ?, 'Y', '凉菜')"),
+                          {QString::number(700000 + i), i % 100 ? QStringLiteral("拌菜") : QStringLiteral("拌菜7")});
+        }
+        tx.commit();
+    }
+    OrderEntry e = entryA1();
+    auto keyOrderOf = [&](const QString& where) {
+        QStringList n;
+        for (const Row r : db().query(QStringLiteral("SELECT 商品编号 FROM spb WHERE ") + where + QStringLiteral(" ORDER BY ID")))
+            n << r.text(0);
+        return n;
+    };
+    struct Case { QString category, text, where; };
+    const Case cases[] = {
+        {QStringLiteral("热菜"), {}, QStringLiteral("商品类别 = '热菜'")},
+        {{}, QStringLiteral("9"), QStringLiteral("商品编号 LIKE '9%'")},                      // many prefix matches
+        {{}, QStringLiteral("901"), QStringLiteral("商品编号 LIKE '901%'")},                   // few
+        {{}, QStringLiteral("7"), QStringLiteral("(商品编号 LIKE '7%' OR 商品名称 LIKE '%7%')")},  // merged, overlapping
+        {{}, QStringLiteral("y"), QStringLiteral("商品简拼 = 'Y'")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where.toStdString());
+        const QStringList expected = keyOrderOf(c.where);
+        ASSERT_FALSE(expected.isEmpty());
+        for (int limit : {7, 200}) {
+            QStringList got;
+            qint64 after = 0;
+            for (int guard = 0; guard < 1000; ++guard) {
+                const ProductPage page = e.productPage(c.category, c.text, after, limit);
+                EXPECT_LE(page.rows.size(), limit);
+                got += numbersOf(page.rows);
+                if (!page.more) break;
+                ASSERT_FALSE(page.rows.isEmpty());
+                after = page.rows.last().key;
+            }
+            EXPECT_EQ(got, expected) << "window " << limit;
+        }
+    }
+
+    // The list model reads a window at a time, as the view scrolls.
+    ProductListModel model(e);
+    model.fill(QStringLiteral("热菜"), {});
+    EXPECT_EQ(model.productCount(), ProductListModel::kWindow);
+    EXPECT_EQ(model.rowCount(), ProductListModel::kWindow);
+    int reads = 0;
+    while (model.canFetchMore({})) { model.fetchMore({}); ++reads; }
+    EXPECT_EQ(reads, (2101 + ProductListModel::kWindow - 1) / ProductListModel::kWindow - 1);
+    EXPECT_EQ(model.productCount(), 2101);   // 宫保鸡丁 and the 2 100
+    EXPECT_EQ(model.cell(0, ProductListModel::Name), QStringLiteral("宫保鸡丁"));
+    EXPECT_EQ(model.rowOf(QStringLiteral("92099")), 2100);
+    model.fill({}, QStringLiteral("无此商品"));
+    EXPECT_EQ(model.productCount(), 0);
+    EXPECT_EQ(model.rowCount(), 1);   // the blank row
+    EXPECT_EQ(model.product(0), nullptr);
+    EXPECT_FALSE(model.canFetchMore({}));
+}
+
+// After an item only what it moved is read again, fresh from the store, and only those
+// rows of the list change.
+TEST_P(Service, StockRefreshReadsWhatTheItemMoved) {
+    OrderEntry e = entryA1();
+    ProductListModel model(e);
+    model.fill({}, {});
+    ASSERT_EQ(model.productCount(), 4);   // 1, 2, 3 and the set meal 9
+    QList<int> changedRows;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        EXPECT_EQ(from, to);
+        EXPECT_EQ(from.column(), int(ProductListModel::Stock));
+        changedRows << from.row();
+    });
+    const int beerRow = model.rowOf(QStringLiteral("2")), colaRow = model.rowOf(QStringLiteral("3"));
+
+    const ProductChoice beer = *model.product(beerRow);
+    e.add(beer, 5);
+    QList<StockLevel> moved = e.movedStock(beer);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0].product, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(moved[0].stock, 19);
+    model.updateStock(moved);
+    EXPECT_EQ(model.cell(beerRow, ProductListModel::Stock), QStringLiteral("19"));
+    EXPECT_EQ(model.cell(colaRow, ProductListModel::Stock), QStringLiteral("0.5"));
+
+    // Another workstation sold beer meanwhile: the set meal's refresh shows that too.
+    db().exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 - 4 WHERE 商品编号 = '2'"));
+    const ProductChoice meal = *model.product(model.rowOf(QStringLiteral("9")));
+    e.add(meal, 2);
+    moved = e.movedStock(meal);
+    ASSERT_EQ(moved.size(), 1);   // the dish of the meal is not tracked
+    EXPECT_EQ(moved[0].product, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(moved[0].stock, 19 - 4 - 2 * 3);
+    model.updateStock(moved);
+    EXPECT_EQ(model.cell(beerRow, ProductListModel::Stock), QStringLiteral("9"));
+    EXPECT_DOUBLE_EQ(model.product(beerRow)->stock, 9);   // what the next check of this row compares
+
+    // An untracked dish moves nothing; a product without a row reads 0.
+    EXPECT_TRUE(e.movedStock(*model.product(model.rowOf(QStringLiteral("1")))).isEmpty());
+    EXPECT_DOUBLE_EQ(e.stockOf(QStringLiteral("3")), 0.5);
+    EXPECT_DOUBLE_EQ(e.stockOf(QStringLiteral("5")), 0);
+    EXPECT_EQ(changedRows, (QList<int>{beerRow, beerRow}));
 }
 
 TEST_P(Service, OrderingStoresLinesAndMovesStock) {

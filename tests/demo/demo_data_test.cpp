@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <QSet>
 #include <map>
-#include "backoffice/demo_data.h"
+#include "demo/demo_data.h"
 #include "data/clock.h"
 #include "data/money.h"
 
@@ -212,6 +212,39 @@ TEST_P(DemoData, RefusesAStoreInUseAndWritesNothing) {
     for (const QString& t : tables) before[t] = count(t);
     EXPECT_THROW(FillDemoRestaurant(db()), DbError);
     for (const QString& t : tables) EXPECT_EQ(count(t), before[t]) << t.toStdString();
+}
+
+// The big store: the catalog and the member list topped up to the sizes asked for, over the
+// demo restaurant or an empty store, consistent as the demo itself; asking again adds nothing.
+TEST_P(DemoData, BigCatalogTopsUpCatalogAndMembers) {
+    struct Step { bool demo; int products, members; };
+    const Step steps[] = {{true, 2000, 300}, {true, 2600, 320}, {false, 1200, 50}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(std::to_string(st.products) + (st.demo ? " over the demo" : " on an empty store"));
+        if (!st.demo) {
+            for (const char* t : {"ctb", "qyb", "jflx", "spb", "splb", "dwb", "tccf", "kcb", "kcbxx", "cklb", "ygb",
+                                  "ygtc", "hydj", "hyb", "czb", "ghs"})
+                db().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        } else if (count(QStringLiteral("ctb")) == 0) {
+            FillDemoRestaurant(db());
+        }
+        FillBigCatalog(db(), st.products, st.members);
+        EXPECT_EQ(count(QStringLiteral("spb")), st.products);
+        EXPECT_EQ(count(QStringLiteral("hyb")), st.members);
+        expectConsistentCatalog();
+        // Every category of the tree has products; drinks are stocked, dishes are not.
+        for (const Row c : db().query(QStringLiteral("SELECT 商品类别 FROM splb")))
+            EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM spb WHERE 商品类别 = ?"), {c.text(0)}).toInt(), 0)
+                << c.text(0).toStdString();
+        EXPECT_GE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM spb WHERE 商品类别 = '套餐'")).toInt(), st.products / 500);
+        EXPECT_GT(count(QStringLiteral("kcbxx")), st.products / 10);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM spb WHERE 商品类别 IN ('热菜', '凉菜', '海鲜') AND 是否计算 = '是'")).toInt(), 0);
+        EXPECT_GT(count(QStringLiteral("czb")), 0);
+        FillBigCatalog(db(), st.products - 1, st.members - 1);
+        EXPECT_EQ(count(QStringLiteral("spb")), st.products);
+        EXPECT_EQ(count(QStringLiteral("hyb")), st.members);
+    }
+    EXPECT_THROW(FillBigCatalog(db(), -1, 0), DbError);
 }
 
 TEST_P(DemoData, ScaledFormOpensTablesAndSettlesHistory) {

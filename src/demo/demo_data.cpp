@@ -1,9 +1,10 @@
-#include "backoffice/demo_data.h"
+#include "demo/demo_data.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 #include <QTime>
 #include <iterator>
@@ -693,6 +694,274 @@ private:
     std::vector<Waiter> m_waiters;
 };
 
+// ---- the big store ------------------------------------------------------------------------
+
+const Piece kStyles[] = {
+    {u"招牌", "ZP"}, {u"特色", "TS"}, {u"秘制", "MZ"}, {u"农家", "NJ"}, {u"川味", "CW"}, {u"粤式", "YS"},
+    {u"湘味", "XW"}, {u"鲁式", "LS"}, {u"江南", "JN"}, {u"西北", "XB"}, {u"东北", "DB"}, {u"潮汕", "CS"},
+    {u"砂锅", "SG"}, {u"石锅", "SG"}, {u"铁锅", "TG"}, {u"老坛", "LT"}, {u"私房", "SF"}, {u"宫廷", "GT"},
+    {u"风味", "FW"}, {u"乡村", "XC"}, {u"金牌", "JP"}, {u"经典", "JD"}, {u"滋补", "ZB"}, {u"养生", "YS"},
+};
+const Piece kBrands[] = {
+    {u"青岛", "QD"}, {u"雪花", "XH"}, {u"燕京", "YJ"}, {u"珠江", "ZJ"}, {u"哈尔滨", "HEB"}, {u"崂山", "LS"},
+    {u"汇源", "HY"}, {u"统一", "TY"}, {u"康师傅", "KSF"}, {u"农夫", "NF"}, {u"椰树", "YS"}, {u"加多宝", "JDB"},
+    {u"茅台", "MT"}, {u"汾酒", "FJ"}, {u"泸州", "LZ"}, {u"古越", "GY"}, {u"张裕", "ZY"}, {u"长城", "CC"},
+};
+// A drink kind, its category and unit, and its price range in yuan.
+struct DrinkKind { Piece piece; const char16_t* category; const char16_t* unit; int low, high; };
+const DrinkKind kDrinkKinds[] = {
+    {{u"啤酒", "PJ"}, u"酒水", u"瓶", 6, 20},     {{u"黑啤", "HP"}, u"酒水", u"瓶", 10, 30},
+    {{u"白酒", "BJ"}, u"酒水", u"瓶", 30, 600},   {{u"黄酒", "HJ"}, u"酒水", u"瓶", 20, 120},
+    {{u"干红", "GH"}, u"酒水", u"瓶", 60, 400},   {{u"果汁", "GZ"}, u"饮料", u"瓶", 6, 30},
+    {{u"凉茶", "LC"}, u"饮料", u"听", 5, 10},     {{u"奶茶", "NC"}, u"饮料", u"杯", 8, 25},
+    {{u"矿泉水", "KQS"}, u"饮料", u"瓶", 2, 8},   {{u"苏打水", "SDS"}, u"饮料", u"瓶", 4, 12},
+};
+// Staples and soups: style + ingredient + one of these.
+const Piece kStaples[] = {
+    {u"炒饭", "CF"}, {u"炒面", "CM"}, {u"水饺", "SJ"}, {u"馄饨", "HT"}, {u"米线", "MX"}, {u"拉面", "LM"},
+};
+const Piece kSoups[] = {{u"汤", "T"}, {u"羹", "G"}, {u"煲", "B"}};
+const Piece kSupplies[] = {
+    {u"纸巾", "ZJ"}, {u"牙签", "YQ"}, {u"打包盒", "DBH"}, {u"湿巾", "SJ"}, {u"保鲜膜", "BXM"}, {u"吸管", "XG"},
+};
+const Piece kMealKinds[] = {
+    {u"商务", "SW"}, {u"家庭", "JT"}, {u"情侣", "QL"}, {u"单人", "DR"}, {u"双人", "SR"}, {u"四人", "SR"},
+    {u"豪华", "HH"}, {u"经济", "JJ"},
+};
+const Piece kSetMealWord = {u"套餐", "TC"};
+const Piece kSurnames[] = {
+    {u"王", "W"}, {u"李", "L"}, {u"张", "Z"}, {u"刘", "L"}, {u"陈", "C"}, {u"杨", "Y"}, {u"赵", "Z"}, {u"黄", "H"},
+    {u"周", "Z"}, {u"吴", "W"}, {u"徐", "X"}, {u"孙", "S"}, {u"胡", "H"}, {u"朱", "Z"}, {u"高", "G"}, {u"林", "L"},
+};
+const char16_t* const kGivenNames[] = {u"伟", u"芳", u"娜", u"敏", u"静", u"丽", u"强", u"磊", u"军", u"洋",
+                                       u"勇", u"艳", u"杰", u"娟", u"涛", u"明", u"超", u"秀英", u"华", u"建国"};
+
+// Stock of the generated products is held in 总仓库, the default station warehouse.
+class BigCatalogBuilder {
+public:
+    BigCatalogBuilder(Database& db, int products, int members)
+        : m_db(db), m_products(products), m_members(members), m_rng(20240601), m_today(now().date()) {}
+
+    void run() {
+        ensureMasters();
+        writeProducts();
+        writeMembers();
+    }
+
+private:
+    int pick(int n) { return n <= 1 ? 0 : int(m_rng.bounded(quint32(n))); }
+    qint64 nextNumber(const QString& table, const QString& column) {
+        const QVariant max = m_db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(m_db.numericValue(column), table));
+        return max.isNull() ? 1 : max.toLongLong() + 1;
+    }
+
+    void ensureMasters() {
+        auto ensure = [&](const QString& table, const QString& column, const QString& value) {
+            if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column), {value}).toInt() == 0)
+                m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column), {value});
+        };
+        for (const char16_t* c : kCategories) ensure(QStringLiteral("splb"), QStringLiteral("商品类别"), str(c));
+        for (const char16_t* u : kUnits) ensure(QStringLiteral("dwb"), QStringLiteral("商品单位"), str(u));
+        ensure(QStringLiteral("dwb"), QStringLiteral("商品单位"), QStringLiteral("杯"));
+        if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM hydj")).toInt() == 0)
+            for (const MemberTypeDef& t : kMemberTypes)
+                m_db.exec(QStringLiteral("INSERT INTO hydj (会员类型, 打折比率, 初始积分) VALUES (?, ?, ?)"), {str(t.name), t.ratio, t.points});
+        for (const Row r : m_db.query(QStringLiteral("SELECT 会员类型 FROM hydj ORDER BY ID"))) m_memberTypes << r.text(0);
+    }
+
+    // A name not used yet: the pieces, then a numeral and 号 for every round after the first.
+    bool nameFor(const QList<const Piece*>& pieces, qint64 round, QString& name, QString& code) {
+        name.clear();
+        code.clear();
+        for (const Piece* p : pieces) {
+            name += str(p->text);
+            code += QString::fromLatin1(p->pinyin);
+        }
+        if (round > 0) {
+            for (const QChar digit : QString::number(round)) {
+                const Piece& d = kDigits[digit.unicode() - '0'];
+                name += str(d.text);
+                code += QString::fromLatin1(d.pinyin);
+            }
+            name += QStringLiteral("号");
+            code += QLatin1Char('H');
+        }
+        if (m_names.contains(name)) return false;
+        m_names.insert(name);
+        return true;
+    }
+
+    void writeProducts() {
+        const qint64 have = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM spb")).toLongLong();
+        if (m_products <= have) return;
+        for (const Row r : m_db.query(QStringLiteral("SELECT 商品名称 FROM spb"))) m_names.insert(r.text(0));
+        qint64 number = nextNumber(QStringLiteral("spb"), QStringLiteral("商品编号"));
+
+        const QStringList stockHead{QStringLiteral("商品类型"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+                                    QStringLiteral("商品简拼"), QStringLiteral("商品单位"), QStringLiteral("商品单价"),
+                                    QStringLiteral("库存数量")};
+        BatchInsert spb(m_db, QStringLiteral("spb"),
+                        {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("商品简拼"), QStringLiteral("商品类别"),
+                         QStringLiteral("商品单位"), QStringLiteral("成本单价"), QStringLiteral("销售单价"), QStringLiteral("是否计算"),
+                         QStringLiteral("是否提成"), QStringLiteral("报警库存"), QStringLiteral("是否打折"), QStringLiteral("打折比例"),
+                         QStringLiteral("编号类型")});
+        BatchInsert kcb(m_db, QStringLiteral("kcb"), stockHead + QStringList{QStringLiteral("库存金额")});
+        BatchInsert kcbxx(m_db, QStringLiteral("kcbxx"), stockHead + QStringList{QStringLiteral("仓库名称")});
+        BatchInsert tccf(m_db, QStringLiteral("tccf"),
+                         {QStringLiteral("套餐编号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("商品单位"),
+                          QStringLiteral("成本单价"), QStringLiteral("销售单价"), QStringLiteral("数量"), QStringLiteral("是否计算")});
+
+        const int ns = int(std::size(kStyles)), nc = int(std::size(kCookings)), ni = int(std::size(kIngredients));
+        const int nb = int(std::size(kBrands)), nk = int(std::size(kDrinkKinds)), nm = int(std::size(kMealKinds));
+        const int nu = int(std::size(kSupplies));
+        qint64 dishes = 0, drinks = 0, supplies = 0, meals = 0, staples = 0, soups = 0;
+        std::vector<Product> recentDishes, recentDrinks;   // set meals are made of these
+
+        for (qint64 k = 0; have + k < m_products; ++k) {
+            Product p;
+            p.number = QString::number(number + k);
+            // Per 1 000 products: 150 drinks, 10 consumables, 60 staples, 60 soups, 2 set
+            // meals, the rest dishes.
+            const int slot = int(k % 1000);
+            if (slot % 500 == 499 && !recentDishes.empty() && !recentDrinks.empty()) {
+                for (;;) {
+                    const qint64 c = meals++;
+                    if (nameFor({&kMealKinds[c % nm], &kSetMealWord}, c / nm + 1, p.name, p.pinyin)) break;
+                }
+                p.category = kSetMeal;
+                p.unit = QStringLiteral("套");
+                std::vector<std::pair<const Product*, double>> parts;
+                for (int d = 0; d < 2 + pick(3); ++d) parts.push_back({&recentDishes[size_t(pick(int(recentDishes.size())))], 1});
+                parts.push_back({&recentDrinks[size_t(pick(int(recentDrinks.size())))], double(1 + pick(4))});
+                for (const auto& [c, qty] : parts) {
+                    p.price += c->price.times(qty);
+                    p.cost += c->cost.times(qty);
+                    tccf.add({p.number, c->number, c->name, c->unit, c->cost.toDb(), c->price.toDb(), qty, c->tracked ? kYes : kNo});
+                }
+            } else if (slot % 100 < 15) {
+                for (;;) {
+                    const qint64 c = drinks++;
+                    const int within = int(c % (nb * nk));
+                    if (nameFor({&kBrands[within % nb], &kDrinkKinds[within / nb].piece}, c / (nb * nk), p.name, p.pinyin)) {
+                        const DrinkKind& kind = kDrinkKinds[within / nb];
+                        p.category = str(kind.category);
+                        p.unit = str(kind.unit);
+                        p.price = Money::fromYuan(kind.low + pick(kind.high - kind.low + 1));
+                        break;
+                    }
+                }
+                p.cost = Money::fromRaw(p.price.raw() * (40 + pick(21)) / 100 / 100 * 100);
+                p.tracked = true;
+                p.alarm = 12;
+                p.stock = 24 + pick(480);
+            } else if (slot % 100 == 15) {
+                for (;;) {
+                    const qint64 c = supplies++;
+                    if (nameFor({&kSupplies[c % nu]}, c / nu + 1, p.name, p.pinyin)) break;
+                }
+                p.category = kConsumable;
+                p.unit = QStringLiteral("包");
+                p.cost = Money::fromYuan(2 + pick(20));
+                p.tracked = true;
+                p.alarm = 5;
+                p.stock = 10 + pick(200);
+            } else if (slot % 100 >= 20 && slot % 100 < 32) {
+                const bool soup = slot % 100 >= 26;
+                const Piece* endings = soup ? kSoups : kStaples;
+                const int ne = soup ? int(std::size(kSoups)) : int(std::size(kStaples));
+                for (;;) {
+                    const qint64 c = soup ? soups++ : staples++;
+                    const int within = int(c % (ns * ni * ne));
+                    if (nameFor({&kStyles[within % ns], &kIngredients[(within / ns) % ni], &endings[within / (ns * ni)]},
+                                c / (ns * ni * ne), p.name, p.pinyin))
+                        break;
+                }
+                p.category = soup ? QStringLiteral("汤羹") : QStringLiteral("主食");
+                p.unit = soup ? QStringLiteral("例") : QStringLiteral("碗");
+                p.price = Money::fromYuan(12 + pick(37));
+                p.cost = Money::fromRaw(p.price.raw() * (25 + pick(16)) / 100 / 1000 * 1000);
+            } else {
+                for (;;) {
+                    const qint64 c = dishes++;
+                    const int within = int(c % (ns * nc * ni));
+                    const Piece& style = kStyles[within % ns];
+                    const Piece& cook = kCookings[(within / ns) % nc];
+                    const Piece& ingr = kIngredients[(within / (ns * nc) + (within / ns) % nc) % ni];
+                    if (!nameFor({&style, &cook, &ingr}, c / (ns * nc * ni), p.name, p.pinyin)) continue;
+                    const QString ingredient = str(ingr.text);
+                    p.category = ingredient.contains(u'鱼') || ingredient.contains(u'虾') ? QStringLiteral("海鲜")
+                                 : ingredient.contains(u'菜') || ingredient.contains(u'豆') ? QStringLiteral("凉菜")
+                                                                                           : QStringLiteral("热菜");
+                    break;
+                }
+                p.unit = pick(3) ? QStringLiteral("份") : QStringLiteral("盘");
+                p.price = Money::fromYuan(18 + pick(71));
+                p.cost = Money::fromRaw(p.price.raw() * (30 + pick(16)) / 100 / 1000 * 1000);
+                if (pick(20) == 0) p.ratio = 0.9;
+            }
+            spb.add({p.number, p.name, p.pinyin, p.category, p.unit, p.cost.toDb(), p.price.toDb(), p.tracked ? kYes : kNo,
+                     kNo, p.alarm, p.ratio < 1 ? kYes : kNo, p.ratio, QStringLiteral("*")});
+            if (p.tracked) {
+                kcb.add({p.category, p.number, p.name, p.pinyin, p.unit, p.cost.toDb(), p.stock, p.cost.times(p.stock).toDb()});
+                kcbxx.add({p.category, p.number, p.name, p.pinyin, p.unit, p.cost.toDb(), p.stock, kMainWarehouse});
+            }
+            // A set meal takes its parts from the last few hundred products.
+            if (p.isSetMeal() || p.category == kConsumable) continue;
+            std::vector<Product>& recent = p.tracked ? recentDrinks : recentDishes;
+            if (recent.size() < 200) recent.push_back(p);
+            else recent[size_t(pick(200))] = p;
+        }
+        spb.flush();
+        kcb.flush();
+        kcbxx.flush();
+        tccf.flush();
+    }
+
+    void writeMembers() {
+        const qint64 have = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM hyb")).toLongLong();
+        if (m_members <= have) return;
+        const qint64 first = qMax<qint64>(10000, nextNumber(QStringLiteral("hyb"), QStringLiteral("会员编号")));
+        BatchInsert hyb(m_db, QStringLiteral("hyb"),
+                        {QStringLiteral("密码"), QStringLiteral("会员编号"), QStringLiteral("会员姓名"), QStringLiteral("会员性别"),
+                         QStringLiteral("会员生日"), QStringLiteral("联系电话"), QStringLiteral("启动失效日期"), QStringLiteral("登记日期"),
+                         QStringLiteral("失效日期"), QStringLiteral("卡类型"), QStringLiteral("会员类型"), QStringLiteral("当前积分"),
+                         QStringLiteral("累计消费金额"), QStringLiteral("存储卡余额"), QStringLiteral("当前状态"),
+                         QStringLiteral("是否使用密码")});
+        BatchInsert czb(m_db, QStringLiteral("czb"),
+                        {QStringLiteral("会员编号"), QStringLiteral("会员姓名"), QStringLiteral("充值金额"), QStringLiteral("奖励金额"),
+                         QStringLiteral("奖励积分"), QStringLiteral("充值日期"), QStringLiteral("操作员")});
+        const QString fmt = QStringLiteral("yyyy-MM-dd");
+        const int nsur = int(std::size(kSurnames)), ngiven = int(std::size(kGivenNames));
+        for (qint64 k = 0; have + k < m_members; ++k) {
+            const QString number = QString::number(first + k);
+            const QString name = str(kSurnames[pick(nsur)].text) + str(kGivenNames[pick(ngiven)]);
+            const bool stored = pick(10) < 3;
+            const bool expires = pick(10) < 4;
+            const QString password = pick(5) == 0 ? QStringLiteral("%1").arg(pick(1000000), 6, 10, QLatin1Char('0')) : kBlank;
+            const QString registered = m_today.addDays(-1 - pick(1500)).toString(fmt);
+            const Money spent = Money::fromYuan(pick(20000));
+            const Money balance = stored ? Money::fromYuan(pick(3000)) : Money();
+            hyb.add({password, number, name, pick(2) ? QStringLiteral("男") : QStringLiteral("女"),
+                     QDate(1950 + pick(55), 1 + pick(12), 1 + pick(28)).toString(fmt),
+                     QStringLiteral("139%1").arg(first + k, 8, 10, QLatin1Char('0')), expires ? kYes : kNo, registered,
+                     expires ? m_today.addDays(1 + pick(1000)).toString(fmt) : kBlank,
+                     stored ? QStringLiteral("存储卡") : QStringLiteral("折扣卡"), m_memberTypes.at(pick(int(m_memberTypes.size()))),
+                     pick(3000), spent.toDb(), balance.toDb(), QStringLiteral("可用"), password.isEmpty() ? kNo : kYes});
+            if (stored)
+                czb.add({number, name, (balance + spent).toDb(), Money().toDb(), 0, registered, kOperator});
+        }
+        hyb.flush();
+        czb.flush();
+    }
+
+    Database& m_db;
+    const int m_products, m_members;
+    QRandomGenerator m_rng;
+    const QDate m_today;
+    QSet<QString> m_names;
+    QStringList m_memberTypes;
+};
+
 } // namespace
 
 bool CanFillDemoRestaurant(Database& db) {
@@ -709,6 +978,13 @@ void FillDemoRestaurant(Database& db, const DemoScale& scale) {
         throw DbError(QStringLiteral("数据库中已有营业数据，不能生成演示数据"));
     Transaction tx(db);
     DemoBuilder(db, scale).run();
+    tx.commit();
+}
+
+void FillBigCatalog(Database& db, int products, int members) {
+    if (products < 0 || members < 0) throw DbError(QStringLiteral("演示数据的规模不正确"));
+    Transaction tx(db);
+    BigCatalogBuilder(db, products, members).run();
     tx.commit();
 }
 

@@ -22,4 +22,10 @@ bool CanFillDemoRestaurant(Database& db);
 // Dates are relative to kw::now(); the contents are otherwise the same on every run.
 void FillDemoRestaurant(Database& db, const DemoScale& scale = {});
 
+// A big store for measuring: brings the catalog to `products` products (dishes, drinks and
+// consumables with stock in 总仓库, a set meal per 500) and the member list to `members`
+// members, numbered on after what is there. Works on the demo restaurant or an empty store
+// (adding the categories, units and member types it uses); one transaction, batched inserts.
+void FillBigCatalog(Database& db, int products, int members);
+
 } // namespace kw
