@@ -8,6 +8,7 @@
 #include "data/settings.h"
 #include "data/limits.h"
 #include "data/table_lock.h"
+#include "data/tables.h"
 #include "inventory/stock_ledger.h"
 
 namespace kw {
@@ -21,7 +22,7 @@ OrderEntry::OrderEntry(Database& db, const SessionState& session, QString table,
 
 QStringList OrderEntry::categories() {
     QStringList list{QStringLiteral("套餐")};
-    for (const Row r : m_db.query(QStringLiteral("SELECT 商品类别 FROM splb ORDER BY ID"))) list << r.text(0);
+    for (const Row r : m_db.query(QStringLiteral("SELECT 商品类别 FROM splb ORDER BY ID"))) list << r.text(tbl::splb::category);
     return list;
 }
 
@@ -34,7 +35,7 @@ const QString kYes = QStringLiteral("是");
 // row there is not offered, so the window's limit counts only rows that are shown.
 const QString kProductSelect = QStringLiteral(
     "SELECT s.商品编号, s.商品名称, s.商品简拼, s.商品类别, s.商品单位, s.成本单价, s.销售单价, s.是否计算, s.是否提成, "
-    "s.是否打折, s.打折比例, w.商品单价, w.库存数量, s.ID FROM spb s "
+    "s.是否打折, s.打折比例, w.商品单价 AS 库存均价, w.库存数量, s.ID FROM spb s "
     "LEFT JOIN kcbxx w ON w.商品编号 = s.商品编号 AND w.仓库名称 = ? "
     "WHERE (w.ID IS NOT NULL OR s.是否计算 IS NULL OR s.是否计算 <> ?) AND ");
 
@@ -64,25 +65,26 @@ QStringList caseVariants(const QString& text) {
 }
 
 ProductChoice productOf(const Row& r) {
+    namespace c = tbl::spb;
     ProductChoice p;
-    p.number = r.text(0);
-    p.name = r.text(1);
-    p.pinyin = r.text(2);
-    p.category = r.text(3);
-    p.unit = r.text(4);
-    p.price = Money::fromDb(r.value(6));
-    p.tracked = r.text(7);
-    p.commission = r.text(8);
-    p.discounted = r.text(9);
-    p.ratio = r.value(10).isNull() ? 1.0 : r.value(10).toDouble();
+    p.number = r.text(c::productNo);
+    p.name = r.text(c::productName);
+    p.pinyin = r.text(c::shortCode);
+    p.category = r.text(c::category);
+    p.unit = r.text(c::unit);
+    p.price = Money::fromDb(r.value(c::salePrice));
+    p.tracked = r.text(c::stockTracked);
+    p.commission = r.text(c::earnsCommission);
+    p.discounted = r.text(c::discounted);
+    p.ratio = r.isNull(c::discountRatio) ? 1.0 : r.number(c::discountRatio);
     if (p.isTracked()) {
         // The warehouse's average price is the cost, also when less than one unit is left.
-        p.cost = Money::fromDb(r.value(11));
-        p.stock = r.value(12).toDouble();
+        p.cost = Money::fromDb(r.value(QStringLiteral("库存均价")));
+        p.stock = r.number(tbl::kcbxx::stockQty);
     } else {
-        p.cost = Money::fromDb(r.value(5));
+        p.cost = Money::fromDb(r.value(c::costPrice));
     }
-    p.key = r.value(13).toLongLong();
+    p.key = r.integer(c::id);
     return p;
 }
 
@@ -205,7 +207,7 @@ QList<StockLevel> OrderEntry::movedStock(const ProductChoice& p) {
                                                      "JOIN kcbxx w ON w.商品编号 = t.商品编号 AND w.仓库名称 = ? "
                                                      "WHERE t.套餐编号 = ? AND t.是否计算 = ? ORDER BY t.ID"),
                                       {m_session.warehouseName, p.number, kYes}))
-            moved << StockLevel{r.text(0), r.value(1).toDouble()};
+            moved << StockLevel{r.text(tbl::tccf::productNo), r.number(tbl::kcbxx::stockQty)};
     } else if (p.isTracked()) {
         moved << StockLevel{p.number, stockOf(p.number)};
     }
@@ -221,22 +223,22 @@ ItemCheck OrderEntry::check(const ProductChoice& p, double quantity) {
         return c;
     }
     const RowSet parts = m_db.query(
-        QStringLiteral("SELECT t.商品编号, t.商品名称, t.数量, s.商品编号, w.库存数量, w.ID FROM tccf t "
+        QStringLiteral("SELECT t.商品名称, t.数量, s.商品编号 AS 目录编号, w.库存数量, w.ID AS 库存行 FROM tccf t "
                        "LEFT JOIN spb s ON s.商品编号 = t.商品编号 "
                        "LEFT JOIN kcbxx w ON w.商品编号 = t.商品编号 AND w.仓库名称 = ? "
                        "WHERE t.套餐编号 = ? AND t.是否计算 = ? ORDER BY t.ID"),
-        {m_session.warehouseName, p.number, QStringLiteral("是")});
+        {m_session.warehouseName, p.number, kYes});
     for (const Row r : parts) {
-        const QString component = r.text(1);
-        if (r.value(3).isNull()) {
+        const QString component = r.text(tbl::tccf::productName);
+        if (r.isNull(QStringLiteral("目录编号"))) {
             c.refusal = QStringLiteral("商品表中不存在") + p.name + QStringLiteral("的套餐成分：") + component;
             return c;
         }
-        if (r.value(5).isNull()) {
+        if (r.isNull(QStringLiteral("库存行"))) {
             c.refusal = m_session.warehouseName + QStringLiteral("不存在") + p.name + QStringLiteral("的套餐成分：") + component;
             return c;
         }
-        if (quantity * r.value(2).toDouble() > r.value(4).toDouble())
+        if (quantity * r.number(tbl::tccf::componentQty) > r.number(tbl::kcbxx::stockQty))
             c.questions << p.name + QStringLiteral("的套餐成分：") + component + QStringLiteral("\r\n 库存不足，是否继续添加？");
     }
     return c;
