@@ -932,12 +932,16 @@ private:
                          QStringLiteral("奖励积分"), QStringLiteral("充值日期"), QStringLiteral("操作员")});
         const QString fmt = QStringLiteral("yyyy-MM-dd");
         const int nsur = int(std::size(kSurnames)), ngiven = int(std::size(kGivenNames));
+        // Card passwords are stored hashed; hashing is slow by design, so the generated
+        // members draw from a small pool of passwords hashed once each.
+        QStringList hashedPool;
+        for (int i = 0; i < 8; ++i) hashedPool << password::hash(QStringLiteral("%1").arg(pick(1000000), 6, 10, QLatin1Char('0')));
         for (qint64 k = 0; have + k < m_members; ++k) {
             const QString number = QString::number(first + k);
             const QString name = str(kSurnames[pick(nsur)].text) + str(kGivenNames[pick(ngiven)]);
             const bool stored = pick(10) < 3;
             const bool expires = pick(10) < 4;
-            const QString password = pick(5) == 0 ? QStringLiteral("%1").arg(pick(1000000), 6, 10, QLatin1Char('0')) : kBlank;
+            const QString password = pick(5) == 0 ? hashedPool.at(pick(int(hashedPool.size()))) : kBlank;
             const QString registered = m_today.addDays(-1 - pick(1500)).toString(fmt);
             const Money spent = Money::fromYuan(pick(20000));
             const Money balance = stored ? Money::fromYuan(pick(3000)) : Money();

@@ -142,6 +142,9 @@ TEST_P(LoginGuiTest, WrongPasswordsAreRefusedAndTheFifthEndsTheProgram) {
 
 TEST_P(LoginGuiTest, UnopenableStoreOffersDataFolderAndRetries) {
     kw::setCurrentStores({});
+    // A shared folder's store is switched to a rollback journal, which SQLite allows only
+    // while no other connection holds it in WAL mode: the fixture's own must go first.
+    stores = {};
     kw::WriteSetting(QStringLiteral("dt"), QStringLiteral("yxfs"), QStringLiteral("F"));
     kw::WriteSetting(QStringLiteral("dt"), QStringLiteral("Path"), home.path() + QStringLiteral("/missing"));
     kw::LoginDialog login;
