@@ -111,7 +111,7 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     m_panelName = new QLabel(m_panel);
     m_panelName->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_price = new ui::NumericEdit(m_panel);
-    m_quantity = new ui::NumericEdit(QStringLiteral("1"), m_panel);
+    m_quantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QStringLiteral("1"), m_panel);
     m_price->setMaximumWidth(110);
     m_quantity->setMaximumWidth(110);
     m_confirm = new QPushButton(QStringLiteral("确定"), m_panel);
