@@ -76,20 +76,19 @@ bool TryLockTable(Database& main, Database& lock, const QString& table) {
             }
         }
     } catch (const DbError&) {
-        // The answer may have been lost after the write was done: read the outcome back.
-        bool mine = false;
-        try {
-            mine = ownRowExists(lock, table) &&
-                   main.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ? AND 操作锁定 = ?"), {table, true}).size() == 1;
-        } catch (const DbError&) {
-        }
-        if (!mine) {
-            // Not ours after all: leave no czs half behind.
-            if (!sharedConnection(main, lock)) {
-                try { lock.exec(QStringLiteral("DELETE FROM czs WHERE cid = ? AND 工作站 = ?"), {table, me}); } catch (const DbError&) {}
-            }
+        if (!sharedConnection(main, lock)) {
+            // A local file answers every statement: the flag was not taken. Leave no czs half.
+            try { lock.exec(QStringLiteral("DELETE FROM czs WHERE cid = ? AND 工作站 = ?"), {table, me}); } catch (const DbError&) {}
             throw;
         }
+        // The commit's answer may have been lost after both halves were stored: our own czs
+        // row exists only if that transaction committed.
+        bool mine = false;
+        try {
+            mine = ownRowExists(lock, table);
+        } catch (const DbError&) {
+        }
+        if (!mine) throw;
     }
     lock.heldLocks() << table;
     return false;
