@@ -254,8 +254,18 @@ int Database::exec(const QString& sql, const QVariantList& params) {
     } catch (const DbError&) {
         if (m_txDepth > 0) { m_txFailed = true; throw; }
         // The statement may have been carried out before the answer was lost: never re-run
-        // it, but give the next call a working connection.
-        try { close(); open(); } catch (const DbError&) {}
+        // it, but give the next call a working connection when this one is gone.
+        bool alive = false;
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connName, false);
+            if (db.isOpen()) {
+                QSqlQuery probe(db);
+                alive = probe.exec(QStringLiteral("SELECT 1"));
+            }
+        }
+        if (!alive) {
+            try { close(); open(); } catch (const DbError&) {}
+        }
         throw;
     }
 }
@@ -361,6 +371,7 @@ void Database::commit() {
     const bool committed = endTransaction(db, m_config.engine, *m_cache, true, &why);
     if (committed && m_loseNextCommit) {
         m_loseNextCommit = false;
+        db = QSqlDatabase();   // no handle may outlive the connection it names
         try { close(); open(); } catch (const DbError&) {}
         throw CommitUnknownError(QStringLiteral("模拟的连接中断"));
     }
@@ -373,6 +384,7 @@ void Database::commit() {
         QSqlQuery probe(db);
         alive = probe.exec(QStringLiteral("SELECT 1"));
     }
+    db = QSqlDatabase();
     if (!alive) {
         try { close(); open(); } catch (const DbError&) {}
         throw CommitUnknownError(why);
