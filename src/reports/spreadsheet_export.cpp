@@ -400,7 +400,7 @@ double contentWidth(const SheetTable& t, qsizetype col) {
     return std::clamp(widest + 2, 8, 60);
 }
 
-// Excel keeps at most 32,767 characters in a cell.
+// A workbook cell holds at most 32,767 characters.
 QByteArray cellUtf8(const QString& text) {
     constexpr qsizetype kMax = 32767;
     if (text.size() <= kMax) return text.toUtf8();

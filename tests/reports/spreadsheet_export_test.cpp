@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <atomic>
@@ -192,11 +193,14 @@ bool officeRequired() {
     return qgetenv("CI") == "true" || qgetenv("KW_REQUIRE_LIBREOFFICE") == "1";
 }
 
-// Converts `file` to UTF-8 CSV with every text cell quoted, so that the type of each cell shows.
+// CSV in UTF-8 with every text cell quoted, so that the type of each cell shows.
+const QString kCsvFilter = u("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,false,true");
+
+// Converts `file` with the office suite (`convertTo` is "ext" or "ext:filter") into workDir/out.
 // A profile and home folder of its own per run: the office suite writes to both and refuses
 // to start when another instance holds them.
-QString officeToCsv(const QString& office, const QString& file, const QString& inFilter, const QString& workDir,
-                    QString* log) {
+QString officeConvert(const QString& office, const QString& file, const QString& inFilter, const QString& convertTo,
+                      const QString& workDir, QString* log) {
     const QString profile = workDir + u("/profile");
     const QString outDir = workDir + u("/out");
     QDir().mkpath(profile);
@@ -209,14 +213,58 @@ QString officeToCsv(const QString& office, const QString& file, const QString& i
     QStringList args = {u("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                         u("--headless"), u("--norestore"), u("--nolockcheck"), u("--nodefault")};
     if (!inFilter.isEmpty()) args << u("--infilter=") + inFilter;
-    args << u("--convert-to") << u("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,false,true")
-         << u("--outdir") << outDir << file;
+    args << u("--convert-to") << convertTo << u("--outdir") << outDir << file;
     p.start(office, args);
     const bool finished = p.waitForStarted(30000) && p.waitForFinished(300000);
     *log = QString::fromLocal8Bit(p.readAll());
     if (!finished) { p.kill(); p.waitForFinished(5000); *log += u(" (timed out)"); return {}; }
-    const QString csv = outDir + u("/") + QFileInfo(file).completeBaseName() + u(".csv");
-    return QFile::exists(csv) ? csv : QString();
+    const QString out = outDir + u("/") + QFileInfo(file).completeBaseName() + u(".") + convertTo.section(u':', 0, 0);
+    return QFile::exists(out) ? out : QString();
+}
+
+// What a flat OpenDocument file says of its first sheet: the name, each column's width in
+// inches and, per cell of the first two rows, whether its text is bold.
+struct SheetLook {
+    QString name;
+    QList<double> widths;
+    QList<QList<bool>> bold;
+};
+
+SheetLook readFlatSheet(const QByteArray& xml) {
+    QHash<QString, double> columnWidth;
+    QHash<QString, bool> boldStyle;
+    SheetLook look;
+    QXmlStreamReader r(xml);
+    QString style;
+    auto inches = [](QStringView v) {
+        const double f = v.endsWith(u"cm") ? 1 / 2.54 : v.endsWith(u"mm") ? 1 / 25.4 : 1;
+        return v.left(v.size() - 2).toDouble() * f;
+    };
+    bool inTable = false;
+    while (!r.atEnd()) {
+        if (!r.readNextStartElement()) {
+            if (r.isEndElement() && r.qualifiedName() == u"table:table") break;
+            continue;
+        }
+        const QStringView q = r.qualifiedName();
+        const QXmlStreamAttributes a = r.attributes();
+        if (q == u"style:style") style = a.value(QLatin1String("style:name")).toString();
+        else if (q == u"style:table-column-properties") columnWidth[style] = inches(a.value(QLatin1String("style:column-width")));
+        else if (q == u"style:text-properties" && a.value(QLatin1String("fo:font-weight")) == u"bold") boldStyle[style] = true;
+        else if (q == u"table:table" && !inTable) { inTable = true; look.name = a.value(QLatin1String("table:name")).toString(); }
+        else if (q == u"table:table-column") {
+            const int n = std::max(1, a.value(QLatin1String("table:number-columns-repeated")).toInt());
+            for (int i = 0; i < n; ++i) look.widths << columnWidth.value(a.value(QLatin1String("table:style-name")).toString());
+        } else if (q == u"table:table-row") {
+            if (look.bold.size() == 2) break;
+            look.bold.append(QList<bool>());
+        } else if (q == u"table:table-cell" && !look.bold.isEmpty()) {
+            const int n = std::max(1, a.value(QLatin1String("table:number-columns-repeated")).toInt());
+            for (int i = 0; i < n && look.bold.last().size() < 6; ++i)
+                look.bold.last() << boldStyle.value(a.value(QLatin1String("table:style-name")).toString());
+        }
+    }
+    return look;
 }
 
 } // namespace
@@ -238,9 +286,9 @@ TEST(SpreadsheetExport, RealReaderReadsBothFormats) {
         ASSERT_FALSE(kw::exportSpreadsheet(file, sampleTable(), format).refused());
         QString log;
         const QString work = dir.filePath(QString::fromLatin1(nameOf(format)));
-        const QString csvPath = officeToCsv(office, file,
-                                            format == SpreadsheetFormat::HtmlXls ? u("HTML (StarCalc)") : QString(),
-                                            work, &log);
+        const QString csvPath = officeConvert(office, file,
+                                              format == SpreadsheetFormat::HtmlXls ? u("HTML (StarCalc)") : QString(),
+                                              kCsvFilter, work, &log);
         ASSERT_FALSE(csvPath.isEmpty()) << log.toStdString();
         const Csv csv = parseCsv(QString::fromUtf8(readAll(csvPath)));
         ASSERT_EQ(csv.size(), qsizetype(kExpected.size())) << readAll(csvPath).toStdString();
@@ -261,6 +309,37 @@ TEST(SpreadsheetExport, RealReaderReadsBothFormats) {
             }
         }
     }
+}
+
+// The workbook's sheet name, bold header row and column widths (given, and from the content),
+// as the spreadsheet program reads them.
+TEST(SpreadsheetExport, RealReaderSeesWorkbookLayout) {
+    const QString office = officeProgram();
+    if (office.isEmpty()) {
+        if (officeRequired()) FAIL() << "LibreOffice (soffice) is not installed: run scripts/setup.sh";
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SheetTable table = sampleTable();
+    table.sheetName = u("采购[汇总]");
+    table.columnWidths = {30};
+    const QString file = dir.filePath(u("layout.xlsx"));
+    ASSERT_FALSE(kw::exportSpreadsheet(file, table, SpreadsheetFormat::Xlsx).refused());
+    QString log;
+    const QString fods = officeConvert(office, file, QString(), u("fods"), dir.filePath(u("work")), &log);
+    ASSERT_FALSE(fods.isEmpty()) << log.toStdString();
+    const SheetLook look = readFlatSheet(readAll(fods));
+
+    EXPECT_EQ(look.name, u("采购_汇总_"));
+    ASSERT_GE(look.widths.size(), 6);
+    // Given 30 characters; "宫保鸡丁 <特价>" takes 15 places; "备注" and its short texts the least, 8.
+    EXPECT_GT(look.widths[0], look.widths[1] * 1.4);
+    EXPECT_GT(look.widths[1], look.widths[5] * 1.6);
+    EXPECT_NEAR(look.widths[5], look.widths[4], 0.01);
+    ASSERT_EQ(look.bold.size(), 2);
+    EXPECT_EQ(look.bold[0], QList<bool>(6, true));
+    EXPECT_EQ(look.bold[1], QList<bool>(6, false));
 }
 
 // ---- refusals -------------------------------------------------------------------------------
