@@ -6,13 +6,15 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-  libgl-dev libsodium-dev
+  libgl-dev libsodium-dev libxlsxwriter-dev
   libgtest-dev libbenchmark-dev
   # the throw-away test server runs as the postgres user through runuser (util-linux)
   postgresql postgresql-client util-linux
   fonts-noto-cjk
   xvfb xauth x11-utils imagemagick poppler-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
+  # the spreadsheet export tests open the written files in a real spreadsheet program
+  libreoffice-calc-nogui
 )
 
 SUDO=""
