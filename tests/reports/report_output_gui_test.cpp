@@ -22,6 +22,7 @@
 #include "reports/print_preview_dialog.h"
 #include "reports/printer_output_dialog.h"
 #include "reports/report_layout.h"
+#include "reports/report_output_dialog.h"
 #include "support/gui_support.h"
 
 using namespace kw;
@@ -291,4 +292,86 @@ TEST_F(ReportOutputGui, PrinterDialogPrintsPagesTwoToThreeToPdf) {
         EXPECT_FALSE(text.contains(QStringLiteral("菜品1号"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("菜品29号"))) << text.toStdString();
     }
+}
+
+TEST_F(ReportOutputGui, PrinterDialogFailureKeepsItOpen) {
+    const ReportDocument doc = dishReport(5);
+    QPrinter printer(QPrinter::HighResolution);       // a file that cannot be written
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(home.path() + QStringLiteral("/no such folder/out.pdf"));
+    PrinterOutputDialog dialog(doc, 1);
+    dialog.setOutputPrinter(&printer);
+    int result = -1;
+    const auto boxes = printThroughDialog(dialog, QStringLiteral("1"), QStringLiteral("1"), false, result);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("输出到打印机错误！"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(result, QDialog::Rejected);             // still open after the message: closed by the script
+}
+
+TEST_F(ReportOutputGui, PreviewPrintsThePageItShows) {
+    const ReportDocument doc = dishReport(61);
+    ASSERT_EQ(doc.pages.size(), 3);
+    const QString pdf = kwtest::screenshotPath(QStringLiteral("printed-current-page.pdf"));
+    QFile::remove(pdf);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    PrintPreviewDialog preview(PageLayout{}, doc);
+    preview.show();
+    preview.findChild<QToolButton*>(QStringLiteral("Next"))->click();
+
+    kwtest::ModalScript script;
+    script.on<PrinterOutputDialog>([&](PrinterOutputDialog* d) {
+        d->setOutputPrinter(&printer);
+        for (QRadioButton* b : d->findChildren<QRadioButton*>())
+            if (b->text() == QStringLiteral("当前页")) b->setChecked(true);
+        QTimer::singleShot(0, d->findChild<QPushButton*>(QStringLiteral("print")), &QPushButton::click);
+    });
+    script.box(QMessageBox::Ok);
+    script.start();
+    preview.findChild<QToolButton*>(QStringLiteral("Print"))->click();
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, QStringLiteral("输出到打印机成功！"));
+
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    const QString text = folded(runTool(QStringLiteral("pdftotext"), {pdf, "-"}));
+    EXPECT_TRUE(text.contains(QStringLiteral("菜品31号"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("菜品61号"))) << text.toStdString();
+}
+
+TEST_F(ReportOutputGui, PreviewReportOpensMaximisedOrSaysWhyNot) {
+    ReportJob job;
+    job.columns = {{QStringLiteral("品名"), 3000}};
+    for (int i = 1; i <= 40; ++i) job.rows << QStringList{QStringLiteral("菜品%1号").arg(i)};
+
+    // The stored layout is the one used.
+    PageLayout roomy;
+    roomy.orientation = 1;                            // portrait: the 40 rows fit one page
+    ASSERT_TRUE(SavePageLayout(kGridLayoutName, roomy));
+    int previews = 0;
+    kwtest::ModalScript open;
+    open.on<PrintPreviewDialog>([&](PrintPreviewDialog* p) {
+        ++previews;
+        EXPECT_TRUE(p->windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(p->pageCount(), 1);
+        QTimer::singleShot(0, p->findChild<QToolButton*>(QStringLiteral("Exit")), &QToolButton::click);
+    });
+    open.start();
+    previewReport(nullptr, job);
+    EXPECT_TRUE(open.finished());
+    EXPECT_EQ(previews, 1);
+
+    PageLayout cramped;
+    cramped.top = 16000;                              // not one row fits
+    ASSERT_TRUE(SavePageLayout(kGridLayoutName, cramped));
+    kwtest::ModalScript refused;
+    refused.box(QMessageBox::Ok);
+    refused.start();
+    previewReport(nullptr, job);
+    EXPECT_TRUE(refused.finished());
+    ASSERT_EQ(refused.boxes().size(), 1u);
+    EXPECT_TRUE(refused.boxes()[0].text.startsWith(QStringLiteral("页面放不下一行数据"))) << refused.boxes()[0].text.toStdString();
 }
