@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -374,4 +375,16 @@ TEST_F(ReportOutputGui, PreviewReportOpensMaximisedOrSaysWhyNot) {
     EXPECT_TRUE(refused.finished());
     ASSERT_EQ(refused.boxes().size(), 1u);
     EXPECT_TRUE(refused.boxes()[0].text.startsWith(QStringLiteral("页面放不下一行数据"))) << refused.boxes()[0].text.toStdString();
+}
+
+TEST_F(ReportOutputGui, NoPrinterInstalledIsSaid) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has printers";
+    const ReportDocument doc = dishReport(5);
+    PrinterOutputDialog dialog(doc, 1);
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("printers"))->count(), 0);
+    int result = -1;
+    const auto boxes = printThroughDialog(dialog, QStringLiteral("1"), QStringLiteral("1"), false, result);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("没有安装打印机！"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("percent"))->text(), QStringLiteral("0%"));
 }
