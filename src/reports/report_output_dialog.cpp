@@ -1,0 +1,42 @@
+#include "reports/report_output_dialog.h"
+
+#include <QDateTime>
+#include <QMessageBox>
+
+#include "reports/page_layout.h"
+#include "reports/print_preview_dialog.h"
+#include "reports/printer_output_dialog.h"
+#include "reports/report_layout.h"
+
+namespace kw {
+
+namespace {
+
+// The job as printed now: the stored layout and the time the pages show.
+Result<ReportDocument> layOutNow(QWidget* parent, const PageLayout& layout, ReportJob job, const QString& title) {
+    job.printedAt = QDateTime::currentDateTime();
+    Result<ReportDocument> doc = LayOutReport(layout, job);
+    if (doc.refused()) QMessageBox::warning(parent, title, doc.message());
+    return doc;
+}
+
+} // namespace
+
+void previewReport(QWidget* parent, const ReportJob& job) {
+    const PageLayout layout = LoadPageLayout(kGridLayoutName);
+    const Result<ReportDocument> doc = layOutNow(parent, layout, job, QStringLiteral("打印预览"));
+    if (doc.refused()) return;
+    PrintPreviewDialog preview(layout, *doc, parent);
+    preview.setWindowState(Qt::WindowMaximized);
+    preview.exec();
+}
+
+bool printReportDirect(QWidget* parent, const ReportJob& job) {
+    const Result<ReportDocument> doc =
+        layOutNow(parent, LoadPageLayout(kGridLayoutName), job, QStringLiteral("输出到打印机"));
+    if (doc.refused()) return false;
+    PrinterOutputDialog dialog(*doc, 1, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace kw
