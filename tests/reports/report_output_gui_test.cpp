@@ -25,6 +25,7 @@
 #include "reports/report_layout.h"
 #include "reports/report_output_dialog.h"
 #include "support/gui_support.h"
+#include "support/tool_support.h"
 
 using namespace kw;
 
@@ -44,23 +45,6 @@ ReportDocument dishReport(int rows, const PageLayout& layout = {}) {
     const Result<ReportDocument> doc = LayOutReport(layout, job);
     EXPECT_FALSE(doc.refused()) << doc.message().toStdString();
     return doc.refused() ? ReportDocument{} : *doc;
-}
-
-QString runTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The PDF text layer may name 页 by its radical twin (same glyph) and the like.
-QString folded(const QString& s) {
-    QString t = s.normalized(QString::NormalizationForm_KC);
-    t.replace(QChar(u'\u2EDA'), QChar(u'页'));
-    return t;
 }
 
 class ReportOutputGui : public testing::Test {
@@ -280,10 +264,10 @@ TEST_F(ReportOutputGui, PrinterDialogPrintsPagesTwoToThreeToPdf) {
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("percent"))->text(), QStringLiteral("100%"));
 
-    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = kwtest::runTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
-    const QString page1 = folded(runTool(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", pdf, "-"}));
-    const QString page2 = folded(runTool(QStringLiteral("pdftotext"), {"-f", "2", "-l", "2", pdf, "-"}));
+    const QString page1 = kwtest::foldedPdfText(kwtest::runTool(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", pdf, "-"}));
+    const QString page2 = kwtest::foldedPdfText(kwtest::runTool(QStringLiteral("pdftotext"), {"-f", "2", "-l", "2", pdf, "-"}));
     EXPECT_TRUE(page1.contains(QStringLiteral("菜品31号"))) << page1.toStdString();
     EXPECT_TRUE(page1.contains(QStringLiteral("菜品60号"))) << page1.toStdString();
     EXPECT_FALSE(page1.contains(QStringLiteral("菜品30号"))) << page1.toStdString();
@@ -336,9 +320,9 @@ TEST_F(ReportOutputGui, PreviewPrintsThePageItShows) {
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes()[0].text, QStringLiteral("输出到打印机成功！"));
 
-    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = kwtest::runTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-    const QString text = folded(runTool(QStringLiteral("pdftotext"), {pdf, "-"}));
+    const QString text = kwtest::foldedPdfText(kwtest::runTool(QStringLiteral("pdftotext"), {pdf, "-"}));
     EXPECT_TRUE(text.contains(QStringLiteral("菜品31号"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("菜品61号"))) << text.toStdString();
 }

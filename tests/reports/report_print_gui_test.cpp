@@ -1,6 +1,7 @@
 // A grid report printed for real: three pages to a PDF, read back with pdftotext, and one page
 // painted on an image to see that a long text stays inside its cell.
 #include <gtest/gtest.h>
+#include "support/tool_support.h"
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,28 +16,6 @@
 using namespace kw;
 
 namespace {
-
-QString runTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The text layer names some ideographs by their radical twins (same glyph): Kangxi radicals
-// and full-width forms fold back by compatibility normalisation, the radicals supplement
-// (⻚ for 页 and the like) has no such mapping and is folded by hand.
-QString folded(const QString& s) {
-    QString t = s.normalized(QString::NormalizationForm_KC);
-    static const std::pair<char16_t, char16_t> twins[] = {
-        {u'\u2EDA', u'页'}, {u'\u2EC5', u'见'}, {u'\u2ED3', u'长'}, {u'\u2ED4', u'门'},
-        {u'\u2ECB', u'车'}, {u'\u2EE2', u'马'}, {u'\u2EE5', u'鱼'}, {u'\u2EC8', u'讠'}};
-    for (const auto& [radical, ideograph] : twins) t.replace(QChar(radical), QChar(ideograph));
-    return t;
-}
 
 QString outputDir() {
     const QString dir = qEnvironmentVariable("KW_SCREENSHOT_DIR");
@@ -75,7 +54,7 @@ TEST(ReportPrintGui, ThreePagesToPdf) {
     ASSERT_TRUE(printReport(printer, *doc, 1, 0, -1, [&](int done, int all) { progress.push_back({done, all}); }));
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
 
-    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = kwtest::runTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
     const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
     ASSERT_TRUE(size.hasMatch()) << info.toStdString();
@@ -98,9 +77,9 @@ TEST(ReportPrintGui, ThreePagesToPdf) {
     for (int p = 0; p < 3; ++p) {
         SCOPED_TRACE(p + 1);
         const QString n = QString::number(p + 1);
-        const QString text = folded(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")}));
-        for (const QString& s : pages[p].present) EXPECT_TRUE(text.contains(folded(s))) << s.toStdString() << "\n" << text.toStdString();
-        for (const QString& s : pages[p].absent) EXPECT_FALSE(text.contains(folded(s))) << s.toStdString() << "\n" << text.toStdString();
+        const QString text = kwtest::foldedPdfText(kwtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")}));
+        for (const QString& s : pages[p].present) EXPECT_TRUE(text.contains(kwtest::foldedPdfText(s))) << s.toStdString() << "\n" << text.toStdString();
+        for (const QString& s : pages[p].absent) EXPECT_FALSE(text.contains(kwtest::foldedPdfText(s))) << s.toStdString() << "\n" << text.toStdString();
     }
 }
 

@@ -28,6 +28,7 @@
 #include "service/receipt.h"
 #include "service/receipt_printer.h"
 #include "support/gui_support.h"
+#include "support/tool_support.h"
 #include "support/store_fixture.h"
 #include "support/lease_support.h"
 #include "ui/grid.h"
@@ -36,16 +37,6 @@
 using namespace kw;
 
 namespace {
-
-QString runTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 void activate(QWidget* w) {
     w->show();
@@ -352,7 +343,7 @@ TEST_P(CheckoutGuiTest, ReceiptPdfHasTheRollWidthAndTheBill) {
 
         // The text layer names some ideographs by their Kangxi radical twins (same glyph);
         // compatibility normalisation reads them back as the characters printed.
-        const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+        const QString text = kwtest::runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
         for (const QString& expected : {c.billNumber, QStringLiteral("欢迎光临"), QStringLiteral("宫保鸡丁"),
                                         QStringLiteral("实收金额:100.00"), QStringLiteral("找零:20.00"), QStringLiteral("谢谢惠顾"),
                                         QStringLiteral("网站:www.example.com")})
@@ -360,7 +351,7 @@ TEST_P(CheckoutGuiTest, ReceiptPdfHasTheRollWidthAndTheBill) {
 
         // One page exactly as wide as the roll (1 mm = 72 / 25.4 pt); text beyond the page is
         // not extracted, so the last lines above show it is tall enough.
-        const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+        const QString info = kwtest::runTool(QStringLiteral("pdfinfo"), {pdf});
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
         const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x [0-9.]+ pts")).match(info);
         ASSERT_TRUE(size.hasMatch()) << info.toStdString();
