@@ -5,6 +5,7 @@
 // refresh of the moved stock rows), on both engines. The list is the screen's own model.
 // PostgreSQL runs when KW_BENCH_PG names a server (libpq keywords; password from PGPASSFILE).
 #include <benchmark/benchmark.h>
+#include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,7 +32,6 @@ namespace {
 constexpr int kProducts = 100000;
 constexpr int kMembers = 20000;
 
-std::unique_ptr<QTemporaryDir> g_home;
 std::map<kw::Engine, kw::Stores> g_stores;
 
 kw::SessionState g_session = [] {
@@ -44,21 +44,9 @@ kw::SessionState g_session = [] {
 kw::Database* store(benchmark::State& state, kw::Engine engine) {
     auto it = g_stores.find(engine);
     if (it != g_stores.end()) return it->second.main.get();
-    if (!g_home) { g_home = std::make_unique<QTemporaryDir>(); kw::setProgramDir(g_home->path()); }
-    kw::Stores s;
-    if (engine == kw::Engine::PostgreSQL) {
-        const QString base = qEnvironmentVariable("KW_BENCH_PG");
-        if (base.isEmpty()) { state.SkipWithError("KW_BENCH_PG not set"); return nullptr; }
-        {
-            kw::StoreConfig admin; admin.engine = kw::Engine::PostgreSQL; admin.pgConnection = base;
-            kw::Database db(admin, false);
-            db.exec(QStringLiteral("DROP DATABASE IF EXISTS kw_bench_order"));
-            db.exec(QStringLiteral("CREATE DATABASE kw_bench_order"));
-        }
-        s = kw::OpenPostgresStores(kw::withDatabaseName(base, QStringLiteral("kw_bench_order")));
-    } else {
-        s = kw::OpenSqliteStores(g_home->path() + QStringLiteral("/data"), true);
-    }
+    std::optional<kw::Stores> fresh = kwbench::freshStores(state, engine, QStringLiteral("kw_bench_order"));
+    if (!fresh) return nullptr;
+    kw::Stores s = *fresh;
     QElapsedTimer t;
     t.start();
     kw::DemoScale scale;
@@ -76,19 +64,6 @@ kw::Database* store(benchmark::State& state, kw::Engine engine) {
     return s.main.get();
 }
 
-kw::Engine engineOf(const benchmark::State& state) { return state.range(0) ? kw::Engine::PostgreSQL : kw::Engine::SQLite; }
-
-QString occupiedTable(kw::Database& db) {
-    return db.scalar(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 餐台状态 = '占用' ORDER BY ID")).toString();
-}
-
-void percentiles(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, size_t(double(us.size()) * 0.99))];
-}
-
 // A sample of one column of the catalog (orderable products), the same on every run.
 QStringList sample(kw::Database& db, const QString& column, int n) {
     const kw::RowSet rs = db.query(QStringLiteral("SELECT %1 FROM spb WHERE 商品类别 <> '消耗品' ORDER BY ID").arg(column));
@@ -100,9 +75,9 @@ QStringList sample(kw::Database& db, const QString& column, int n) {
 
 // Opening the screen: categories for the tree, the table's lines, the first category's window.
 void BM_OrderEntryOpen(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
-    const QString table = occupiedTable(*db);
+    const QString table = kwbench::occupiedTable(*db);
     for (auto _ : state) {
         kw::OrderEntry e(*db, g_session, table, QStringLiteral("小王"), nullptr);   // reading needs no lease
         const QStringList categories = e.categories();
@@ -115,10 +90,10 @@ void BM_OrderEntryOpen(benchmark::State& state) {
 
 // A node of the tree: the first window of a category, or of everything ("全部商品").
 void BM_ListFirstWindow(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
     const QString category = state.range(1) ? QStringLiteral("热菜") : QString();
-    kw::OrderEntry e(*db, g_session, occupiedTable(*db), QStringLiteral("小王"), nullptr);
+    kw::OrderEntry e(*db, g_session, kwbench::occupiedTable(*db), QStringLiteral("小王"), nullptr);
     kw::ProductListModel model(e);
     for (auto _ : state) {
         model.fill(category, {});
@@ -128,9 +103,9 @@ void BM_ListFirstWindow(benchmark::State& state) {
 
 // Scrolling: the next window of the whole list, as the view asks for it.
 void BM_ListNextWindow(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
-    kw::OrderEntry e(*db, g_session, occupiedTable(*db), QStringLiteral("小王"), nullptr);
+    kw::OrderEntry e(*db, g_session, kwbench::occupiedTable(*db), QStringLiteral("小王"), nullptr);
     kw::ProductListModel model(e);
     model.fill({}, {});
     for (auto _ : state) {
@@ -147,7 +122,7 @@ void BM_ListNextWindow(benchmark::State& state) {
 // 1 its first two letters, 2 a whole number, 3 a dish name's two-character part, 4 a name
 // part that no product has (the scan reads the whole catalog).
 void BM_Search(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
     QStringList texts;
     switch (state.range(1)) {
@@ -157,7 +132,7 @@ void BM_Search(benchmark::State& state) {
     case 3: for (const QString& n : sample(*db, QStringLiteral("商品名称"), 64)) texts << n.mid(2, 2); break;
     default: texts << QStringLiteral("鲍鱼"); break;
     }
-    kw::OrderEntry e(*db, g_session, occupiedTable(*db), QStringLiteral("小王"), nullptr);
+    kw::OrderEntry e(*db, g_session, kwbench::occupiedTable(*db), QStringLiteral("小王"), nullptr);
     kw::ProductListModel model(e);
     qint64 found = 0;
     int i = 0;
@@ -172,14 +147,14 @@ void BM_Search(benchmark::State& state) {
 // and the stock of the moved rows read back into the list. range(1): 0 a stocked drink,
 // 1 a set meal (its stocked components move).
 void BM_ConfirmItem(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
     const bool setMeal = state.range(1) != 0;
     const kw::RowSet open = db->query(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 餐台状态 = '占用' ORDER BY ID"));
     std::vector<kw::OrderEntry> entries;
     for (const kw::Row r : open) {
         const QString table = r.text(QStringLiteral("餐台编号"));
-        auto lease = kw::TableLease::acquire(*db, *g_stores[engineOf(state)].lock, {table});
+        auto lease = kw::TableLease::acquire(*db, *g_stores[kwbench::engineOf(state)].lock, {table});
         if (lease) entries.emplace_back(*db, g_session, table, QStringLiteral("小王"), *lease);
     }
     kw::ProductListModel model(entries.front());
@@ -199,7 +174,7 @@ void BM_ConfirmItem(benchmark::State& state) {
         model.updateStock(e.movedStock(p));
         us.push_back(double(t.nsecsElapsed()) / 1000.0);
     }
-    percentiles(state, us);
+    kwbench::percentiles(state, us);
 }
 
 void engines(benchmark::internal::Benchmark* b) { b->ArgName("pg")->Arg(0)->Arg(1); }

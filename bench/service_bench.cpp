@@ -4,6 +4,7 @@
 // Order entry and checkout also report their median and 99th percentile per operation.
 // PostgreSQL runs when KW_BENCH_PG names a server (libpq keywords; password from PGPASSFILE).
 #include <benchmark/benchmark.h>
+#include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,6 @@
 
 namespace {
 
-std::unique_ptr<QTemporaryDir> g_home;
 std::map<kw::Engine, kw::Stores> g_stores;
 
 void seed(kw::Database& db) {
@@ -48,67 +48,42 @@ void seed(kw::Database& db) {
 kw::Database* store(benchmark::State& state, kw::Engine engine) {
     auto it = g_stores.find(engine);
     if (it != g_stores.end()) return it->second.main.get();
-    if (!g_home) { g_home = std::make_unique<QTemporaryDir>(); kw::setProgramDir(g_home->path()); }
-    kw::Stores s;
-    if (engine == kw::Engine::PostgreSQL) {
-        const QString base = qEnvironmentVariable("KW_BENCH_PG");
-        if (base.isEmpty()) { state.SkipWithError("KW_BENCH_PG not set"); return nullptr; }
-        {
-            kw::StoreConfig admin; admin.engine = kw::Engine::PostgreSQL; admin.pgConnection = base;
-            kw::Database db(admin, false);
-            db.exec(QStringLiteral("DROP DATABASE IF EXISTS kw_bench_service"));
-            db.exec(QStringLiteral("CREATE DATABASE kw_bench_service"));
-        }
-        s = kw::OpenPostgresStores(kw::withDatabaseName(base, QStringLiteral("kw_bench_service")));
-    } else {
-        s = kw::OpenSqliteStores(g_home->path() + QStringLiteral("/data"), true);
-    }
+    std::optional<kw::Stores> fresh = kwbench::freshStores(state, engine, QStringLiteral("kw_bench_service"));
+    if (!fresh) return nullptr;
+    kw::Stores s = *fresh;
     seed(*s.main);
     g_stores[engine] = s;
     return s.main.get();
 }
 
-kw::Engine engineOf(const benchmark::State& state) { return state.range(0) ? kw::Engine::PostgreSQL : kw::Engine::SQLite; }
-
-QString occupiedTable(kw::Database& db) {
-    return db.scalar(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 餐台状态 = '占用' ORDER BY ID")).toString();
-}
-
-void percentiles(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, size_t(double(us.size()) * 0.99))];
-}
-
 void BM_FillBoardOneArea(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
     for (auto _ : state) benchmark::DoNotOptimize(kw::FillBoard(*db, QStringLiteral("区域3")));
 }
 
 void BM_FillBoardAllTables(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
     for (auto _ : state) benchmark::DoNotOptimize(kw::FillBoard(*db, kw::kAllAreas));
 }
 
 void BM_ShowTableConsumption(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
-    const QString table = occupiedTable(*db);
+    const QString table = kwbench::occupiedTable(*db);
     for (auto _ : state) benchmark::DoNotOptimize(kw::ShowTableConsumption(*db, table, QStringLiteral("占用")));
 }
 
 void BM_RefreshCheck(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
     const kw::BoardCounts shown = kw::FillBoard(*db, QStringLiteral("区域3")).counts;
     for (auto _ : state) benchmark::DoNotOptimize(kw::BoardNeedsRefresh(*db, QStringLiteral("区域3"), shown));
 }
 
 void BM_OrderConfirmItem(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
     kw::SessionState s;
     s.operatorName = QStringLiteral("admin");
@@ -116,7 +91,7 @@ void BM_OrderConfirmItem(benchmark::State& state) {
     std::vector<kw::OrderEntry> entries;
     for (const kw::Row r : open) {
         const QString table = r.text(QStringLiteral("餐台编号"));
-        auto lease = kw::TableLease::acquire(*db, *g_stores[engineOf(state)].lock, {table});
+        auto lease = kw::TableLease::acquire(*db, *g_stores[kwbench::engineOf(state)].lock, {table});
         if (lease) entries.emplace_back(*db, s, table, QStringLiteral("小王"), *lease);
     }
     // A stock-tracked product, so each item is a line and a stock movement.
@@ -129,19 +104,19 @@ void BM_OrderConfirmItem(benchmark::State& state) {
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
-        entries[i++ % entries.size()].add(tracked, 1);
+        benchmark::DoNotOptimize(entries[i++ % entries.size()].add(tracked, 1));
         us.push_back(double(t.nsecsElapsed()) / 1000.0);
     }
-    percentiles(state, us);
+    kwbench::percentiles(state, us);
 }
 
 void BM_CheckoutBill30Lines(benchmark::State& state) {
-    kw::Database* db = store(state, engineOf(state));
+    kw::Database* db = store(state, kwbench::engineOf(state));
     if (!db) return;
     kw::SessionState s;
     s.operatorName = QStringLiteral("admin");
     const QString table = db->scalar(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 餐台状态 = '可用' ORDER BY ID")).toString();
-    auto lease = kw::TableLease::acquire(*db, *g_stores[engineOf(state)].lock, {table});
+    auto lease = kw::TableLease::acquire(*db, *g_stores[kwbench::engineOf(state)].lock, {table});
     if (!lease) { state.SkipWithError("table busy"); return; }
     kw::OrderEntry entry(*db, s, table, QStringLiteral("小王"), *lease);
     const QList<kw::ProductChoice> products = entry.products();
@@ -153,7 +128,7 @@ void BM_CheckoutBill30Lines(benchmark::State& state) {
                                 "开台时刻 = '18:00:00', 服务员 = '小王' WHERE 餐台编号 = ?"), {table});
         {
             kw::Transaction tx(*db);
-            for (int l = 0; l < 30; ++l) entry.add(products[l % products.size()], 1 + l % 3);
+            for (int l = 0; l < 30; ++l) (void)entry.add(products[l % products.size()], 1 + l % 3);
             tx.commit();
         }
         state.ResumeTiming();
@@ -163,7 +138,7 @@ void BM_CheckoutBill30Lines(benchmark::State& state) {
         while (*c.settle(*db, lease->get()) == kw::Checkout::SaveResult::NumberTaken) {}
         us.push_back(double(t.nsecsElapsed()) / 1000.0);
     }
-    percentiles(state, us);
+    kwbench::percentiles(state, us);
 }
 
 void engines(benchmark::internal::Benchmark* b) { b->ArgName("pg")->Arg(0)->Arg(1); }

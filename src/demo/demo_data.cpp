@@ -12,6 +12,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/password.h"
+#include "data/tables.h"
 #include "data/money.h"
 #include "service/consumption_line.h"
 
@@ -766,7 +767,7 @@ private:
         if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM hydj")).toInt() == 0)
             for (const MemberTypeDef& t : kMemberTypes)
                 m_db.exec(QStringLiteral("INSERT INTO hydj (会员类型, 打折比率, 初始积分) VALUES (?, ?, ?)"), {str(t.name), t.ratio, t.points});
-        for (const Row r : m_db.query(QStringLiteral("SELECT 会员类型 FROM hydj ORDER BY ID"))) m_memberTypes << r.text(0);
+        for (const Row r : m_db.query(QStringLiteral("SELECT 会员类型 FROM hydj ORDER BY ID"))) m_memberTypes << r.text(tbl::hydj::memberType);
     }
 
     // A name not used yet: the pieces, then a numeral and 号 for every round after the first.
@@ -794,7 +795,7 @@ private:
     void writeProducts() {
         const qint64 have = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM spb")).toLongLong();
         if (m_products <= have) return;
-        for (const Row r : m_db.query(QStringLiteral("SELECT 商品名称 FROM spb"))) m_names.insert(r.text(0));
+        for (const Row r : m_db.query(QStringLiteral("SELECT 商品名称 FROM spb"))) m_names.insert(r.text(tbl::spb::productName));
         qint64 number = nextNumber(QStringLiteral("spb"), QStringLiteral("商品编号"));
 
         const QStringList stockHead{QStringLiteral("商品类型"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),

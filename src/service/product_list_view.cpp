@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include "ui/grid.h"
 
 namespace kw {
 
@@ -34,18 +35,7 @@ void ProductListView::setShares(const QList<QPair<int, int>>& shares) {
     applyShares();
 }
 
-void ProductListView::applyShares() {
-    if (m_shares.isEmpty()) return;
-    const int width = viewport()->width();
-    int used = 0;
-    for (int i = 0; i < m_shares.size(); ++i) {
-        const auto& s = m_shares.at(i);
-        // The last column takes the rounding rest so the row fills the width exactly.
-        const int w = i + 1 == m_shares.size() ? qMax(20, width - used) : width * s.second / 100;
-        setColumnWidth(s.first, w);
-        used += w;
-    }
-}
+void ProductListView::applyShares() { ui::applyColumnShares(this, m_shares); }
 
 void ProductListView::resizeEvent(QResizeEvent* e) {
     QTableView::resizeEvent(e);

@@ -39,18 +39,20 @@ void Grid::setAlignment(int column, Qt::Alignment alignment) {
         if (QTableWidgetItem* it = item(r, column)) it->setTextAlignment(alignment);
 }
 
-void Grid::applyShares() {
-    if (m_shares.isEmpty()) return;
-    const int width = viewport()->width();
+void applyColumnShares(QTableView* view, const QList<QPair<int, int>>& shares) {
+    if (shares.isEmpty()) return;
+    const int width = view->viewport()->width();
     int used = 0;
-    for (int i = 0; i < m_shares.size(); ++i) {
-        const auto& s = m_shares.at(i);
+    for (int i = 0; i < shares.size(); ++i) {
+        const auto& s = shares.at(i);
         // The last column takes the rounding rest so the row fills the width exactly.
-        const int w = i + 1 == m_shares.size() ? qMax(20, width - used) : width * s.second / 100;
-        setColumnWidth(s.first, w);
+        const int w = i + 1 == shares.size() ? qMax(20, width - used) : width * s.second / 100;
+        view->setColumnWidth(s.first, w);
         used += w;
     }
 }
+
+void Grid::applyShares() { applyColumnShares(this, m_shares); }
 
 void Grid::resizeEvent(QResizeEvent* e) {
     QTableWidget::resizeEvent(e);

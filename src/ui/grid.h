@@ -10,6 +10,10 @@
 
 namespace kw::ui {
 
+// Sets the widths of the listed columns to their percent of the view's width; the last one
+// takes the rounding rest.
+void applyColumnShares(QTableView* view, const QList<QPair<int, int>>& shares);
+
 class Grid : public QTableWidget {
     Q_OBJECT
 public:
