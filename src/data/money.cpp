@@ -131,6 +131,11 @@ Money Money::times(double factor) const {
 
 Money Money::timesWhole(qint64 n) const { return fromRaw(scaled(m_raw, n)); }
 
+Money Money::timesFraction(qint64 num, qint64 den) const {
+    if (den <= 0) throw DbError(QStringLiteral("金额超出范围"));
+    return fromRaw(divHalfEven(scaled(m_raw, num), den));
+}
+
 QString Money::toString() const {
     const qint64 fen = divHalfAway(m_raw, 100);
     const qint64 a = fen < 0 ? -fen : fen;

@@ -39,6 +39,7 @@ public:
     Money roundedToFenForDisplay() const;               // half away from zero at 0.01 (shown, printed)
     Money times(double factor) const;                   // nearest ten-thousandth, half to even
     Money timesWhole(qint64 n) const;                   // exact
+    Money timesFraction(qint64 num, qint64 den) const;  // × num / den, nearest ten-thousandth, half to even
 
     QString toString() const;                           // "0.00", halves away from zero
     QString toStringTrim() const;                       // "0.##", halves away from zero

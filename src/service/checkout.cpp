@@ -21,14 +21,7 @@ QDateTime at(const QDate& day, const QString& time) {
 // Whole minutes from s to e at an hourly rate, to the nearest ten-thousandth (halves to even,
 // as a currency value rounds) rather than cut off.
 Money periodCharge(Money hourly, const QDateTime& s, const QDateTime& e) {
-    const qint64 minutes = s.secsTo(e) / 60;
-    qint64 product = 0;
-    if (__builtin_mul_overflow(hourly.raw(), minutes, &product)) throw DbError(QStringLiteral("金额超出范围"));
-    qint64 q = product / 60;
-    const qint64 r = product % 60;
-    const qint64 twice = 2 * (r < 0 ? -r : r);
-    if (twice > 60 || (twice == 60 && q % 2 != 0)) q += product < 0 ? -1 : 1;
-    return Money::fromRaw(q);
+    return hourly.timesFraction(s.secsTo(e) / 60, 60);
 }
 } // namespace
 

@@ -13,7 +13,6 @@
 
 namespace kw {
 
-QString formatStock(double q) { return formatQuantity(q); }
 
 
 

@@ -87,5 +87,4 @@ private:
     QList<ConsumptionLine> m_added;
 };
 
-QString formatStock(double q);   // "0.##" between -1 and 1, else as stored
 } // namespace kw

@@ -1,5 +1,7 @@
 #include "service/product_list_model.h"
 
+#include "data/formats.h"
+
 #include <iterator>
 #include "data/database.h"
 
@@ -60,7 +62,7 @@ QString ProductListModel::cell(int row, int column) const {
     case Commission: return p->commission;
     case Discounted: return p->discounted;
     case Ratio: return QString::number(p->ratio, 'f', 2);
-    case Stock: return formatStock(p->stock);
+    case Stock: return formatQuantity(p->stock);
     default: return {};
     }
 }

@@ -150,7 +150,7 @@ void DemoData::expectConsistentCatalog() {
         const bool usesPassword = m.text(QStringLiteral("是否使用密码")) == u"是";
         // Card passwords are stored as hashes, never as the six digits themselves.
         EXPECT_EQ(password::isHash(m.text(QStringLiteral("密码"))), usesPassword);
-        if (!usesPassword) EXPECT_TRUE(m.text(QStringLiteral("密码")).isEmpty());
+        if (!usesPassword) { EXPECT_TRUE(m.text(QStringLiteral("密码")).isEmpty()); }
         if (m.text(QStringLiteral("启动失效日期")) == u"是") {
             EXPECT_GT(m.text(QStringLiteral("失效日期")), todayText());
         }

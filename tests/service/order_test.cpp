@@ -251,7 +251,7 @@ TEST_P(Service, StockRefreshReadsWhatTheItemMoved) {
     const int beerRow = model.rowOf(QStringLiteral("2")), colaRow = model.rowOf(QStringLiteral("3"));
 
     const ProductChoice beer = *model.product(beerRow);
-    e.add(beer, 5);
+    add(e, beer, 5);
     QList<StockLevel> moved = e.movedStock(beer);
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0].product, QStringLiteral("2"));
@@ -263,7 +263,7 @@ TEST_P(Service, StockRefreshReadsWhatTheItemMoved) {
     // Another workstation sold beer meanwhile: the set meal's refresh shows that too.
     db().exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 - 4 WHERE 商品编号 = '2'"));
     const ProductChoice meal = *model.product(model.rowOf(QStringLiteral("9")));
-    e.add(meal, 2);
+    add(e, meal, 2);
     moved = e.movedStock(meal);
     ASSERT_EQ(moved.size(), 1);   // the dish of the meal is not tracked
     EXPECT_EQ(moved[0].product, QStringLiteral("2"));
