@@ -23,7 +23,7 @@ if [ ${#benches[@]} -eq 0 ]; then
 fi
 
 bash scripts/setup.sh
-# The benchmarks need kwcore only; the order screen's memory tool runs the real dialog.
+# The benchmarks need kwcore only (the *_gui_bench ones paint offscreen); the order screen's memory tool runs the real dialog.
 bash scripts/build.sh "${benches[@]}" order_screen_memory
 
 unset KW_BENCH_PG
