@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
@@ -106,4 +107,24 @@ TEST(GridReportGui, ExportWritesTheChosenFileAndRefusesAReadOnlyOne) {
     setExportPathChooser([&](const QString&) { return xlsx; });
     EXPECT_TRUE(ExportGridReport(nullptr, r));
     EXPECT_GT(QFileInfo(xlsx).size(), 0);
+}
+
+// The export of a long list runs beside the event loop: the window keeps repainting meanwhile.
+TEST(GridReportGui, LongExportKeepsTheEventLoopRunning) {
+    QTemporaryDir dir;
+    ChooserReset reset;
+    GridReport r{.title = QStringLiteral("会员信息")};
+    r.columns = {{QStringLiteral("编号"), 1200}, {QStringLiteral("姓名"), 1500}, {QStringLiteral("余额"), 1200}};
+    for (int i = 0; i < 100000; ++i)
+        r.rows << QStringList{QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
+                              QString::number(i % 997) + QStringLiteral(".50")};
+    const QString xlsx = dir.filePath(QStringLiteral("long.xlsx"));
+    setExportPathChooser([&](const QString&) { return xlsx; });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    ASSERT_TRUE(ExportGridReport(nullptr, r));
+    EXPECT_GT(ticks, 0);
+    EXPECT_GT(QFileInfo(xlsx).size(), 100000);
 }
