@@ -346,8 +346,7 @@ CommandOutcome CommandDispatcher::line(LineCommand cmd, const QString& table) {
         o.table = table;
         // A line changes its table's bill: the table's lease keeps it from a checkout or
         // another return running elsewhere.
-        if (l.cmd != LineCommand::TransferDish)
-            if (auto busy = leaseOrRefuse({table}, o)) return *busy;
+        if (auto busy = leaseOrRefuse({table}, o)) return *busy;
         o.screen = l.screen;
         return o;
     }

@@ -9,6 +9,7 @@
 #include <thread>
 #include "data/settings.h"
 #include "data/table_lock.h"
+#include "service/bill_moves.h"
 #include "service/checkout.h"
 #include "service/open_bill.h"
 #include "service/order_entry.h"
@@ -62,6 +63,15 @@ struct Station {
     }
     QString cancel(const QString& table) {
         return underLease({table}, [&](const LeasePtr& l) { return CancelBill(db(), *l, table); });
+    }
+    QString changeTable(const QString& from, const QString& to) {
+        return underLease({from}, [&](const LeasePtr& l) { return ChangeTable(db(), *l, from, to); });
+    }
+    QString merge(const QString& mainTable, const QStringList& tables) {
+        return underLease({mainTable}, [&](const LeasePtr& l) { return MergeBills(db(), *l, mainTable, tables); });
+    }
+    QString transfer(const LineKey& key, const QString& to) {
+        return underLease({key.table}, [&](const LeasePtr& l) { return TransferDish(db(), *l, key, to); });
     }
     QString checkout(const QString& table) {
         const QStringList tables = Checkout::forTable(db(), session, table).tables;
@@ -187,6 +197,9 @@ TEST_P(Race, ConflictingCommandsHaveExactlyOneWinner) {
         {"cancel vs order", [](Race& r) { r.resetTable("T3", "占用"); },
          [](Station& s) { return s.cancel(QStringLiteral("T3")); },
          [](Station& s) { return s.order(QStringLiteral("T3"), QStringLiteral("2"), 1); }},
+        {"table change vs opening the destination", [&](Race& r) { beer = r.beerOnT1(); r.resetTable("T2", "可用"); },
+         [](Station& s) { return s.changeTable(QStringLiteral("T1"), QStringLiteral("T2")); },
+         [](Station& s) { return s.open(QStringLiteral("T2"), QStringLiteral("小王")); }},
         {"checkout vs checkout", [&](Race& r) { beer = r.beerOnT1(); },
          [](Station& s) { return s.checkout(QStringLiteral("T1")); }, [](Station& s) { return s.checkout(QStringLiteral("T1")); }},
     };
@@ -213,10 +226,16 @@ TEST_P(Race, CorrectionsAgainstCheckoutKeepTheBillWhole) {
         {"return vs checkout", [](Station& s, const LineKey& k) { return s.returnLine(k, 1); }},
         {"gift vs checkout", [](Station& s, const LineKey& k) { return s.gift(k); }},
         {"order vs checkout", [](Station& s, const LineKey& k) { return s.order(k.table, QStringLiteral("2"), 3); }},
+        {"merge into T4 vs checkout", [](Station& s, const LineKey& k) { return s.merge(QStringLiteral("T4"), {k.table}); }},
+        {"dish transfer to T4 vs checkout", [](Station& s, const LineKey& k) { return s.transfer(k, QStringLiteral("T4")); }},
     };
     for (const Case& c : cases) {
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+            resetTable("T4", "占用");
+            db().exec(QStringLiteral("DELETE FROM btzt"));
+            db().exec(QStringLiteral("DELETE FROM btxx"));
+            db().exec(QStringLiteral("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = ''"), {false, false});
             const LineKey beer = beerOnT1();
             const auto [fix, settle] = race([&](Station& s) { return c.correction(s, beer); },
                                             [](Station& s) { return s.checkout(QStringLiteral("T1")); });
