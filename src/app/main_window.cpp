@@ -26,6 +26,7 @@
 #include "data/settings.h"
 #include "data/stores.h"
 #include "data/table_lock.h"
+#include "service/bill_moves_dialog.h"
 #include "service/checkout_screen.h"
 #include "service/service_screens.h"
 #include "ui/icons.h"
@@ -322,6 +323,11 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
         return afterwards([this](const CommandOutcome& o) { return giftDishScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
     case Screen::CancelGift:
         return afterwards([this](const CommandOutcome& o) { return cancelGiftScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
+    case Screen::BillMerge: return afterwards([this](const CommandOutcome& o) { return mergeBillsScreen(this, o); });
+    case Screen::BillSplit: return afterwards([this](const CommandOutcome&) { return splitBillsScreen(this); });
+    case Screen::ChangeTable: return afterwards([this](const CommandOutcome& o) { return changeTableScreen(this, o); });
+    case Screen::TransferDish:
+        return afterwards([this](const CommandOutcome& o) { return transferDishScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
     default: return {};
     }
 }
