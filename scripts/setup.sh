@@ -11,7 +11,7 @@ PKGS=(
   # the throw-away test server runs as the postgres user through runuser (util-linux)
   postgresql postgresql-client util-linux
   fonts-noto-cjk
-  xvfb xauth x11-utils imagemagick poppler-utils
+  xvfb xauth x11-utils imagemagick poppler-utils trayer
   cups cups-client cups-bsd printer-driver-cups-pdf
   # the spreadsheet export tests open the written files in a real spreadsheet program
   libreoffice-calc-nogui

@@ -69,6 +69,12 @@ int main(int argc, char** argv) {
             QObject::connect(mainWindow, &kw::MainWindow::exitRequested, endProgram);
             mainWindow->refreshStatus();
             mainWindow->showAtStart();
+            // --kitchen: a workstation in the kitchen works in the dispatch board; the table
+            // board stays minimised behind it.
+            if (QApplication::arguments().contains(QStringLiteral("--kitchen"))) {
+                mainWindow->showMinimized();
+                mainWindow->openKitchenBoard();
+            }
             return;
         }
         mainWindow->refreshStatus();

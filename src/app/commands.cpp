@@ -96,6 +96,8 @@ const QList<NavCommand>& navCommands() {
         // Commission figures are staff earnings from settled bills: the statistics right.
         {33, QStringLiteral("员工提成查询"), QStringLiteral("员工业绩提成查询。"), QStringLiteral("营业统计"), S::CommissionQuery, {}},
         {34, QStringLiteral("管理员设置"), QStringLiteral("添加管理员、设置管理员权限。"), QStringLiteral("系统管理"), S::Operators, {}},
+        // The kitchen's own window; kitchen staff need no cashier right to open it.
+        {35, QStringLiteral("后厨传菜管理"), QStringLiteral("后厨上菜、传菜管理。"), QString(), S::KitchenBoard, {}},
     };
     return list;
 }
@@ -108,7 +110,7 @@ const NavCommand* navCommand(int index) {
 
 const QList<NavCategory>& navCategories() {
     static const QList<NavCategory> list = {
-        {QStringLiteral("营业管理"), {0, 1, 2, 3, 4, 5, 32}, {}, Screen::None},
+        {QStringLiteral("营业管理"), {0, 1, 2, 3, 4, 5, 32, 35}, {}, Screen::None},
         {QStringLiteral("营业查询"), {6, 7, 8, 9, 10, 11, 12, 33}, {}, Screen::None},
         {QStringLiteral("基本设置"), {13, 14, 15, 31, 34}, {}, Screen::None},
         {QStringLiteral("物品管理"), {20, 21, 22, 23, 24, 25, 26, 27}, {}, Screen::None},

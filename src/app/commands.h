@@ -24,7 +24,7 @@ enum class Screen {
     Statistics, ProfitAnalysis, Products, TablesAreas, Staff, Help, HomePage, About, Warehouses, Suppliers,
     Purchases, PurchaseReturns, ConsumptionIssues, Transfers, Stocktaking, MemberTypes, MemberConsumption,
     IncomeExpense, CommissionQuery, Operators, DataMaintenance, ChangePassword, Exit,
-    ReturnDish, TransferDish, GiftDish, CancelGift
+    ReturnDish, TransferDish, GiftDish, CancelGift, KitchenBoard
 };
 
 struct CommandOutcome {

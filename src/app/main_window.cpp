@@ -28,6 +28,7 @@
 #include "data/table_lock.h"
 #include "service/bill_moves_dialog.h"
 #include "service/checkout_screen.h"
+#include "service/kitchen_board_window.h"
 #include "service/service_screens.h"
 #include "ui/icons.h"
 #include "ui/message.h"
@@ -323,6 +324,7 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
         return afterwards([this](const CommandOutcome& o) { return giftDishScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
     case Screen::CancelGift:
         return afterwards([this](const CommandOutcome& o) { return cancelGiftScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
+    case Screen::KitchenBoard: return [this](const CommandOutcome&) { openKitchenBoard(); };
     case Screen::BillMerge: return afterwards([this](const CommandOutcome& o) { return mergeBillsScreen(this, o); });
     case Screen::BillSplit: return afterwards([this](const CommandOutcome&) { return splitBillsScreen(this); });
     case Screen::ChangeTable: return afterwards([this](const CommandOutcome& o) { return changeTableScreen(this, o); });
@@ -452,9 +454,26 @@ void MainWindow::updateClock() {
     m_clock->setText(m_datePart + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
+void MainWindow::openKitchenBoard() {
+    if (!m_kitchen) {
+        m_kitchen = new KitchenBoardWindow;
+        m_kitchen->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_kitchen, &KitchenBoardWindow::quitRequested, this, [this] {
+            m_closeConfirmed = true;
+            if (!close()) m_closeConfirmed = false;
+        });
+        connect(this, &MainWindow::closing, m_kitchen, [k = m_kitchen] { if (k) k->hide(); });
+    }
+    m_kitchen->showNormal();
+    m_kitchen->raise();
+    m_kitchen->activateWindow();
+}
+
+KitchenBoardWindow* MainWindow::kitchenBoard() const { return m_kitchen; }
+
 void MainWindow::closeEvent(QCloseEvent* e) {
     if (m_closing) { e->accept(); return; }
-    if (!session().shiftHandedOver &&
+    if (!session().shiftHandedOver && !m_closeConfirmed &&
         !ui::ask(this, QStringLiteral("确定退出本系统吗？"), ui::kInfoTitle, QMessageBox::Information)) {
         e->ignore();
         return;

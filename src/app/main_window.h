@@ -23,6 +23,7 @@ namespace kw {
 class BoardWidget;
 class HelpWindow;
 class NavPanelWidget;
+class KitchenBoardWindow;
 
 inline const QString kNotYetAvailable = QStringLiteral("此功能将在后续版本提供");
 
@@ -73,6 +74,10 @@ public:
     void popLineMenu(const QStringList& cells, const QPoint& globalPos);
 
     void showAbout();
+    // "后厨传菜管理" (one window per program; raised when already open). Closing it ends the
+    // program through this window's own close sequence.
+    void openKitchenBoard();
+    KitchenBoardWindow* kitchenBoard() const;
     // F1 and "快速入门": the bundled guide in a window of the program (no browser needed).
     void openHelp();
     HelpWindow* helpWindow() const;   // null until first opened
@@ -122,9 +127,11 @@ private:
     QLabel* m_clock = nullptr;
     QTimer* m_clockTimer = nullptr;
     QPointer<HelpWindow> m_help;
+    QPointer<KitchenBoardWindow> m_kitchen;
     QDate m_shownDate;
     QString m_datePart;
     bool m_closing = false;
+    bool m_closeConfirmed = false;   // asked elsewhere already (the kitchen board)
 };
 
 } // namespace kw

@@ -1,0 +1,56 @@
+#pragma once
+// "后厨传菜管理": the kitchen's window beside the table board. It lists the occupied tables,
+// the dishes of the selected one (red = not served yet) and every dish still waiting, marks
+// dishes served, refreshes itself every minute and lives in its own tray icon.
+#include <QList>
+#include <QMainWindow>
+#include "service/consumption_line.h"
+
+class QLabel;
+class QMenu;
+class QTableView;
+class QTimer;
+
+namespace kw {
+namespace ui { class TextTableModel; }
+
+class KitchenBoardWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit KitchenBoardWindow(QWidget* parent = nullptr);
+    ~KitchenBoardWindow() override;
+
+    void refresh();                       // "立即刷新" and the timer
+    void showTable(const QString& table); // the line grid of a table
+    QString shownTable() const { return m_shown; }
+    int waitingCount() const;
+
+signals:
+    // The operator confirmed closing: the program ends through the main window's close sequence.
+    void quitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void serve(bool served);
+    void fillLines();
+    QString selectedTable() const;
+
+    QLabel* m_tableCount = nullptr;
+    QLabel* m_lineCaption = nullptr;
+    QLabel* m_waitingCount = nullptr;
+    QTableView* m_tables = nullptr;
+    QTableView* m_lines = nullptr;
+    QTableView* m_waiting = nullptr;
+    ui::TextTableModel* m_tableModel = nullptr;
+    ui::TextTableModel* m_lineModel = nullptr;
+    ui::TextTableModel* m_waitingModel = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    QTimer* m_timer = nullptr;
+    QString m_shown;
+    QList<ConsumptionLine> m_dishes;
+    bool m_confirmedClose = false;
+};
+
+} // namespace kw
