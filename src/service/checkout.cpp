@@ -176,8 +176,7 @@ Checkout Checkout::forCreditBill(Database& db, const SessionState& s, const QStr
     c.m_due = Money::fromDb(b.value(QStringLiteral("应收金额")));
     c.m_member.number = b.text(QStringLiteral("会员编号"));
     c.m_member.name = b.text(QStringLiteral("宾客姓名"));
-    for (const Row r : db.query(QStringLiteral("SELECT * FROM zdxx WHERE 结账单号 = ? ORDER BY ID"), {billNumber})) {
-        const ConsumptionLine l = lines::fromBillRow(r);
+    for (const ConsumptionLine& l : lines::ofBill(db, billNumber)) {
         c.lines << l;
         c.repriced << false;
         c.goodsTotal += l.price.times(l.quantity);

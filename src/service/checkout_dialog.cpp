@@ -26,6 +26,7 @@
 #include "data/stores.h"
 #include "data/table_lock.h"
 #include "service/checkout_screen.h"
+#include "service/receipt_preview_dialog.h"
 #include "service/receipt_printer.h"
 #include "ui/grid.h"
 #include "ui/message.h"
@@ -116,14 +117,19 @@ CheckoutDialog::CheckoutDialog(Checkout checkout, std::shared_ptr<TableLease> le
     m_print = new QPushButton(QStringLiteral("打印小票"), this);
     m_print->setAutoDefault(false);
     m_print->setEnabled(false);
+    // The same receipt on screen, to read or save as a PDF where no printer is installed.
+    m_preview = new QPushButton(QStringLiteral("预览小票"), this);
+    m_preview->setAutoDefault(false);
+    m_preview->setEnabled(false);
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
     m_cancel->setAutoDefault(false);
     // A click on 取消 must not take the focus: leaving a member box would look the member up first.
     m_cancel->setFocusPolicy(Qt::TabFocus);
-    for (QPushButton* b : {m_print, m_cancel}) b->setMinimumHeight(34);
+    for (QPushButton* b : {m_print, m_preview, m_cancel}) b->setMinimumHeight(34);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_settle, 3);
     buttons->addWidget(m_print, 2);
+    buttons->addWidget(m_preview, 2);
     buttons->addWidget(m_cancel, 2);
 
     auto* right = new QVBoxLayout;
@@ -163,6 +169,7 @@ CheckoutDialog::CheckoutDialog(Checkout checkout, std::shared_ptr<TableLease> le
     connect(m_invoice, &QCheckBox::toggled, this, [this](bool on) { m_c.invoice = on; });
     connect(m_settle, &QPushButton::clicked, this, &CheckoutDialog::settle);
     connect(m_print, &QPushButton::clicked, this, &CheckoutDialog::printReceipt);
+    connect(m_preview, &QPushButton::clicked, this, &CheckoutDialog::previewReceipt);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QLineEdit* e : {m_memberBox, m_password, static_cast<QLineEdit*>(m_zeroing), static_cast<QLineEdit*>(m_voucher),
                          static_cast<QLineEdit*>(m_payment), m_remark})
@@ -616,11 +623,14 @@ void CheckoutDialog::printReceipt() {
     if (!kw::printReceipt(this, m_c) && m_payment->isEnabled()) m_payment->setFocus();
 }
 
+void CheckoutDialog::previewReceipt() { kw::previewReceipt(this, m_c); }
+
 void CheckoutDialog::lockAfterSettle() {
     for (QWidget* w : std::initializer_list<QWidget*>{m_settle, m_memberBox, m_password, m_zeroing, m_voucher, m_payment,
                                                        m_remark, m_kindGroup, m_invoice})
         w->setEnabled(false);
     m_print->setEnabled(true);
+    m_preview->setEnabled(true);
     m_print->setFocus();
 }
 

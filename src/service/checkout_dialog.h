@@ -3,7 +3,8 @@
 // "宾客结账" ("挂单结账" for a credit bill paid later): the bill's tables and lines, every
 // figure, the member, write-off, voucher, payment kind and payment. Each input goes to
 // Checkout at once and the figures are shown again from it; "结账" stores the bill and
-// "打印小票" prints the receipt. Closing gives back the table locks taken for the screen.
+// "打印小票" prints the receipt, "预览小票" shows it (and saves it as a PDF). Closing gives
+// back the table locks taken for the screen.
 #include <QDialog>
 #include <QStringList>
 #include "service/checkout.h"
@@ -39,6 +40,7 @@ public:
     void lookupMember(bool moveOn);   // the member number box (and password box when shown)
     void settle();                    // 结账
     void printReceipt();              // 打印小票
+    void previewReceipt();            // 预览小票
 
     QTreeWidget* billTree() const { return m_tree; }
     ui::Grid* linesGrid() const { return m_lines; }
@@ -62,6 +64,7 @@ public:
     QRadioButton* kindButton(PaymentKind kind) const;
     QPushButton* settleButton() const { return m_settle; }
     QPushButton* printButton() const { return m_print; }
+    QPushButton* previewButton() const { return m_preview; }
     QPushButton* cancelButton() const { return m_cancel; }
 
 public slots:
@@ -118,7 +121,7 @@ private:
     ui::NumericEdit *m_zeroing = nullptr, *m_voucher = nullptr, *m_payment = nullptr;
     QLineEdit* m_remark = nullptr;
     QCheckBox* m_invoice = nullptr;
-    QPushButton *m_settle = nullptr, *m_print = nullptr, *m_cancel = nullptr;
+    QPushButton *m_settle = nullptr, *m_print = nullptr, *m_preview = nullptr, *m_cancel = nullptr;
 };
 
 } // namespace kw

@@ -78,6 +78,12 @@ QList<ConsumptionLine> ofTable(Database& db, const QString& table) {
     return out;
 }
 
+QList<ConsumptionLine> ofBill(Database& db, const QString& billNo) {
+    QList<ConsumptionLine> out;
+    for (const Row r : db.query(QStringLiteral("SELECT * FROM zdxx WHERE 结账单号 = ? ORDER BY ID"), {billNo})) out << fromBillRow(r);
+    return out;
+}
+
 std::optional<ConsumptionLine> find(Database& db, const QString& table, const QString& product, const QString& orderId) {
     const RowSet rs = db.query(QStringLiteral("SELECT * FROM xfb WHERE 餐台编号 = ? AND 商品编号 = ? AND 点菜ID = ?"),
                                {table, product, orderId});

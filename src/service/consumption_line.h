@@ -41,6 +41,7 @@ ConsumptionLine fromBillRow(const Row& r);
 QStringList cells(const ConsumptionLine& l);
 QStringList consumptionHeaders();
 QList<ConsumptionLine> ofTable(Database& db, const QString& table);   // entry order
+QList<ConsumptionLine> ofBill(Database& db, const QString& billNo);   // zdxx, entry order
 std::optional<ConsumptionLine> find(Database& db, const QString& table, const QString& product, const QString& orderId);
 void insert(Database& db, const ConsumptionLine& l);
 // Next line number of a table: one past the highest so far ("1" for the first).

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QThread>
+#include <QtMath>
 #include <QWidget>
 #include <memory>
 #include "data/clock.h"
@@ -68,56 +70,93 @@ double receiptPaperWidthMm(const QString& widthSetting) {
     return w.isEmpty() || w == u"58" ? 58.0 : 80.0;
 }
 
-QString paintReceipt(QPrinter& printer, const ReceiptDoc& doc, const QString& widthSetting) {
-    const double paperMm = receiptPaperWidthMm(widthSetting);
-    const double dpmm = printer.resolution() / 25.4;
-    const double room = (paperMm - 2 * kSideMm) * dpmm;
+namespace {
+// The receipt measured for one paint device: fonts fitted to the roll, and the paper's size.
+struct ReceiptGeometry {
+    QFont body, title;
+    double dpmm = 0;             // device units per millimetre
+    double widthMm = 0, heightMm = 0;
+    bool hasTitle = false;
+};
 
-    const QFont body = bodyFont(fittingSize(bodyFont, kBodyPt, doc.lines, room, &printer));
-    const QFont title = titleFont(fittingSize(titleFont, kTitlePt, {doc.title}, room, &printer));
-    const QFontMetricsF bm(body, &printer);
-    const QFontMetricsF tm(title, &printer);
-    const bool hasTitle = !doc.title.trimmed().isEmpty();
-
+ReceiptGeometry measureReceipt(const ReceiptDoc& doc, const QString& widthSetting, QPaintDevice* device) {
+    ReceiptGeometry g;
+    g.widthMm = receiptPaperWidthMm(widthSetting);
+    g.dpmm = device->logicalDpiY() / 25.4;
+    const double room = (g.widthMm - 2 * kSideMm) * g.dpmm;
+    g.body = bodyFont(fittingSize(bodyFont, kBodyPt, doc.lines, room, device));
+    g.title = titleFont(fittingSize(titleFont, kTitlePt, {doc.title}, room, device));
+    g.hasTitle = !doc.title.trimmed().isEmpty();
     // The page is exactly as tall as the receipt: a roll has no pages to fill.
-    const double titleMm = hasTitle ? tm.height() / dpmm : 0;
-    const double lineMm = bm.height() / dpmm + kLineGapMm;
-    const double heightMm = kTopMm + titleMm + kTitleGapMm + doc.lines.size() * lineMm + kBottomMm;
+    const QFontMetricsF bm(g.body, device);
+    const QFontMetricsF tm(g.title, device);
+    const double titleMm = g.hasTitle ? tm.height() / g.dpmm : 0;
+    const double lineMm = bm.height() / g.dpmm + kLineGapMm;
+    g.heightMm = kTopMm + titleMm + kTitleGapMm + doc.lines.size() * lineMm + kBottomMm;
+    return g;
+}
+
+// The one drawing of the receipt, for the printer, the PDF and the preview alike.
+void drawReceipt(QPainter& p, const ReceiptDoc& doc, const ReceiptGeometry& g, QPaintDevice* device) {
+    const QFontMetricsF bm(g.body, device);
+    const QFontMetricsF tm(g.title, device);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::black);
+
+    const double pageWidth = g.widthMm * g.dpmm;
+    double widest = 0;
+    for (const QString& l : doc.lines) widest = qMax(widest, bm.horizontalAdvance(l));
+    // The body block sits in the middle of the roll, its lines aligned on one left edge.
+    const double left = qMax(kSideMm * g.dpmm, (pageWidth - widest) / 2);
+
+    double y = kTopMm * g.dpmm;
+    if (g.hasTitle) {
+        p.setFont(g.title);
+        p.drawText(QPointF((pageWidth - tm.horizontalAdvance(doc.title)) / 2, y + tm.ascent()), doc.title);
+        y += tm.height();
+    }
+    y += kTitleGapMm * g.dpmm;
+    p.setFont(g.body);
+    const double lineStep = bm.height() + kLineGapMm * g.dpmm;
+    for (const QString& line : doc.lines) {
+        if (!line.isEmpty()) p.drawText(QPointF(left, y + bm.ascent()), line);
+        y += lineStep;
+    }
+}
+} // namespace
+
+QString paintReceipt(QPrinter& printer, const ReceiptDoc& doc, const QString& widthSetting) {
+    const ReceiptGeometry g = measureReceipt(doc, widthSetting, &printer);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(paperMm, heightMm), QPageSize::Millimeter, QStringLiteral("Receipt"),
+    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(g.widthMm, g.heightMm), QPageSize::Millimeter, QStringLiteral("Receipt"),
                                                 QPageSize::ExactMatch),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-
     QPainter p;
     if (!p.begin(&printer)) {
         return printer.outputFileName().isEmpty()
                    ? QStringLiteral("打印机“") + printer.printerName() + QStringLiteral("”无法打印，请检查打印机。")
                    : QStringLiteral("无法写入文件：") + printer.outputFileName();
     }
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(Qt::black);
-
-    const double pageWidth = paperMm * dpmm;
-    double widest = 0;
-    for (const QString& l : doc.lines) widest = qMax(widest, bm.horizontalAdvance(l));
-    // The body block sits in the middle of the roll, its lines aligned on one left edge.
-    const double left = qMax(kSideMm * dpmm, (pageWidth - widest) / 2);
-
-    double y = kTopMm * dpmm;
-    if (hasTitle) {
-        p.setFont(title);
-        p.drawText(QPointF((pageWidth - tm.horizontalAdvance(doc.title)) / 2, y + tm.ascent()), doc.title);
-        y += tm.height();
-    }
-    y += kTitleGapMm * dpmm;
-    p.setFont(body);
-    for (const QString& line : doc.lines) {
-        if (!line.isEmpty()) p.drawText(QPointF(left, y + bm.ascent()), line);
-        y += lineMm * dpmm;
-    }
+    drawReceipt(p, doc, g, &printer);
     if (!p.end() || printer.printerState() == QPrinter::Error)
         return QStringLiteral("小票打印失败：") + (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
     return {};
+}
+
+QImage receiptImage(const ReceiptDoc& doc, const QString& widthSetting, double dpi) {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const int dpm = qRound(dpi / 0.0254);
+    probe.setDotsPerMeterX(dpm);
+    probe.setDotsPerMeterY(dpm);
+    const ReceiptGeometry g = measureReceipt(doc, widthSetting, &probe);
+    QImage image(qCeil(g.widthMm * g.dpmm), qCeil(g.heightMm * g.dpmm), QImage::Format_RGB32);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawReceipt(p, doc, g, &image);
+    return image;
 }
 
 QString renderReceiptPdf(const ReceiptDoc& doc, const QString& widthSetting, const QString& fileName) {
@@ -128,32 +167,23 @@ QString renderReceiptPdf(const ReceiptDoc& doc, const QString& widthSetting, con
     return paintReceipt(printer, doc, widthSetting);
 }
 
-bool printReceipt(QWidget* parent, const Checkout& c) {
-    if (c.received() > c.payment()) {
-        ui::info(parent, QStringLiteral("宾客付款不足，禁止结账。"));
-        return false;
-    }
-    const PrinterSettings& front = session().frontPrinter;
-    if (!front.isEnabled()) return true;
-
+bool spoolReceipt(QWidget* parent, const ReceiptDoc& doc, const QString& widthSetting) {
     QPrinterInfo target;
     for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
-        if (p.printerName() == front.port) target = p;
+        if (p.printerName() == session().frontPrinter.port) target = p;
     if (target.isNull()) target = QPrinterInfo::defaultPrinter();
     if (target.isNull()) {
         ui::info(parent, QStringLiteral("没有可用的打印机！"));
-        return true;
+        return false;
     }
 
-    const ReceiptDoc doc = BuildReceipt(c, front, now(), HouseWebAddress());
-    const QString width = front.width;
     auto error = std::make_shared<QString>();
     // Spooling can stall on a busy print server: it runs in a thread of its own, and the
     // thread outlives the screen that asked for it.
-    QThread* thread = QThread::create([target, doc, width, error] {
+    QThread* thread = QThread::create([target, doc, widthSetting, error] {
         QPrinter printer(target, QPrinter::HighResolution);
         printer.setDocName(QStringLiteral("结账小票"));
-        *error = paintReceipt(printer, doc, width);
+        *error = paintReceipt(printer, doc, widthSetting);
     });
     QPointer<QWidget> owner(parent);
     QObject::connect(thread, &QThread::finished, qApp, [owner, error] {
@@ -163,6 +193,17 @@ bool printReceipt(QWidget* parent, const Checkout& c) {
     // Leaving the program waits for a receipt still being spooled.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, [thread] { thread->wait(); });
     thread->start();
+    return true;
+}
+
+bool printReceipt(QWidget* parent, const Checkout& c) {
+    if (c.received() > c.payment()) {
+        ui::info(parent, QStringLiteral("宾客付款不足，禁止结账。"));
+        return false;
+    }
+    const PrinterSettings& front = session().frontPrinter;
+    if (!front.isEnabled()) return true;
+    spoolReceipt(parent, BuildReceipt(c, front, now(), HouseWebAddress()), front.width);
     return true;
 }
 

@@ -1,10 +1,13 @@
 // The checkout screen driven offscreen: a member's discount, cash settlement, refusals, a bill
-// number taken meanwhile, the receipt as a PDF read back with poppler, and a screenshot.
+// number taken meanwhile, the receipt as a PDF read back with poppler, its preview saved as a
+// PDF, and screenshots.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include "service/checkout_screen.h"
 #include "service/order_entry.h"
 #include "service/receipt.h"
+#include "service/receipt_preview_dialog.h"
 #include "service/receipt_printer.h"
 #include "support/gui_support.h"
 #include "support/tool_support.h"
@@ -357,6 +361,52 @@ TEST_P(CheckoutGuiTest, ReceiptPdfHasTheRollWidthAndTheBill) {
         ASSERT_TRUE(size.hasMatch()) << info.toStdString();
         EXPECT_NEAR(size.captured(1).toDouble(), k.mm * 72 / 25.4, 0.5);
     }
+}
+
+TEST_P(CheckoutGuiTest, ReceiptPreviewShowsAndSavesTheReceipt) {
+    session().frontPrinter.title = QStringLiteral("欢迎光临");
+    CheckoutDialog d(bill(), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
+    activate(&d);
+    EXPECT_FALSE(d.previewButton()->isEnabled());   // a receipt is for a settled bill
+    type(d.paymentBox(), QStringLiteral("120"));
+    kwtest::ModalScript settling;
+    settling.box(QMessageBox::No);   // no printed receipt
+    settling.start();
+    d.settle();
+    ASSERT_TRUE(settling.finished());
+    ASSERT_TRUE(d.previewButton()->isEnabled());
+
+    const QString pdf = kwtest::screenshotPath(QStringLiteral("receipt-preview.pdf"));
+    QFile::remove(pdf);   // the file dialog would ask before overwriting
+    QStringList seen;
+    kwtest::ModalScript preview;
+    preview.on<ReceiptPreviewDialog>([&](ReceiptPreviewDialog* p) {
+        seen << p->windowTitle() << kwtest::missingGlyphs(p);
+        // Receipt printing is off in this fixture: the preview offers the PDF only.
+        seen << (p->printButton()->isEnabled() ? QStringLiteral("打印 on") : QStringLiteral("打印 off"));
+        EXPECT_GT(p->paper()->pixmap().height(), p->paper()->pixmap().width());
+        EXPECT_TRUE(p->grab().save(kwtest::screenshotPath(QStringLiteral("receipt-preview.png"))));
+        QTimer::singleShot(0, p->saveButton(), &QAbstractButton::click);
+    });
+    preview.on<QFileDialog>([&](QFileDialog* f) {
+        seen << f->windowTitle();
+        f->selectFile(pdf);
+        QTimer::singleShot(0, f, &QDialog::accept);
+    });
+    preview.on<ReceiptPreviewDialog>([](ReceiptPreviewDialog* p) { QTimer::singleShot(0, p, &QDialog::reject); });
+    preview.start();
+    QTimer::singleShot(0, d.previewButton(), &QAbstractButton::click);
+    QElapsedTimer wait;
+    wait.start();
+    while (!preview.finished() && wait.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(preview.finished());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("小票预览"), QStringLiteral("打印 off"), QStringLiteral("保存PDF")}));
+
+    const QString text = kwtest::foldedPdfText(kwtest::runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+    for (const QString& expected : {QStringLiteral("结账单号:") + d.checkout().billNumber, QStringLiteral("欢迎光临"),
+                                    QStringLiteral("宫保鸡丁"), QStringLiteral("找零:20.00")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    d.reject();
 }
 
 TEST_P(CheckoutGuiTest, Screenshot) {

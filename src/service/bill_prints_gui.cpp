@@ -1,0 +1,18 @@
+#include "service/bill_prints_gui.h"
+
+#include "data/refusal.h"
+#include "reports/report_layout.h"
+#include "reports/report_output_dialog.h"
+#include "ui/message.h"
+
+namespace kw {
+
+void PrintBillReport(QWidget* parent, const Result<ReportJob>& job) {
+    if (job.refused()) {
+        ui::info(parent, job.message());
+        return;
+    }
+    previewReport(parent, *job);
+}
+
+} // namespace kw
