@@ -490,7 +490,11 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     showLayout();
 }
 
-PageSetupDialog::~PageSetupDialog() = default;
+PageSetupDialog::~PageSetupDialog() {
+    // The field with the focus finishes its editing while QDialog hides the window, after this
+    // class's members are gone: nothing may be taken then.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
 
 const PageLayout& PageSetupDialog::layout() const { return *m_layout; }
 
