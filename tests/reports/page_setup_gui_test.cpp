@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -242,7 +243,10 @@ TEST_F(PageSetupGui, UnitsShowEveryLengthAndOnlyTypedFiguresAreRead) {
     EXPECT_EQ(d.layout().right, 567);
     chooseUnit(d, LengthUnit::Twip);
     EXPECT_EQ(left->text(), QStringLiteral("1,134 Twip"));
-    // The figure typed over, the unit kept: "1,200 Twip" reads as written.
+    // Clicking the field selects its figure; typed over, the unit stays: "1,200 Twip" reads as written.
+    d.show();
+    QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(left->width() - 4, left->height() / 2));
+    EXPECT_EQ(left->selectedText(), QStringLiteral("1,134"));
     left->setSelection(0, 5);
     QTest::keyClicks(left, QStringLiteral("1,200"));
     EXPECT_EQ(left->text(), QStringLiteral("1,200 Twip"));
@@ -389,6 +393,31 @@ TEST_F(PageSetupGui, NoPrinterNoScreen) {
     EXPECT_EQ(script.boxes()[0].title, QStringLiteral("错误"));
     EXPECT_EQ(script.boxes()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(layoutFile().isEmpty());
+}
+
+TEST_F(PageSetupGui, TheMachinesPrinterOffersItsPapers) {
+    const PrinterPapers p = QueryPaperCapabilities();
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        EXPECT_TRUE(p.printerName.isEmpty());
+        GTEST_SKIP() << "no printer on this machine";
+    }
+    ASSERT_FALSE(p.printerName.isEmpty());
+    ASSERT_FALSE(p.papers.isEmpty());
+    EXPECT_EQ(p.papers.last().name, QStringLiteral("自定义..."));
+    EXPECT_EQ(p.papers.last().code, kCustomPaperSize);
+    for (const PaperEntry& e : p.papers) {
+        SCOPED_TRACE(e.name.toStdString());
+        EXPECT_GT(e.width, 0);
+        EXPECT_GT(e.height, 0);
+        if (e.code == 9) {                            // A4
+            EXPECT_EQ(e.width, 11907);
+            EXPECT_EQ(e.height, 16840);
+        }
+    }
+    EXPECT_GT(p.minWidth, 0);
+    EXPECT_GE(p.maxWidth, p.minWidth);
+    EXPECT_GE(p.maxLength, p.minLength);
+    EXPECT_FALSE(p.sources.isEmpty());
 }
 
 TEST_F(PageSetupGui, ScreenshotOfEveryTab) {
