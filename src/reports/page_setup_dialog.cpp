@@ -90,11 +90,6 @@ private:
     bool m_numberOnly;
 };
 
-QGroupBox* frame(const QString& title, QWidget* parent) {
-    auto* box = new QGroupBox(title, parent);
-    return box;
-}
-
 } // namespace
 
 struct PageSetupDialog::Length {
@@ -198,7 +193,7 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     // "页面": paper, orientation, margins.
     auto* solution = new QWidget(tabs);
     solution->setObjectName(QStringLiteral("SOLUTION"));
-    auto* paperBox = frame(QStringLiteral("纸张"), solution);
+    auto* paperBox = new QGroupBox(QStringLiteral("纸张"), solution);
     auto* paperGrid = new QGridLayout(paperBox);
     m_paper = new QComboBox(paperBox);
     m_paper->setObjectName(QStringLiteral("paper"));
@@ -219,7 +214,7 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     paperGrid->setColumnStretch(1, 1);
     paperGrid->setColumnStretch(3, 1);
 
-    auto* orientationBox = frame(QStringLiteral("方向"), solution);
+    auto* orientationBox = new QGroupBox(QStringLiteral("方向"), solution);
     auto* orientationColumn = new QVBoxLayout(orientationBox);
     m_portrait = new QRadioButton(QStringLiteral("纵向(&O)"), orientationBox);
     m_portrait->setObjectName(QStringLiteral("portrait"));
@@ -232,7 +227,7 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     orientationColumn->addWidget(m_landscape);
     orientationColumn->addStretch(1);
 
-    auto* marginBox = frame(QStringLiteral("页边距"), solution);
+    auto* marginBox = new QGroupBox(QStringLiteral("页边距"), solution);
     auto* marginGrid = new QGridLayout(marginBox);
     QLineEdit* left = addLength("left", true, [](PageLayout& l) -> int& { return l.left; });
     QLineEdit* right = addLength("right", true, [](PageLayout& l) -> int& { return l.right; });
@@ -260,7 +255,7 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     auto* format = new QWidget(tabs);
     format->setObjectName(QStringLiteral("CLASS"));
     auto rowsFrame = [&](const QString& title, QLineEdit* height, QLineEdit* lineWidth, QWidget* parentWidget) {
-        auto* box = frame(title, parentWidget);
+        auto* box = new QGroupBox(title, parentWidget);
         auto* grid = new QGridLayout(box);
         height->setParent(box);
         lineWidth->setParent(box);
@@ -292,7 +287,7 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     headEveryPage->setEnabled(false);
     headGrid->addWidget(headEveryPage, 1, 0, 1, 2);
 
-    auto* fieldsBox = frame(QStringLiteral("字段"), format);
+    auto* fieldsBox = new QGroupBox(QStringLiteral("字段"), format);
     auto* fieldsGrid = new QGridLayout(fieldsBox);
     auto bandList = [&](const char* name) {
         auto* list = new QComboBox(fieldsBox);
