@@ -1,8 +1,11 @@
 #include "reports/page_layout.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <cmath>
 #include <functional>
 #include <vector>
+#include "data/ini_file.h"
 #include "data/settings.h"
 
 namespace kw {
@@ -94,19 +97,77 @@ const std::vector<Key>& keys() {
 #undef KW_BOOL_KEY
 #undef KW_TEXT_KEY
 
+// The file's lines in memory, changed key by key the way a single profile write changes the
+// file (other sections and lines stay as they are), then written back once.
+class ProfileLines {
+public:
+    explicit ProfileLines(const QString& path) : m_path(path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        m_lines = f.readAll().split('\n');
+        for (QByteArray& l : m_lines) if (l.endsWith('\r')) l.chop(1);
+        if (!m_lines.isEmpty() && m_lines.last().isEmpty()) m_lines.removeLast();
+    }
+
+    void set(const QString& section, const QString& key, const QString& value) {
+        const QByteArray newLine = ini::toGbk(key) + '=' + ini::toGbk(value);
+        qsizetype sectionLine = -1, lastInSection = -1, keyLine = -1;
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const QByteArray t = m_lines[i].trimmed();
+            QString name;
+            if (sectionName(t, &name)) {
+                if (sectionLine >= 0) break;                    // left our section
+                if (name.compare(section, Qt::CaseInsensitive) == 0) sectionLine = lastInSection = i;
+                continue;
+            }
+            if (sectionLine < 0) continue;
+            if (!t.isEmpty()) lastInSection = i;
+            const qsizetype eq = t.indexOf('=');
+            if (eq > 0 && ini::fromGbk(t.left(eq)).trimmed().compare(key, Qt::CaseInsensitive) == 0) { keyLine = i; break; }
+        }
+        if (keyLine >= 0) m_lines[keyLine] = newLine;
+        else if (sectionLine >= 0) m_lines.insert(lastInSection + 1, newLine);
+        else {
+            if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty()) m_lines << QByteArray();
+            m_lines << '[' + ini::toGbk(section) + ']' << newLine;
+        }
+    }
+
+    bool write() const {
+        QSaveFile f(m_path);
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        for (const QByteArray& l : m_lines) { f.write(l); f.write("\r\n"); }
+        return f.commit();
+    }
+
+private:
+    static bool sectionName(const QByteArray& trimmed, QString* name) {
+        if (!trimmed.startsWith('[')) return false;
+        const qsizetype close = trimmed.indexOf(']');
+        if (close < 0) return false;
+        *name = ini::fromGbk(trimmed.mid(1, close - 1)).trimmed();
+        return true;
+    }
+
+    QString m_path;
+    QList<QByteArray> m_lines;
+};
+
 } // namespace
 
 PageLayout LoadPageLayout(const QString& name) {
     PageLayout layout;
     for (const Key& k : keys()) k.load(name, QLatin1String(k.name), layout);
+    if (isCustomPaperCode(layout.paperSize)) layout.paperSize = kCustomPaperSize;
     return layout;
 }
 
 bool SavePageLayout(const QString& name, const PageLayout& layout) {
-    bool ok = true;
-    for (const Key& k : keys())
-        ok = WriteProfile(name, QLatin1String(k.name), k.save(layout), kPageLayoutFile) && ok;
-    return ok;
+    // One read and one write for the 29 keys: writing them one by one read and rewrote the
+    // whole file 29 times.
+    ProfileLines file(profilePath(kPageLayoutFile));
+    for (const Key& k : keys()) file.set(name, QLatin1String(k.name), k.save(layout));
+    return file.write();
 }
 
 } // namespace kw

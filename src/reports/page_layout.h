@@ -9,6 +9,13 @@ inline const QString kPageLayoutFile = QStringLiteral("KWPrint.dll");
 // The one layout name every report uses.
 inline const QString kGridLayoutName = QStringLiteral("MSHFlexGrid");
 
+// The paper code of a paper given by Width × Height alone. Files and printers also say 256 (the
+// printing system's "user-defined" code, also what a printer reports for a size that has no
+// code of its own); LoadPageLayout and the page setup read both as this one value.
+inline constexpr int kCustomPaperSize = 255;
+inline constexpr int kUserDefinedPaperCode = 256;
+inline constexpr bool isCustomPaperCode(int code) { return code == kCustomPaperSize || code == kUserDefinedPaperCode; }
+
 struct PageLayout {
     struct Band {
         int height = 0;
@@ -33,7 +40,7 @@ struct PageLayout {
         bool operator==(const AllAmount&) const = default;
     };
 
-    int paperSize = 255;         // printer paper code; 255 = custom (Width × Height)
+    int paperSize = kCustomPaperSize;   // printer paper code; custom: Width × Height
     int paperBin = 1;
     int width = 11907;           // paper width and height as the paper stands in portrait
     int height = 16840;
@@ -59,10 +66,11 @@ struct PageLayout {
 };
 
 // The section "name" of KWPrint.dll; a missing or unreadable key keeps its default. Numbers are
-// decimal texts, yes/no keys "True"/"False" (a number reads as True when not 0).
+// decimal texts, yes/no keys "True"/"False" (a number reads as True when not 0). A custom paper
+// code (255 or 256) reads as kCustomPaperSize.
 PageLayout LoadPageLayout(const QString& name);
-// Writes every key of the layout to the section "name", in the file's key order. False when
-// the file cannot be written.
+// Writes every key of the layout to the section "name", in the file's key order: the file is
+// read once and written once. False when it cannot be written.
 bool SavePageLayout(const QString& name, const PageLayout& layout);
 
 } // namespace kw

@@ -1,6 +1,7 @@
 #include "reports/print_preview_dialog.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -14,8 +15,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "reports/page_layout.h"
+#include "reports/page_setup.h"
+#include "reports/page_setup_dialog.h"
 #include "reports/printer_output_dialog.h"
 #include "reports/report_layout.h"
 #include "reports/report_painter_view.h"
@@ -30,8 +34,10 @@ constexpr int kAreaMarginTwips = 120;   // the page stands this far from the gre
 
 } // namespace
 
-PrintPreviewDialog::PrintPreviewDialog(const PageLayout& layout, const ReportDocument& doc, QWidget* parent)
-    : QDialog(parent), m_layout(std::make_unique<PageLayout>(layout)), m_doc(std::make_unique<ReportDocument>(doc)) {
+PrintPreviewDialog::PrintPreviewDialog(const PageLayout& layout, const ReportJob& job, const ReportDocument& doc,
+                                       QWidget* parent)
+    : QDialog(parent), m_layout(std::make_unique<PageLayout>(layout)), m_job(std::make_unique<ReportJob>(job)),
+      m_doc(std::make_unique<ReportDocument>(doc)) {
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
@@ -61,8 +67,6 @@ PrintPreviewDialog::PrintPreviewDialog(const PageLayout& layout, const ReportDoc
     bar->addWidget(m_zoom);
     bar->addSeparator();
     QToolButton* setup = button("PrintSetup", QStringLiteral("页面设置"), QStringLiteral("页面设置"));
-    // The page setup window is not there yet: the button stays, greyed, until it is.
-    setup->setEnabled(false);
     QToolButton* print = button("Print", QStringLiteral("打印"), QStringLiteral("打印预览内容"));
     QToolButton* exit = button("Exit", QStringLiteral("关闭"), QStringLiteral("关闭打印预览"));
 
@@ -98,6 +102,7 @@ PrintPreviewDialog::PrintPreviewDialog(const PageLayout& layout, const ReportDoc
     connect(m_last, &QToolButton::clicked, this, [this] { goTo(pageCount()); });
     connect(m_pageBox, &QLineEdit::returnPressed, this, &PrintPreviewDialog::takePageBox);
     connect(m_zoom, &QComboBox::currentIndexChanged, this, &PrintPreviewDialog::drawPage);
+    connect(setup, &QToolButton::clicked, this, &PrintPreviewDialog::openPageSetup);
     connect(print, &QToolButton::clicked, this, &PrintPreviewDialog::openPrinterDialog);
     connect(exit, &QToolButton::clicked, this, &QDialog::reject);
 
@@ -105,6 +110,8 @@ PrintPreviewDialog::PrintPreviewDialog(const PageLayout& layout, const ReportDoc
 }
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
+
+void PrintPreviewDialog::setPaperSource(std::function<PrinterPapers()> source) { m_paperSource = std::move(source); }
 
 int PrintPreviewDialog::pageCount() const { return int(m_doc->pages.size()); }
 
@@ -159,6 +166,37 @@ void PrintPreviewDialog::drawPage() {
 void PrintPreviewDialog::openPrinterDialog() {
     PrinterOutputDialog dialog(*m_doc, m_page, this);
     dialog.exec();
+}
+
+void PrintPreviewDialog::openPageSetup() {
+    const PrinterPapers papers = m_paperSource ? m_paperSource() : QueryPaperCapabilities();
+    const PageSetupTexts texts{m_job->title, m_job->pageTotalSpec, !m_job->pageTotalSpec.isEmpty(),
+                               m_job->grandTotalSpec, !m_job->grandTotalSpec.isEmpty()};
+    // The report is laid out with the new setup before the screen closes: a setup on which the
+    // report does not fit is refused there, while it can still be changed.
+    ReportJob job;
+    std::optional<ReportDocument> doc;
+    const auto check = [&](const PageLayout& layout, const PageSetupTexts& t) -> QString {
+        job = *m_job;
+        job.title = t.title;
+        job.pageTotalSpec = t.pageTotals ? t.pageTotalSpec : QString();
+        job.grandTotalSpec = t.grandTotal ? t.grandTotalSpec : QString();
+        job.printedAt = QDateTime::currentDateTime();
+        Result<ReportDocument> laidOut = LayOutReport(layout, job);
+        if (laidOut.refused()) return laidOut.message();
+        doc = std::move(*laidOut);
+        return {};
+    };
+    const std::optional<PageSetupOutcome> outcome = OpenPageSetup(this, papers, kGridLayoutName, *m_layout, texts, check);
+    if (!outcome || !doc) return;
+    *m_layout = outcome->layout;
+    *m_job = std::move(job);
+    *m_doc = std::move(*doc);
+    {
+        const QSignalBlocker quiet(m_zoom);         // one drawing, by goTo
+        m_zoom->setCurrentIndex(kDefaultZoomIndex);
+    }
+    goTo(1);
 }
 
 bool PrintPreviewDialog::eventFilter(QObject* watched, QEvent* event) {

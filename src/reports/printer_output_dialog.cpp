@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "reports/report_layout.h"
@@ -74,6 +75,14 @@ PrinterOutputDialog::PrinterOutputDialog(const ReportDocument& doc, int currentP
     rangeGrid->addWidget(m_from, 2, 1);
     rangeGrid->addWidget(new QLabel(QStringLiteral("至"), rangeBox), 2, 2);
     rangeGrid->addWidget(m_to, 2, 3);
+    m_copies = new QSpinBox(rangeBox);
+    m_copies->setObjectName(QStringLiteral("copies"));
+    m_copies->setRange(1, 99);
+    m_copies->setValue(1);
+    auto* copiesLabel = new QLabel(QStringLiteral("份数:"), rangeBox);
+    copiesLabel->setBuddy(m_copies);
+    rangeGrid->addWidget(copiesLabel, 3, 0);
+    rangeGrid->addWidget(m_copies, 3, 1);
     connect(m_range, &QRadioButton::toggled, this, [this](bool on) {
         m_from->setEnabled(on);
         m_to->setEnabled(on);
@@ -169,7 +178,7 @@ void PrinterOutputDialog::print() {
     m_percent->setText(QStringLiteral("0%"));
     m_printing = true;
     setEnabled(false);
-    const bool ok = printReport(*printer, m_doc, 1, first - 1, last - 1,
+    const bool ok = printReport(*printer, m_doc, m_copies->value(), first - 1, last - 1,
                                 [this](int done, int all) { showProgress(done, all); });
     m_printing = false;
     setEnabled(true);

@@ -1,6 +1,6 @@
 #pragma once
-// "输出到打印机": the printer, the pages (all, the page shown in the preview or a range) and the
-// progress of printing a laid-out report.
+// "输出到打印机": the printer, the pages (all, the page shown in the preview or a range), the
+// number of copies and the progress of printing a laid-out report.
 #include <QDialog>
 
 class QComboBox;
@@ -8,6 +8,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QPrinter;
 
 namespace kw {
@@ -40,6 +41,7 @@ private:
     QRadioButton* m_range = nullptr;
     QComboBox* m_from = nullptr;
     QComboBox* m_to = nullptr;
+    QSpinBox* m_copies = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_percent = nullptr;
 };

@@ -10,9 +10,9 @@
 #include <vector>
 #include "data/money.h"
 #include "data/refusal.h"
+#include "reports/page_layout.h"
 
 namespace kw {
-struct PageLayout;
 
 // The grid's alignment codes (horizontal-vertical); General chooses by the text.
 enum class CellAlignment {
@@ -100,7 +100,7 @@ struct ReportPage {
 
 struct ReportDocument {
     // The paper as the printer is given it: Width × Height, turned for landscape.
-    int paperSize = 255;
+    int paperSize = kCustomPaperSize;
     int paperBin = 1;
     int paperWidth = 0;
     int paperHeight = 0;

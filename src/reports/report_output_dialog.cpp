@@ -13,7 +13,7 @@ namespace kw {
 namespace {
 
 // The job as printed now: the stored layout and the time the pages show.
-Result<ReportDocument> layOutNow(QWidget* parent, const PageLayout& layout, ReportJob job, const QString& title) {
+Result<ReportDocument> layOutNow(QWidget* parent, const PageLayout& layout, ReportJob& job, const QString& title) {
     job.printedAt = QDateTime::currentDateTime();
     Result<ReportDocument> doc = LayOutReport(layout, job);
     if (doc.refused()) QMessageBox::warning(parent, title, doc.message());
@@ -24,16 +24,18 @@ Result<ReportDocument> layOutNow(QWidget* parent, const PageLayout& layout, Repo
 
 void previewReport(QWidget* parent, const ReportJob& job) {
     const PageLayout layout = LoadPageLayout(kGridLayoutName);
-    const Result<ReportDocument> doc = layOutNow(parent, layout, job, QStringLiteral("打印预览"));
+    ReportJob shown = job;
+    const Result<ReportDocument> doc = layOutNow(parent, layout, shown, QStringLiteral("打印预览"));
     if (doc.refused()) return;
-    PrintPreviewDialog preview(layout, *doc, parent);
+    PrintPreviewDialog preview(layout, shown, *doc, parent);
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }
 
 bool printReportDirect(QWidget* parent, const ReportJob& job) {
+    ReportJob printed = job;
     const Result<ReportDocument> doc =
-        layOutNow(parent, LoadPageLayout(kGridLayoutName), job, QStringLiteral("输出到打印机"));
+        layOutNow(parent, LoadPageLayout(kGridLayoutName), printed, QStringLiteral("输出到打印机"));
     if (doc.refused()) return false;
     PrinterOutputDialog dialog(*doc, 1, parent);
     return dialog.exec() == QDialog::Accepted;

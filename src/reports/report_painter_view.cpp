@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include "reports/page_layout.h"
 #include "reports/report_layout.h"
 
 namespace kw {
@@ -44,7 +45,7 @@ constexpr double kLineUnitsPerInch = 288;
 // Width × Height: the pages are laid out for that size.
 QPageSize pageSizeOf(const ReportDocument& doc) {
     const QSizeF points(doc.paperWidth / 20.0, doc.paperHeight / 20.0);
-    if (doc.paperSize != 255) {
+    if (!isCustomPaperCode(doc.paperSize)) {
         const QPageSize named(QPageSize::id(doc.paperSize));
         const QSizeF s = named.size(QPageSize::Point);
         if (named.isValid() && std::abs(s.width() - points.width()) < 3 && std::abs(s.height() - points.height()) < 3)
@@ -138,7 +139,10 @@ bool printReport(QPrinter& printer, const ReportDocument& doc, int copies, int f
     if (!printer.setPageLayout(QPageLayout(pageSizeOf(doc), doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                            QMarginsF(0, 0, 0, 0))))
         return false;
-    printer.setCopyCount(qMax(1, copies));
+    copies = qMax(1, copies);
+    const bool deviceCopies = printer.supportsMultipleCopies();
+    printer.setCopyCount(deviceCopies ? copies : 1);
+    const int drawnCopies = deviceCopies ? 1 : copies;
 #ifdef Q_OS_WIN
     if (const auto source = paperSourceOf(doc.paperBin); source && printer.supportedPaperSources().contains(*source))
         printer.setPaperSource(*source);
@@ -147,11 +151,15 @@ bool printReport(QPrinter& printer, const ReportDocument& doc, int copies, int f
 
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    for (int p = first; p <= last; ++p) {
-        if (p > first && !printer.newPage()) { painter.end(); return false; }
-        paintReportPage(painter, doc, p);
-        if (progress) progress(p - first + 1, last - first + 1);
-    }
+    const int perCopy = last - first + 1;
+    int done = 0;
+    for (int copy = 0; copy < drawnCopies; ++copy)
+        for (int p = first; p <= last; ++p) {
+            if (done > 0 && !printer.newPage()) { painter.end(); return false; }
+            paintReportPage(painter, doc, p);
+            ++done;
+            if (progress) progress(done, perCopy * drawnCopies);
+        }
     return painter.end() && printer.printerState() != QPrinter::Error;
 }
 

@@ -20,9 +20,11 @@ QFont reportFont(ReportFont role);
 // 1/288 inch, at least one device pixel.
 void paintReportPage(QPainter& painter, const ReportDocument& doc, int page);
 
-// Gives the printer the document's paper, orientation, bin (when the printer has it) and
-// copies, then prints pages firstPage..lastPage (from 0; -1 = to the last), calling
-// progress(pages done, pages in all) after each. False when the printer failed.
+// Gives the printer the document's paper, orientation and bin (when the printer has it), then
+// prints pages firstPage..lastPage (from 0; -1 = to the last) `copies` times, calling
+// progress(pages done, pages in all) after each page sent. A printer that makes copies itself
+// is told the count; for one that cannot (a PDF file) the range is drawn again per copy.
+// False when the printer failed.
 bool printReport(QPrinter& printer, const ReportDocument& doc, int copies = 1, int firstPage = 0, int lastPage = -1,
                  const std::function<void(int, int)>& progress = {});
 

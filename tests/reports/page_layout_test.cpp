@@ -131,7 +131,8 @@ TEST_F(PageLayoutFile, LooselyWrittenValues) {
               "AllAmount.AutoColWidth=0\r\n"
               "AllAmount.AutoGridCenter=-1\r\n"
               "PageAmount.AmountSwitch=true\r\n"
-              "AllAmount.AmountSwitch=maybe\r\n");
+              "AllAmount.AmountSwitch=maybe\r\n"
+              "PaperSize=256\r\n");
     const PageLayout l = LoadPageLayout(kGridLayoutName);
     EXPECT_EQ(l.width, 12000);
     EXPECT_EQ(l.height, 16840);                  // not a number: the default
@@ -141,4 +142,30 @@ TEST_F(PageLayoutFile, LooselyWrittenValues) {
     EXPECT_TRUE(l.allAmount.autoGridCenter);
     EXPECT_TRUE(l.pageAmount.amountSwitch);
     EXPECT_FALSE(l.allAmount.amountSwitch);
+    EXPECT_EQ(l.paperSize, kCustomPaperSize);    // the printers' "user-defined" code is the custom one
+}
+
+TEST_F(PageLayoutFile, SavingIntoASectionKeepsItsPlaceAndTheOthers) {
+    // A key already there is changed where it stands; the missing ones follow the section's
+    // last line, before the blank line and the next section.
+    writeFile("; printer layouts\r\n[mshflexgrid]\r\nHeight=1\r\nComment=kept\r\n\r\n[Other]\r\nWidth=100\r\n");
+    PageLayout l;
+    l.height = 16000;
+    ASSERT_TRUE(SavePageLayout(kGridLayoutName, l));
+    const QList<QByteArray> lines = fileBytes().split('\n');
+    ASSERT_GE(lines.size(), 35);
+    EXPECT_EQ(lines[0], "; printer layouts\r");
+    EXPECT_EQ(lines[1], "[mshflexgrid]\r");
+    EXPECT_EQ(lines[2], "Height=16000\r");
+    EXPECT_EQ(lines[3], "Comment=kept\r");
+    EXPECT_EQ(lines[4], "PaperSize=255\r");
+    EXPECT_EQ(lines[5], "PaperBin=1\r");
+    EXPECT_EQ(lines[6], "Width=11907\r");
+    EXPECT_EQ(lines[7], "Orientation=2\r");
+    EXPECT_EQ(lines[31], "AllAmount.AutoGridCenter=False\r");
+    EXPECT_EQ(lines[32], "\r");
+    EXPECT_EQ(lines[33], "[Other]\r");
+    EXPECT_EQ(lines[34], "Width=100\r");
+    EXPECT_EQ(LoadPageLayout(kGridLayoutName), l);
+    EXPECT_EQ(LoadPageLayout(QStringLiteral("Other")).width, 100);
 }

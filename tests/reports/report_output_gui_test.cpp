@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -32,7 +33,7 @@ using namespace kw;
 namespace {
 
 // A report of `rows` dishes; on the default landscape A4 a page holds 30 of them.
-ReportDocument dishReport(int rows, const PageLayout& layout = {}) {
+ReportJob dishJob(int rows) {
     ReportJob job;
     job.columns = {{QStringLiteral("序号"), 800}, {QStringLiteral("品名"), 3000}, {QStringLiteral("金额"), 1500}};
     for (int i = 1; i <= rows; ++i)
@@ -42,7 +43,11 @@ ReportDocument dishReport(int rows, const PageLayout& layout = {}) {
     job.pageTotalSpec = QStringLiteral("金额^0.00");
     job.grandTotalSpec = QStringLiteral("金额^0.00");
     job.printedAt = QDateTime(QDate(2026, 3, 5), QTime(21, 30, 0));
-    const Result<ReportDocument> doc = LayOutReport(layout, job);
+    return job;
+}
+
+ReportDocument dishReport(int rows, const PageLayout& layout = {}) {
+    const Result<ReportDocument> doc = LayOutReport(layout, dishJob(rows));
     EXPECT_FALSE(doc.refused()) << doc.message().toStdString();
     return doc.refused() ? ReportDocument{} : *doc;
 }
@@ -75,7 +80,7 @@ TEST_F(ReportOutputGui, PreviewPagesThroughAndZooms) {
     layout.allAmount.amountCol = QStringLiteral("金额");
     const ReportDocument doc = dishReport(61, layout);
     ASSERT_EQ(doc.pages.size(), 3);
-    PrintPreviewDialog preview(layout, doc);
+    PrintPreviewDialog preview(layout, dishJob(61), doc);
     preview.resize(1000, 700);
     preview.show();
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("打印预览"));
@@ -178,7 +183,7 @@ TEST_F(ReportOutputGui, PreviewPagesThroughAndZooms) {
 TEST_F(ReportOutputGui, OnePageLeavesNoWayToPage) {
     const ReportDocument doc = dishReport(5);
     ASSERT_EQ(doc.pages.size(), 1);
-    PrintPreviewDialog preview(PageLayout{}, doc);
+    PrintPreviewDialog preview(PageLayout{}, dishJob(5), doc);
     preview.show();
     preview.findChild<QToolButton*>(QStringLiteral("Last"))->click();
     expectNav(preview, {1, false, false, false, false});
@@ -279,6 +284,36 @@ TEST_F(ReportOutputGui, PrinterDialogPrintsPagesTwoToThreeToPdf) {
     }
 }
 
+TEST_F(ReportOutputGui, PrinterDialogPrintsCopiesOfTheRange) {
+    const ReportDocument doc = dishReport(61);
+    const QString pdf = kwtest::screenshotPath(QStringLiteral("printed-two-copies.pdf"));
+    QFile::remove(pdf);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    PrinterOutputDialog dialog(doc, 1);
+    dialog.setOutputPrinter(&printer);
+    auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("copies"));
+    ASSERT_TRUE(copies);
+    EXPECT_EQ(copies->value(), 1);
+    EXPECT_EQ(copies->minimum(), 1);
+    EXPECT_EQ(copies->maximum(), 99);
+    copies->setValue(2);
+
+    int result = -1;
+    const auto boxes = printThroughDialog(dialog, QStringLiteral("2"), QStringLiteral("3"), true, result);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("输出到打印机成功！"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("percent"))->text(), QStringLiteral("100%"));
+    // A PDF file makes no copies of its own: the range is in it twice, in order.
+    const QString info = kwtest::runTool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n")))) << info.toStdString();
+    for (const auto& [page, dish] : {std::pair{"1", "菜品31号"}, {"2", "菜品61号"}, {"3", "菜品31号"}, {"4", "菜品61号"}}) {
+        const QString text = kwtest::foldedPdfText(kwtest::runTool(QStringLiteral("pdftotext"), {"-f", page, "-l", page, pdf, "-"}));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(dish))) << page << "\n" << text.toStdString();
+    }
+}
+
 TEST_F(ReportOutputGui, PrinterDialogFailureKeepsItOpen) {
     const ReportDocument doc = dishReport(5);
     QPrinter printer(QPrinter::HighResolution);       // a file that cannot be written
@@ -302,7 +337,7 @@ TEST_F(ReportOutputGui, PreviewPrintsThePageItShows) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    PrintPreviewDialog preview(PageLayout{}, doc);
+    PrintPreviewDialog preview(PageLayout{}, dishJob(61), doc);
     preview.show();
     preview.findChild<QToolButton*>(QStringLiteral("Next"))->click();
 
