@@ -420,10 +420,12 @@ Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* le
     const QString time = t.toString(QStringLiteral("HH:mm:ss"));
     Transaction tx(db);
     if (credit) {
+        // The money comes in now, to this cashier: the bill joins this cashier's next handover
+        // (JB back to False), also when the original cashier's handover counted it as credit.
         const int n = db.exec(QStringLiteral("UPDATE zdb SET 代金券 = ?, 抹零金额 = ?, 实收金额 = ?, 结算日期 = ?, 结算时间 = ?, 结账方式 = ?, "
-                                             "结账状态 = ?, 操作员 = ?, 是否开发票 = ? WHERE 结账单号 = ? AND 结账状态 = ?"),
+                                             "结账状态 = ?, 操作员 = ?, 是否开发票 = ?, JB = ? WHERE 结账单号 = ? AND 结账状态 = ?"),
                               {m_voucher.toDb(), m_zeroing.toDb(), m_received.toDb(), today, time, toText(m_kind), toText(BillState::Settled),
-                               cashier, yesNoText(invoice), billNumber, toText(BillState::Unsettled)});
+                               cashier, yesNoText(invoice), false, billNumber, toText(BillState::Unsettled)});
         if (n != 1) return Refusal::because(QStringLiteral("此挂账账单已经结账或不存在：") + billNumber);
         tx.commit();
         m_settled = true;

@@ -27,6 +27,7 @@
 #include "ui/tray_icon.h"
 #include "app/board_widget.h"
 #include <QComboBox>
+#include "service/bill_moves_dialog.h"
 #include "service/open_bill_dialog.h"
 #include "ui/numeric_edit.h"
 #include "service/order_entry_dialog.h"
@@ -258,7 +259,6 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
         {2, "增加消费", "T", "A01", u("此餐台尚未开单，请选择开单的餐台！"), false},
         {2, "增加消费", "T", "A03", u("此餐台尚未开单，请选择开单的餐台！"), false},
         {2, "增加消费", "F", "A02", kw::kNoRightMessage, false},
-        {3, "账单合并", "T", "A02", soon, true},              // bill merge is still to come: the lock is given back
         {3, "账单合并", "T", "A09", u("此餐台尚未开单，请选择开单的餐台！"), false},
         {4, "宾客换台", "T", "A04", u("此餐台已经停用！"), false},
     };
@@ -277,6 +277,22 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
             EXPECT_TRUE(lockFree(u(c.table)));
         }
         kw::session().rights.insert(u(c.right), QStringLiteral("T"));
+    }
+
+    // The merge screen holds the main table's lock while it is open and gives it back on close.
+    {
+        ASSERT_TRUE(b->selectTable(u("A02")));
+        bool lockedWhileOpen = false;
+        ModalScript script;
+        script.on<kw::MergeBillsDialog>([&](kw::MergeBillsDialog* d) {
+            lockedWhileOpen = !lockFree(u("A02"));
+            QTimer::singleShot(0, d, &QDialog::reject);
+        });
+        script.start();
+        w->toolbarAction(3)->trigger();
+        ASSERT_TRUE(script.finished());
+        EXPECT_TRUE(lockedWhileOpen);
+        EXPECT_TRUE(lockFree(u("A02")));
     }
 
     // Buttons and entries whose screens are still to come are shown disabled and say so.

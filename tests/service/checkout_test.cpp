@@ -333,6 +333,9 @@ TEST_P(CheckoutTest, CreditBillIsPaidLater) {
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 结账状态 FROM zdb")).toString(), QStringLiteral("未结账单"));
 
     clockAt = at(5, 12, 0);
+    // The first cashier's handover counted the bill as credit; another cashier takes the money.
+    db().exec(QStringLiteral("UPDATE zdb SET JB = ?"), {true});
+    s.operatorName = QStringLiteral("收银乙");
     Checkout later = Checkout::forCreditBill(db(), s, c.billNumber);
     EXPECT_EQ(later.due(), yuan("38"));
     EXPECT_EQ(later.received(), yuan("38"));
@@ -346,6 +349,9 @@ TEST_P(CheckoutTest, CreditBillIsPaidLater) {
     EXPECT_EQ(b.text(QStringLiteral("结账状态")), QStringLiteral("已结账单"));
     EXPECT_EQ(b.text(QStringLiteral("结算日期")), QStringLiteral("2026-05-05"));
     EXPECT_EQ(Money::fromDb(b.value(QStringLiteral("实收金额"))), yuan("38"));
+    // Counted again in the handover of the cashier who took the money.
+    EXPECT_EQ(b.text(QStringLiteral("操作员")), QStringLiteral("收银乙"));
+    EXPECT_FALSE(b.flag(QStringLiteral("JB")));
     // Paid once only: a second screen that loaded the bill finds it settled and changes nothing.
     Checkout again = Checkout::forCreditBill(db(), s, c.billNumber);
     again.setPayment(QStringLiteral("40"));
