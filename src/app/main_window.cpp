@@ -29,6 +29,7 @@
 #include "service/bill_moves_dialog.h"
 #include "service/checkout_screen.h"
 #include "service/credit_bills_dialog.h"
+#include "service/service_queries_dialog.h"
 #include "service/kitchen_board_window.h"
 #include "service/service_screens.h"
 #include "ui/icons.h"
@@ -327,6 +328,9 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
         return afterwards([this](const CommandOutcome& o) { return cancelGiftScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
     case Screen::KitchenBoard: return [this](const CommandOutcome&) { openKitchenBoard(); };
     case Screen::CreditBills: return afterwards([this](const CommandOutcome&) { return creditBillsScreen(this); });
+    case Screen::GuestConsumptionQuery: return [this](const CommandOutcome&) { guestConsumptionScreen(this); };
+    case Screen::ReturnsQuery: return [this](const CommandOutcome&) { returnsQueryScreen(this); };
+    case Screen::BillQuery: return [this](const CommandOutcome&) { billQueryScreen(this); };
     case Screen::BillMerge: return afterwards([this](const CommandOutcome& o) { return mergeBillsScreen(this, o); });
     case Screen::BillSplit: return afterwards([this](const CommandOutcome&) { return splitBillsScreen(this); });
     case Screen::ChangeTable: return afterwards([this](const CommandOutcome& o) { return changeTableScreen(this, o); });

@@ -20,6 +20,7 @@
 #include "service/bill_prints_gui.h"
 #include "service/checkout_screen.h"
 #include "service/credit_bills.h"
+#include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/text_table_model.h"
 
@@ -27,18 +28,6 @@ namespace kw {
 
 namespace {
 
-QTableView* listView(QAbstractItemModel* model, QWidget* parent) {
-    auto* v = new QTableView(parent);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    v->verticalHeader()->setDefaultSectionSize(24);
-    v->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
 
 QLabel* totalLabel(QWidget* parent) {
     auto* l = new QLabel(QStringLiteral("0.00"), parent);
@@ -63,17 +52,17 @@ CreditBillsDialog::CreditBillsDialog(QWidget* parent) : QDialog(parent) {
     m_search->setObjectName(QStringLiteral("search"));
 
     m_billModel = new ui::TextTableModel(creditBillHeaders(), this);
-    m_billView = listView(m_billModel, this);
+    m_billView = ui::listView(m_billModel, this);
     m_billView->setObjectName(QStringLiteral("bills"));
-    const int billWidths[] = {130, 70, 80, 90, 90, 80, 70, 70, 70, 120};
-    for (int c = 0; c < 10; ++c) m_billView->setColumnWidth(c, billWidths[c]);
+    ui::setColumnWidths(m_billView, {130, 70, 80, 90, 90, 80, 70, 70, 70, 120});
+    m_billView->horizontalHeader()->setStretchLastSection(true);
     connect(m_billView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CreditBillsDialog::showLines);
 
     m_lineModel = new ui::TextTableModel(creditLineHeaders(), this);
-    m_lineView = listView(m_lineModel, this);
+    m_lineView = ui::listView(m_lineModel, this);
     m_lineView->setObjectName(QStringLiteral("lines"));
-    const int lineWidths[] = {80, 160, 90, 80, 70, 70, 80, 80};
-    for (int c = 0; c < 8; ++c) m_lineView->setColumnWidth(c, lineWidths[c]);
+    ui::setColumnWidths(m_lineView, {80, 160, 90, 80, 70, 70, 80, 80});
+    m_lineView->horizontalHeader()->setStretchLastSection(true);
 
     m_dueTotal = totalLabel(this);
     m_dueTotal->setObjectName(QStringLiteral("dueTotal"));

@@ -32,18 +32,6 @@ namespace {
 
 const QColor kNotServed(255, 0, 0);
 
-QTableView* listView(QAbstractItemModel* model, QWidget* parent) {
-    auto* v = new QTableView(parent);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    v->verticalHeader()->setDefaultSectionSize(24);
-    v->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    v->setAlternatingRowColors(false);
-    return v;
-}
 
 void showError(QWidget* parent, const DbError& e) { ui::critical(parent, e.message(), QStringLiteral("错误")); }
 
@@ -55,25 +43,25 @@ KitchenBoardWindow::KitchenBoardWindow(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     m_tableModel = new ui::TextTableModel(boardHeaders(), this);
-    m_tables = listView(m_tableModel, this);
+    m_tables = ui::listView(m_tableModel, this);
     m_tables->setObjectName(QStringLiteral("tables"));
-    const int widths[] = {1500, 1000, 2000, 1000, 1000, 1000, 1000, 2000, 1500, 1000, 4000};
-    for (int c = 0; c < int(std::size(widths)); ++c) m_tables->setColumnWidth(c, widths[c] / 15);
+    QList<int> widths;
+    for (int twips : {1500, 1000, 2000, 1000, 1000, 1000, 1000, 2000, 1500, 1000, 4000}) widths << twips / 15;
+    ui::setColumnWidths(m_tables, widths);
     connect(m_tables->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const QString t = selectedTable();
         if (!t.isEmpty() && t != m_shown) showTable(t);
     });
 
     m_lineModel = new ui::TextTableModel(kitchenLineHeaders(), this);
-    m_lines = listView(m_lineModel, this);
+    m_lines = ui::listView(m_lineModel, this);
     m_lines->setObjectName(QStringLiteral("lines"));
     ui::applyColumnShares(m_lines, {{2, 9}, {3, 30}, {4, 10}, {6, 10}, {7, 10}, {16, 32}});
 
     m_waitingModel = new ui::TextTableModel(waitingHeaders(), this);
-    m_waiting = listView(m_waitingModel, this);
+    m_waiting = ui::listView(m_waitingModel, this);
     m_waiting->setObjectName(QStringLiteral("waiting"));
-    const int waitingWidths[] = {1000, 1200, 1700, 5000};
-    for (int c = 0; c < 4; ++c) m_waiting->setColumnWidth(c, waitingWidths[c] / 15);
+    ui::setColumnWidths(m_waiting, {1000 / 15, 1200 / 15, 1700 / 15, 5000 / 15});
 
     m_tableCount = new QLabel(this);
     m_lineCaption = new QLabel(this);

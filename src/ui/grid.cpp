@@ -5,6 +5,23 @@
 
 namespace kw::ui {
 
+QTableView* listView(QAbstractItemModel* model, QWidget* parent) {
+    auto* v = new QTableView(parent);
+    v->setModel(model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->hide();
+    v->verticalHeader()->setDefaultSectionSize(24);
+    v->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return v;
+}
+
+void setColumnWidths(QTableView* view, const QList<int>& widths) {
+    for (int c = 0; c < widths.size(); ++c) view->setColumnWidth(c, widths[c]);
+}
+
+
 Grid::Grid(const QStringList& headers, QWidget* parent) : QTableWidget(0, int(headers.size()), parent) {
     setHorizontalHeaderLabels(headers);
     setEditTriggers(NoEditTriggers);

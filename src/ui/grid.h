@@ -14,6 +14,12 @@ namespace kw::ui {
 // takes the rounding rest.
 void applyColumnShares(QTableView* view, const QList<QPair<int, int>>& shares);
 
+// A read-only list over a model: whole rows selected one at a time, no row numbers, headers
+// left-aligned. Lists that can grow use this with a model instead of a Grid.
+QTableView* listView(QAbstractItemModel* model, QWidget* parent);
+// Column widths in pixels, from the first column on.
+void setColumnWidths(QTableView* view, const QList<int>& widths);
+
 class Grid : public QTableWidget {
     Q_OBJECT
 public:
