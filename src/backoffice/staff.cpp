@@ -51,6 +51,8 @@ QList<rec::Employee> Staff::employees(const QString& position, const QString& se
     return read(QStringLiteral(" WHERE 职务 = ?"), {position});
 }
 
+bool Staff::employeeOnDuty(const QString& number) { return onDuty(m_db, number); }
+
 Refusal Staff::addEmployee(const EmployeeInput& in) {
     const QString number = in.number.trimmed();
     if (number.isEmpty()) return Refusal::because(QStringLiteral("员工编号不能为空！"));

@@ -35,6 +35,8 @@ public:
     // With a search text: employees whose number contains it, else whose name does, else
     // whose short code does. Without: everyone ("全部员工") or one position.
     QList<rec::Employee> employees(const QString& position, const QString& search);
+    // An employee serving a table (ctb.员工编号) can be neither edited nor deleted.
+    bool employeeOnDuty(const QString& number);
     Refusal addEmployee(const EmployeeInput& in);
     // Refused while the employee serves a table (ctb.员工编号).
     Refusal editEmployee(const EmployeeInput& in);
