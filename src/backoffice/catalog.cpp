@@ -90,7 +90,7 @@ Catalog::Query Catalog::productQuery(const ProductFilter& filter) {
             if (!m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE %1 LIMIT 1").arg(where), {pattern}).isEmpty())
                 return {where, {pattern}};
         }
-        return {m_db.containsLike(QStringLiteral("商品简拼")), {pattern}};
+        return {QStringLiteral("1 = 0"), {}};   // nothing matches: no further scan
     }
     if (!filter.category.isEmpty() && filter.category != kAllCategories)
         return {QStringLiteral("商品类别 = ?"), {filter.category}};
