@@ -95,7 +95,7 @@ kw::Database* storeFor(benchmark::State& state) {
     kw::Stores s = engine == kw::Engine::SQLite ? kw::OpenSqliteStores(g_home->path() + QStringLiteral("/data"), true)
                                                 : kw::OpenPostgresStores(g_pgConnection);
     seed(*s.main);
-    if (engine == kw::Engine::PostgreSQL) s.main->exec(QStringLiteral("ANALYZE"));
+    if (engine == kw::Engine::PostgreSQL) s.main->exec(QStringLiteral("ANALYZE spb, tcb"));
     return g_stores.emplace(engine, std::move(s)).first->second.main.get();
 }
 

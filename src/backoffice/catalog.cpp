@@ -84,13 +84,30 @@ Catalog::Query Catalog::productQuery(const ProductFilter& filter) {
     const QString text = filter.search.trimmed();
     if (!text.isEmpty()) {
         const QString pattern = Database::likePattern(text);
-        // The first column with any match decides, as the search always did.
-        for (const char16_t* col : {u"商品简拼", u"商品名称", u"商品编号"}) {
-            const QString where = m_db.containsLike(QString::fromUtf16(col));
-            if (!m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE %1 LIMIT 1").arg(where), {pattern}).isEmpty())
-                return {where, {pattern}};
+        // A text without cased letters (Chinese, digits) matches the same either way, and
+        // the case-sensitive match is the cheaper one on PostgreSQL.
+        const bool caseless = text.toUpper() == text.toLower();
+        // Short codes are stored upper-case: a plain match on the upper-cased text.
+        const QList<std::pair<QString, QString>> columns{
+            {QStringLiteral("商品简拼 LIKE ? ESCAPE '!'"), pattern.toUpper()},
+            {caseless ? QStringLiteral("商品名称 LIKE ? ESCAPE '!'") : m_db.containsLike(QStringLiteral("商品名称")), pattern},
+            {caseless ? QStringLiteral("商品编号 LIKE ? ESCAPE '!'") : m_db.containsLike(QStringLiteral("商品编号")), pattern},
+        };
+        // One pass tells whether anything matches at all (a mistyped text, the usual case
+        // of no match, then costs one scan instead of three).
+        QStringList any;
+        QVariantList anyParams;
+        for (const auto& [where, p] : columns) {
+            any << where;
+            anyParams << p;
         }
-        return {QStringLiteral("1 = 0"), {}};   // nothing matches: no further scan
+        if (m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE %1 LIMIT 1").arg(any.join(QStringLiteral(" OR "))), anyParams).isEmpty())
+            return {QStringLiteral("1 = 0"), {}};
+        // The first column with any match decides, as the search always did.
+        for (const auto& [where, p] : columns)
+            if (!m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE %1 LIMIT 1").arg(where), {p}).isEmpty())
+                return {where, {p}};
+        return {QStringLiteral("1 = 0"), {}};
     }
     if (!filter.category.isEmpty() && filter.category != kAllCategories)
         return {QStringLiteral("商品类别 = ?"), {filter.category}};
@@ -206,7 +223,7 @@ Result<QString> Catalog::addProduct(const ProductInput& in, const QList<Componen
             QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 成本单价, 销售单价, 是否计算, "
                            "是否提成, 报警库存, 是否打折, 打折比例, 编号类型) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?) "
                            "ON CONFLICT DO NOTHING"),
-            {number.number, name, in.shortCode.trimmed(), in.category, in.unit, in.costPrice.toDb(), in.salePrice.toDb(),
+            {number.number, name, in.shortCode.trimmed().toUpper(), in.category, in.unit, in.costPrice.toDb(), in.salePrice.toDb(),
              yesNoText(tracked), no(), tracked ? in.alarmStock : 0.0, no(), number.numbering});
         if (n == 1) break;
         if (in.manualNumber || attempt >= 100 ||
@@ -243,7 +260,7 @@ Refusal Catalog::modifyProduct(const QString& number, const ProductInput& in, co
     }
     const int n = m_db.exec(QStringLiteral("UPDATE spb SET 商品名称 = ?, 商品简拼 = ?, 商品类别 = ?, 商品单位 = ?, 成本单价 = ?, "
                                            "销售单价 = ?, 是否计算 = ?, 报警库存 = ? WHERE 商品编号 = ?"),
-                            {name, in.shortCode.trimmed(), in.category, in.unit, in.costPrice.toDb(), in.salePrice.toDb(),
+                            {name, in.shortCode.trimmed().toUpper(), in.category, in.unit, in.costPrice.toDb(), in.salePrice.toDb(),
                              yesNoText(tracked), tracked ? in.alarmStock : 0.0, number});
     if (n == 0) return Refusal::because(kNoProductToModify);
     if (wanted != stored) insertComponents(number, wanted);

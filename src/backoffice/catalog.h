@@ -40,7 +40,7 @@ SetMealPrices setMealPrices(const QList<Component>& components);
 struct ProductInput {
     bool manualNumber = false;
     QString number;              // manual mode only
-    QString name, shortCode, category, unit;
+    QString name, shortCode, category, unit;   // the short code is stored upper-case
     Money costPrice, salePrice;
     bool stockTracked = false;
     double alarmStock = 0;

@@ -73,6 +73,8 @@ StaffDialog::StaffDialog(Database& db, QWidget* parent) : QDialog(parent), m_sta
     QPushButton* edit = button(QStringLiteral("编辑"), this, buttons);
     QPushButton* remove = button(QStringLiteral("删除"), this, buttons);
     QPushButton* positions = button(QStringLiteral("员工职务"), this, buttons);
+    QPushButton* print = button(QStringLiteral("打印"), this, buttons);
+    QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, buttons);
     buttons->addStretch();
     QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
     auto* layout = new QVBoxLayout(this);
@@ -87,6 +89,20 @@ StaffDialog::StaffDialog(Database& db, QWidget* parent) : QDialog(parent), m_sta
     connect(m_view, &QTableView::doubleClicked, this, &StaffDialog::editEmployee);
     connect(remove, &QPushButton::clicked, this, &StaffDialog::deleteEmployee);
     connect(positions, &QPushButton::clicked, this, &StaffDialog::positions);
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (m_model->count() == 0) {
+            ui::info(this, QStringLiteral("数据为空打印失败！"));
+            return;
+        }
+        GridReport r{.title = QStringLiteral("员工信息"), .subtitle = QStringLiteral("员工职务：") + m_position->currentText()};
+        takeViewRows(r, *m_view, {0, 5});
+        PrintGridReport(this, r);
+    });
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        GridReport r{.title = QStringLiteral("员工信息")};
+        takeViewRows(r, *m_view, {0, 5});
+        ExportGridReport(this, r);
+    });
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     fillPositions();
     connect(m_position, &QComboBox::currentIndexChanged, this, &StaffDialog::query);
