@@ -87,11 +87,17 @@ Catalog::Query Catalog::productQuery(const ProductFilter& filter) {
         // A text without cased letters (Chinese, digits) matches the same either way, and
         // the case-sensitive match is the cheaper one on PostgreSQL.
         const bool caseless = text.toUpper() == text.toLower();
+        // PostgreSQL folds case several times faster with lower() than with ILIKE.
+        auto anyCase = [&](const QString& column) -> std::pair<QString, QString> {
+            if (caseless) return {column + QStringLiteral(" LIKE ? ESCAPE '!'"), pattern};
+            if (m_db.isPostgres()) return {QStringLiteral("lower(%1) LIKE ? ESCAPE '!'").arg(column), pattern.toLower()};
+            return {m_db.containsLike(column), pattern};
+        };
         // Short codes are stored upper-case: a plain match on the upper-cased text.
         const QList<std::pair<QString, QString>> columns{
             {QStringLiteral("商品简拼 LIKE ? ESCAPE '!'"), pattern.toUpper()},
-            {caseless ? QStringLiteral("商品名称 LIKE ? ESCAPE '!'") : m_db.containsLike(QStringLiteral("商品名称")), pattern},
-            {caseless ? QStringLiteral("商品编号 LIKE ? ESCAPE '!'") : m_db.containsLike(QStringLiteral("商品编号")), pattern},
+            anyCase(QStringLiteral("商品名称")),
+            anyCase(QStringLiteral("商品编号")),
         };
         // One pass tells whether anything matches at all (a mistyped text, the usual case
         // of no match, then costs one scan instead of three).

@@ -1,6 +1,9 @@
 // The product catalog on both engines: numbering, the checks of add and modify, delete
 // refusals, set meals, categories and units, discounts and commissions.
 #include "support/store_fixture.h"
+
+#include <barrier>
+#include <thread>
 #include "backoffice/catalog.h"
 #include "data/database.h"
 #include "data/schema.h"
@@ -117,6 +120,39 @@ TEST_P(CatalogTest, TwoStationsSavingAtOnceGetDistinctNumbers) {
     EXPECT_EQ(*mine.addProduct(input("丁"), {}), QStringLiteral("5"));
 }
 
+// The same at the same moment, round after round: every save succeeds, no number twice.
+TEST_P(CatalogTest, SimultaneousAutomaticSavesNeverCollide) {
+    constexpr int kEach = 8;
+    std::barrier start(2);
+    QStringList numbers[2], refusals[2];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            Stores station = openAgain();
+            Catalog c(*station.main);
+            start.arrive_and_wait();
+            for (int k = 0; k < kEach; ++k) {
+                ProductInput in = input("x");
+                in.name = QStringLiteral("站%1品%2").arg(i).arg(k);
+                try {
+                    auto r = c.addProduct(in, {});
+                    if (r) numbers[i] << *r;
+                    else refusals[i] << r.message();
+                } catch (const DbError& e) {
+                    refusals[i] << e.message();
+                }
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(refusals[0] + refusals[1], QStringList());
+    QStringList all = numbers[0] + numbers[1];
+    std::sort(all.begin(), all.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    QStringList expected;
+    for (int n = 1; n <= 2 * kEach; ++n) expected << QString::number(n);
+    EXPECT_EQ(all, expected);
+}
+
 TEST_P(CatalogTest, SetMealPricesAreTheSumsOfTheComponents) {
     const QString a = add("A", "热菜", "2.00", "5.00"), b = add("B", "热菜", "1.50", "3.00");
     const SetMealPrices p = setMealPrices({component(a, 2), component(b, 1), Component{}});
@@ -208,9 +244,13 @@ TEST_P(CatalogTest, SearchLooksInShortCodeThenNameThenNumber) {
     a.shortCode = QStringLiteral("KL");
     ProductInput b = input("KL酒");   // its name holds "KL", its short code does not
     b.shortCode = QStringLiteral("JJ");
+    ProductInput d = input("零度Cola");   // Latin in a name: found in any case
+    d.shortCode = QStringLiteral("ldc");     // stored upper-case
     Catalog c(db());
     const QString na = *c.addProduct(a, {});
     (void)*c.addProduct(b, {});
+    const QString nd = *c.addProduct(d, {});
+    EXPECT_EQ(c.product(nd)->shortCode, QStringLiteral("LDC"));
     auto names = [&](const ProductFilter& f) {
         QStringList out;
         for (const rec::Product& p : c.productPage(c.productQuery(f), 0, 100)) out << p.productName;
@@ -220,7 +260,9 @@ TEST_P(CatalogTest, SearchLooksInShortCodeThenNameThenNumber) {
     EXPECT_EQ(names({{}, QStringLiteral("酒")}), QStringList{QStringLiteral("KL酒")});
     EXPECT_EQ(names({{}, na}), QStringList{QStringLiteral("可乐")});
     EXPECT_EQ(names({{}, QStringLiteral("%")}), QStringList{});
-    EXPECT_EQ(c.productCount(c.productQuery({QStringLiteral("所有类别"), {}})), 2);
+    EXPECT_EQ(names({{}, QStringLiteral("cOLA")}), QStringList{QStringLiteral("零度Cola")});
+    EXPECT_EQ(names({{}, QStringLiteral("Ldc")}), QStringList{QStringLiteral("零度Cola")});
+    EXPECT_EQ(c.productCount(c.productQuery({QStringLiteral("所有类别"), {}})), 3);
     EXPECT_EQ(c.productCount(c.productQuery({QStringLiteral("酒水"), {}})), 0);
 }
 
