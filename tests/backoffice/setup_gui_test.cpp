@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "backoffice/catalog_dialog.h"
@@ -25,6 +27,7 @@
 #include "backoffice/staff_dialog.h"
 #include "data/settings.h"
 #include "data/table_lock.h"
+#include "reports/grid_report_gui.h"
 #include "service/order_entry.h"
 #include "support/gui_support.h"
 #include "support/lease_support.h"
@@ -291,6 +294,32 @@ TEST_P(SetupGuiTest, StaffScreensAndCommissionQuery) {
     EXPECT_EQ(query.detailModel()->count(), 3);
     EXPECT_EQ(query.totalLabel()->text(), QStringLiteral("6.00"));
     shoot(&query, "commission_query");
+}
+
+// The product list reads 500 rows at a time; an export takes every product, also those the
+// view has not scrolled to, with numbers kept as text.
+TEST_P(SetupGuiTest, ExportTakesEveryProductNotOnlyTheShownWindow) {
+    {
+        Transaction tx(db());
+        for (int i = 0; i < 1200; ++i)
+            db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品类别, 商品单位) VALUES (?, ?, '热菜', '份')"),
+                      {QStringLiteral("%1").arg(i + 100, 5, 10, QLatin1Char('0')), QStringLiteral("菜%1").arg(i)});
+        tx.commit();
+    }
+    CatalogDialog catalog(db());
+    EXPECT_EQ(catalog.countLabel()->text(), QStringLiteral("1202"));
+    EXPECT_LT(catalog.model()->rowCount(), 1202);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("products.xls"));
+    setExportPathChooser([&](const QString&) { return path; });
+    catalog.exportSheet();
+    setExportPathChooser(nullptr);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QStringDecoder("GB18030").decode(f.readAll());
+    EXPECT_EQ(html.count(QStringLiteral("<tr")), 1202 + 1);
+    EXPECT_TRUE(html.contains(QStringLiteral(">01299</td>")));   // the last one, its zeros kept
+    EXPECT_TRUE(html.contains(QStringLiteral("菜1199")));
 }
 
 KW_BOTH_ENGINES(SetupGuiTest);
