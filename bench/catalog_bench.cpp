@@ -145,13 +145,14 @@ void BM_ProductSearchKeystroke(benchmark::State& state) {
     state.SetLabel(text.toStdString());
 }
 
-// The summary's SQL as the engine's own client runs it, in milliseconds per run (the client
-// reports the statement's time, without the process start).
+// The summary's SQL as the engine's own client runs it, five times in one session (its
+// cache as warm as ours), best run in milliseconds; the client reports the statement's time.
 double rawEngineMs(kw::Engine engine, const QString& sql) {
     QProcess p;
+    QString script;
     if (engine == kw::Engine::SQLite) {
         p.start(QStringLiteral("sqlite3"), {g_home->path() + QStringLiteral("/data/kwcy.dat")});
-        p.write((QStringLiteral(".output /dev/null\n.timer on\n") + sql + QStringLiteral(";\n")).toUtf8());
+        script = QStringLiteral(".output /dev/null\n.timer on\n");
     } else {
         QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-w")};
         for (const QString& kv : g_pgConnection.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -162,15 +163,21 @@ double rawEngineMs(kw::Engine engine, const QString& sql) {
             else if (k == u"dbname") args << QStringLiteral("-d") << v;
         }
         p.start(QStringLiteral("psql"), args);
-        p.write((QStringLiteral("\\o /dev/null\n\\timing on\n") + sql + QStringLiteral(";\n")).toUtf8());
+        script = QStringLiteral("\\o /dev/null\n\\timing on\n");
     }
+    for (int i = 0; i < 5; ++i) script += sql + QStringLiteral(";\n");
+    p.write(script.toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(120000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    const QRegularExpressionMatch sqlite = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-    if (sqlite.hasMatch()) return sqlite.captured(1).toDouble() * 1000;
-    const QRegularExpressionMatch pg = QRegularExpression(QStringLiteral("Time: ([0-9.]+) ms")).match(out);
-    return pg.hasMatch() ? pg.captured(1).toDouble() : -1;
+    const bool sqlite = engine == kw::Engine::SQLite;
+    const QRegularExpression re(sqlite ? QStringLiteral("Run Time: real ([0-9.]+)") : QStringLiteral("Time: ([0-9.]+) ms"));
+    double best = -1;
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const double ms = it.next().captured(1).toDouble() * (sqlite ? 1000 : 1);
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
 }
 
 void BM_CommissionSummaryYear(benchmark::State& state) {
@@ -192,11 +199,7 @@ void BM_CommissionSummaryYear(benchmark::State& state) {
     const QString sql = QStringLiteral(
         "SELECT g.员工编号, t.员工姓名, g.合计金额 FROM (SELECT 员工编号, SUM(提成金额) AS 合计金额, MIN(ID) AS 首行 FROM tcb "
         "WHERE 结账日期 >= '2024-01-01' AND 结账日期 <= '2024-12-31' GROUP BY 员工编号) g JOIN tcb t ON t.ID = g.首行 ORDER BY g.首行");
-    double raw = 0;
-    for (int i = 0; i < 5; ++i) {
-        const double ms = rawEngineMs(db->engine(), sql);
-        raw = i == 0 ? ms : std::min(raw, ms);
-    }
+    const double raw = rawEngineMs(db->engine(), sql);
     state.counters["best_ms"] = bestMs;
     state.counters["raw_engine_best_ms"] = raw;
     if (raw > 0) state.counters["ratio"] = bestMs / raw;
