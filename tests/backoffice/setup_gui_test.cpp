@@ -296,6 +296,79 @@ TEST_P(SetupGuiTest, StaffScreensAndCommissionQuery) {
     shoot(&query, "commission_query");
 }
 
+// The segments of a billing mode follow each other through the day; only enabled ones are
+// saved, each with its price.
+TEST_P(SetupGuiTest, BillingModeSegmentsCoverTheDayInOrder) {
+    House house(db(), lockDb());
+    BillingModeDialog d(house);
+    auto choose = [&](QComboBox* box, int hour) {
+        box->setCurrentIndex(hour);
+        emit box->activated(hour);
+    };
+    auto enabled = [&] {
+        QString out;
+        for (int i = 0; i < 4; ++i) out += d.priceEdit(i)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    };
+    EXPECT_EQ(enabled(), QStringLiteral("1000"));
+    choose(d.endBox(0), 8);
+    choose(d.endBox(1), 12);
+    EXPECT_EQ(enabled(), QStringLiteral("1110"));
+    EXPECT_EQ(d.startBox(2)->currentText(), QStringLiteral("12:00:00"));
+    EXPECT_EQ(d.endBox(2)->currentText(), QStringLiteral("24:00:00"));
+    choose(d.startBox(2), 14);   // the previous segment ends where this one starts
+    EXPECT_EQ(d.endBox(1)->currentText(), QStringLiteral("14:00:00"));
+    choose(d.endBox(1), 24);     // B to the end of the day: C and D go
+    EXPECT_EQ(enabled(), QStringLiteral("1100"));
+    EXPECT_TRUE(d.startBox(2)->currentText().isEmpty());
+    choose(d.endBox(1), 6);      // not after B's start: B runs to the end of the day
+    EXPECT_EQ(d.endBox(1)->currentText(), QStringLiteral("24:00:00"));
+
+    d.nameEdit()->setText(QStringLiteral("包厢计时"));
+    d.priceEdit(0)->setText(QStringLiteral("5"));
+    kwtest::ModalScript script;
+    script.box(QMessageBox::Ok).box(QMessageBox::Ok);
+    script.start();
+    d.save();
+    d.priceEdit(1)->setText(QStringLiteral("12.5"));
+    d.save();
+    ASSERT_EQ(script.boxes().size(), 2u);
+    EXPECT_EQ(script.boxes()[0].text, QStringLiteral("B段：计费金额不能为空！"));
+    EXPECT_EQ(script.boxes()[1].text, QStringLiteral("计费方式添加成功！"));
+    const rec::BillingMode m = *house.billingMode(QStringLiteral("包厢计时"));
+    EXPECT_EQ(segmentText(m.segments[0]), QStringLiteral("0-8点5元/小时"));
+    EXPECT_EQ(segmentText(m.segments[1]), QStringLiteral("8-24点12.5元/小时"));
+    EXPECT_FALSE(m.segments[2].used);
+}
+
+// A set meal with components keeps its category on the modify form.
+TEST_P(SetupGuiTest, SetMealWithComponentsKeepsItsCategory) {
+    Catalog c(db());
+    ProductInput in;
+    in.name = QStringLiteral("商务套餐");
+    in.category = QStringLiteral("套餐");
+    in.unit = QStringLiteral("份");
+    const QString meal = *c.addProduct(in, c.components(QString()) << Component{QStringLiteral("1"), QStringLiteral("宫保鸡丁"),
+                                                                                 QStringLiteral("份"), Money::fromYuan(12), Money::fromYuan(38), 1,
+                                                                                 QStringLiteral("否")});
+    ProductFormDialog form(c, c.product(meal));
+    EXPECT_EQ(form.components().size(), 1);
+    EXPECT_FALSE(form.costEdit()->isEnabled());
+    kwtest::ModalScript script;
+    script.box(QMessageBox::Ok);
+    script.start();
+    form.categoryBox()->setCurrentText(QStringLiteral("热菜"));
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, QStringLiteral("此商品为套餐！改变此类别请删除套餐成份"));
+    EXPECT_EQ(form.categoryBox()->currentText(), QStringLiteral("套餐"));
+    // With its component removed it may become a plain dish; its prices drop by the component.
+    form.componentGrid()->selectRow(0);
+    form.removeComponent();
+    form.categoryBox()->setCurrentText(QStringLiteral("热菜"));
+    EXPECT_EQ(form.categoryBox()->currentText(), QStringLiteral("热菜"));
+    EXPECT_TRUE(form.stockBox()->isEnabled());
+}
+
 // The product list reads 500 rows at a time; an export takes every product, also those the
 // view has not scrolled to, with numbers kept as text.
 TEST_P(SetupGuiTest, ExportTakesEveryProductNotOnlyTheShownWindow) {
