@@ -224,7 +224,9 @@ TEST_P(CatalogTest, DeleteRefusesStockOpenLinesAndComponents) {
         if (k.setup) db().exec(u8(k.setup), {number});
         else db().exec(QStringLiteral("DELETE FROM spb WHERE 商品编号 = ?"), {number});
         EXPECT_EQ(c.deleteProduct(number).message(), u8(k.message)) << k.what;
-        if (k.setup) EXPECT_TRUE(c.product(number).has_value()) << k.what;
+        if (k.setup) {
+            EXPECT_TRUE(c.product(number).has_value()) << k.what;
+        }
     }
     // Zero stock rows go with the product; a set meal takes its components along.
     const QString plain = add("可删"), part = add("成份");
