@@ -7,6 +7,8 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
   libgl-dev libsodium-dev libxlsxwriter-dev
+  # benchmarks compare report queries with the same SQL run by the engine's own client
+  sqlite3
   libgtest-dev libbenchmark-dev
   # the throw-away test server runs as the postgres user through runuser (util-linux)
   postgresql postgresql-client util-linux

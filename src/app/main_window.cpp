@@ -20,6 +20,7 @@
 #include "app/board_widget.h"
 #include "app/help_window.h"
 #include "app/nav_panel_widget.h"
+#include "backoffice/setup_screens.h"
 #include "data/app_info.h"
 #include "data/clock.h"
 #include "data/database.h"
@@ -336,6 +337,12 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::ChangeTable: return afterwards([this](const CommandOutcome& o) { return changeTableScreen(this, o); });
     case Screen::TransferDish:
         return afterwards([this](const CommandOutcome& o) { return transferDishScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
+    case Screen::Products: return [this](const CommandOutcome&) { productsScreen(this); };
+    case Screen::TablesAreas: return afterwards([this](const CommandOutcome&) { return tablesScreen(this); });
+    case Screen::Staff: return [this](const CommandOutcome&) { staffScreen(this); };
+    case Screen::CommissionQuery: return [this](const CommandOutcome&) { commissionQueryScreen(this); };
+    case Screen::TableDisable: return afterwards([this](const CommandOutcome& o) { return disableTableScreen(this, o.table); });
+    case Screen::TableRestore: return afterwards([this](const CommandOutcome& o) { return restoreTableScreen(this, o.table); });
     default: return {};
     }
 }

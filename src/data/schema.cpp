@@ -331,6 +331,9 @@ const Index kMainIndexes[] = {
     // per table. Member expiry sweep.
     {false, u"spb", u"商品简拼"}, {false, u"spb", u"商品类别, ID"}, {false, u"spb", u"商品名称, ID"},
     {true, u"xfb", u"餐台编号, 点菜ID"}, {false, u"hyb", u"失效日期"},
+    // Version 3. Product names are unique (add and modify refuse a name in use). The
+    // commission summary of a date range reads its three columns from the index alone.
+    {true, u"spb", u"商品名称"}, {false, u"tcb", u"结账日期, 员工编号, 提成金额"},
 };
 
 // Every table without a key of its own gets a trailing auto-numbered ID: lists show rows in
@@ -380,6 +383,12 @@ void writeVersion(Database& db, int v) {
     db.exec(QStringLiteral("UPDATE kw_schema SET version = ?"), {v});
 }
 
+// The indexes of version 3 under the names createMain gives them (fifth of spb, third of tcb).
+void addVersion3Indexes(Database& db) {
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_spb_5 ON spb (商品名称)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tcb_3 ON tcb (结账日期, 员工编号, 提成金额)"));
+}
+
 // Migration steps: steps()[v - 1] brings a store from version v to v + 1. A new version
 // appends its step here and raises kCurrentVersion.
 const std::vector<std::function<void(Database&)>>& steps() {
@@ -403,6 +412,9 @@ const std::vector<std::function<void(Database&)>>& steps() {
                                  QString::fromUtf16(ix.columns)));
             }
         },
+        // 2 → 3: product names unique, commission summary index. A store holding one product
+        // name twice fails here and stays at version 2 until the duplicate is renamed.
+        [](Database& db) { addVersion3Indexes(db); },
     };
     return list;
 }

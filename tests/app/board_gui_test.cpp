@@ -300,7 +300,8 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
         EXPECT_FALSE(w->toolbarAction(i)->isEnabled()) << i;
         EXPECT_TRUE(w->toolbarAction(i)->toolTip().contains(soon)) << i;
     }
-    EXPECT_FALSE(w->navPanel()->commandButton(13)->isEnabled());
+    EXPECT_FALSE(w->navPanel()->commandButton(22)->isEnabled());
+    EXPECT_TRUE(w->navPanel()->commandButton(13)->isEnabled());
     EXPECT_TRUE(w->navPanel()->commandButton(19)->isEnabled());
     EXPECT_TRUE(w->navPanel()->commandButton(0)->isEnabled());
 }

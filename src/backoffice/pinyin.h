@@ -1,0 +1,19 @@
+#pragma once
+// Short codes: the upper-case pinyin initials of a name, one character per name character
+// (商品简拼, 员工简拼, supplier codes). 红烧鱼 → HSY, A套餐2 → ATC2.
+#include <QString>
+
+namespace kw {
+
+// One character (a Unicode code point):
+// - ASCII letters upper-cased, other single-byte characters unchanged;
+// - GB2312 level-1 characters (B0A1–D7F9) by the boundary table of the classic rule;
+// - every other Han character the generated pinyin table knows (GB2312 level 2, the GBK
+//   additions, the rest of the CJK block) by its most common reading — the boundary rule
+//   gives wrong letters there, since level 2 is ordered by radical, not by sound;
+// - other double-byte GBK codes below 啊 (symbols, full-width forms) give "0";
+// - anything else (no GBK code, no known reading) is kept as it is.
+QString PinyinInitial(char32_t c);
+QString PinyinInitials(const QString& name);
+
+} // namespace kw
