@@ -81,11 +81,21 @@ int main(int argc, char** argv) {
         mainWindow->show();
     });
 
-    // --demo: a new, empty store gets the demo restaurant before the first login.
-    if (QApplication::arguments().contains(QStringLiteral("--demo"))) {
+    // --demo: a new, empty store gets the demo restaurant before the first login; with
+    // --history YEARS (1–10) also a busy house's settled bills of those years.
+    const QStringList args = QApplication::arguments();
+    const qsizetype historyAt = args.indexOf(QStringLiteral("--history"));
+    if (args.contains(QStringLiteral("--demo")) || historyAt > 0) {
         try {
+            kw::DemoScale scale;
+            if (historyAt > 0) {
+                bool ok = false;
+                const int years = args.value(historyAt + 1).toInt(&ok);
+                if (!ok || years < 1 || years > 10) throw kw::DbError(QStringLiteral("--history 需要 1 到 10 之间的年数"));
+                scale = kw::HistoryScale(years);
+            }
             kw::Stores stores = kw::OpenStores(kw::ReadStoreLocation());
-            if (kw::CanFillDemoRestaurant(*stores.main)) kw::FillDemoRestaurant(*stores.main);
+            if (kw::CanFillDemoRestaurant(*stores.main)) kw::FillDemoRestaurant(*stores.main, scale);
             kw::setCurrentStores(stores);
         } catch (const kw::DbError& e) {
             kw::ui::critical(nullptr, e.message(), QStringLiteral("系统提示"));

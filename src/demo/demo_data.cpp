@@ -616,20 +616,23 @@ private:
                           QStringLiteral("商品名称"), QStringLiteral("销售单价"), QStringLiteral("成本单价"), QStringLiteral("消费数量"),
                           QStringLiteral("打折比例"), QStringLiteral("消费金额"), QStringLiteral("优惠金额"), QStringLiteral("成本金额"),
                           QStringLiteral("毛盈利"), QStringLiteral("净盈利"), QStringLiteral("是否提成"), QStringLiteral("操作员"),
-                          QStringLiteral("点菜ID"), QStringLiteral("是否计算"), QStringLiteral("仓库名称"), QStringLiteral("销售日期")});
+                          QStringLiteral("点菜ID"), QStringLiteral("是否计算"), QStringLiteral("仓库名称"), QStringLiteral("销售日期"),
+                          QStringLiteral("商品状态"), QStringLiteral("退单数量"), QStringLiteral("退单备注")});
         BatchInsert tcb(m_db, QStringLiteral("tcb"),
                         {QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("结账单号"), QStringLiteral("结账日期"),
                          QStringLiteral("结账时间"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("销售数量"),
                          QStringLiteral("提成金额")});
 
-        // Columns left out keep their defaults: no room charge, voucher, write-off or return
-        // on any of these bills. Bills run in date order over the two years up to yesterday;
-        // serials restart every day.
-        const QDate first = m_today.addDays(-730);
+        // Columns left out keep their defaults: no room charge, voucher or write-off on any of
+        // these bills. One bill in 30 has a line partly sent back (its return line beside it);
+        // one in 100 is still owed (挂账). Bills run in date order over the days up to
+        // yesterday; serials restart every day.
+        const int days = qMax(1, m_scale.historyDays);
+        const QDate first = m_today.addDays(-days);
         QDate lastDate;
         int serial = 0;
         for (int b = 0; b < n; ++b) {
-            const QDate date = first.addDays(qint64(b) * 730 / n);
+            const QDate date = first.addDays(qint64(b) * days / n);
             serial = date == lastDate ? serial + 1 : 1;
             lastDate = date;
             const QString dateText = date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -644,11 +647,14 @@ private:
             const QString settleTime = QTime::fromMSecsSinceStartOfDay(settledAt * 1000).toString(QStringLiteral("HH:mm:ss"));
 
             Money amount, discount, cost, gross, net, commission;
-            const int lines = 2 + pick(7);
-            for (int k = 1; k <= lines; ++k) {
-                const int pi = m_orderable[pick(int(m_orderable.size()))];
+            const int lines = 2 + pick(qMax(1, m_scale.maxLinesPerBill - 1));
+            const bool withReturn = pick(30) == 0;
+            for (int k = 1; k <= lines + (withReturn ? 1 : 0); ++k) {
+                const bool returnLine = k > lines;
+                const int pi = returnLine ? m_firstPick : m_orderable[pick(int(m_orderable.size()))];
+                if (k == 1) m_firstPick = pi;
                 const Product& p = m_products[pi];
-                const ConsumptionLine l = line(table.number, p, quantityFor(p), dateText);
+                const ConsumptionLine l = line(table.number, p, returnLine ? -1.0 : quantityFor(p), dateText);
                 amount += l.amount;
                 discount += l.discount;
                 cost += l.costAmount;
@@ -656,7 +662,10 @@ private:
                 net += l.net;
                 zdxx.add({billNo, l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
                           l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), yesNoText(l.commission),
-                          kOperator, QString::number(k), yesNoText(l.tracked), kMainWarehouse, dateText});
+                          kOperator, QString::number(k), yesNoText(l.tracked), kMainWarehouse, dateText,
+                          returnLine ? QStringLiteral("退单") : kBlank, k == 1 && withReturn ? 1.0 : 0.0,
+                          returnLine ? QStringLiteral("上错菜") : kBlank});
+                if (returnLine) continue;
                 // Commission as checkout books it: per unit, the 当班员工 row for the bill's waiter.
                 if (!p.commission) continue;
                 for (const Commission& c : m_commissions.value(pi)) {
@@ -670,10 +679,12 @@ private:
             // The area's minimum consumption tops the bill up.
             const Money shortfall = area.minimum > amount ? area.minimum - amount : Money();
             const Money due = amount + shortfall;
+            const bool owed = pick(100) == 0;
             zdb.add({billNo, table.number, kWalkIn, kWalkIn, dateText, openTime, dateText, settleTime,
-                     shortfall.toDb(), amount.toDb(), discount.toDb(), due.toDb(), due.toDb(),
-                     pick(100) < 65 ? QStringLiteral("现金") : QStringLiteral("刷卡"), 1 + pick(table.seats),
-                     QStringLiteral("已结账单"), pick(10) == 0 ? kYes : kNo, w.name, kOperator, kBlank, w.number,
+                     shortfall.toDb(), amount.toDb(), discount.toDb(), due.toDb(), owed ? Money().toDb() : due.toDb(),
+                     owed ? QStringLiteral("挂账") : pick(100) < 65 ? QStringLiteral("现金") : QStringLiteral("刷卡"),
+                     1 + pick(table.seats), owed ? QStringLiteral("未结账单") : QStringLiteral("已结账单"),
+                     pick(10) == 0 ? kYes : kNo, w.name, kOperator, kBlank, w.number,
                      commission.toDb(), cost.toDb(), gross.toDb(), net.toDb(), area.name, true});
         }
         zdb.flush();
@@ -681,6 +692,7 @@ private:
         tcb.flush();
     }
 
+    int m_firstPick = 0;         // the product of a bill's first line, which a return sends back
     Database& m_db;
     const DemoScale m_scale;
     QRandomGenerator m_rng;      // fixed seed: the same restaurant every time
@@ -969,13 +981,22 @@ private:
 
 } // namespace
 
+DemoScale HistoryScale(int years) {
+    DemoScale s;
+    s.settledBills = 100000 * years;
+    s.historyDays = 365 * years;
+    s.maxLinesPerBill = 18;
+    return s;
+}
+
 bool CanFillDemoRestaurant(Database& db) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ctb")).toLongLong() == 0 &&
            db.scalar(QStringLiteral("SELECT COUNT(*) FROM spb")).toLongLong() == 0;
 }
 
 void FillDemoRestaurant(Database& db, const DemoScale& scale) {
-    if (scale.tables < 1 || scale.extraProducts < 0 || scale.openBills < 0 || scale.linesPerBill < 0 || scale.settledBills < 0)
+    if (scale.tables < 1 || scale.extraProducts < 0 || scale.openBills < 0 || scale.linesPerBill < 0 || scale.settledBills < 0 ||
+        scale.historyDays < 1 || scale.maxLinesPerBill < 2)
         throw DbError(QStringLiteral("演示数据的规模不正确"));
     if (scale.openBills > scale.tables)
         throw DbError(QStringLiteral("开台数不能多于餐台数"));

@@ -11,8 +11,14 @@ struct DemoScale {
     int extraProducts = 0;    // generated dishes after the fixed catalog, numbered on
     int openBills = 0;        // tables opened today, spread over the house
     int linesPerBill = 0;     // xfb lines of every open table
-    int settledBills = 0;     // zdb bills with 2–8 zdxx lines each over the last two years
+    int settledBills = 0;     // zdb bills with 2–maxLinesPerBill zdxx lines each over the last historyDays days
+    int historyDays = 730;
+    int maxLinesPerBill = 8;
 };
+
+// A busy house's history: 100,000 bills a year of 2–18 lines (3 years: 300,000 bills, about
+// 3,000,000 lines), with a few returns and credit bills among them.
+DemoScale HistoryScale(int years);
 
 // True when the store has no table and no product yet: only then may demo data be filled in.
 bool CanFillDemoRestaurant(Database& db);

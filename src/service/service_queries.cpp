@@ -65,9 +65,8 @@ QStringList returnLineCells(const SettledLine& s) {
 
 // ---- 账单查询 ----
 
-Statement BillQueryStatement(const BillFilter& f) {
-    Statement st{QStringLiteral("SELECT ") + rec::Bill::selectColumns() + QStringLiteral(" FROM zdb WHERE 结算日期 BETWEEN ? AND ?"),
-                 {dateText(f.from), dateText(f.to)}};
+Statement BillQueryCondition(const BillFilter& f) {
+    Statement st{QStringLiteral(" FROM zdb WHERE 结算日期 BETWEEN ? AND ?"), {dateText(f.from), dateText(f.to)}};
     if (f.kind) {
         st.sql += QStringLiteral(" AND 结账方式 = ?");
         st.args << toText(*f.kind);
@@ -77,7 +76,12 @@ Statement BillQueryStatement(const BillFilter& f) {
         st.sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf16(columns[int(f.field)]));
         st.args << f.value.trimmed();
     }
-    st.sql += QStringLiteral(" ORDER BY ID");
+    return st;
+}
+
+Statement BillQueryStatement(const BillFilter& f) {
+    Statement st = BillQueryCondition(f);
+    st.sql = QStringLiteral("SELECT ") + rec::Bill::selectColumns() + st.sql + QStringLiteral(" ORDER BY ID");
     return st;
 }
 

@@ -45,6 +45,8 @@ QList<rec::Bill> QueryBills(Database& db, const BillFilter& f);
 // The statement QueryBills runs, with its arguments (for checking its plan).
 struct Statement { QString sql; QVariantList args; };
 Statement BillQueryStatement(const BillFilter& f);
+// Its FROM and WHERE part alone, for pages and sums over the same bills.
+Statement BillQueryCondition(const BillFilter& f);
 struct BillTotals { Money due, voucher, zeroing, received; };
 BillTotals TotalsOf(const QList<rec::Bill>& bills);
 QStringList billQueryHeaders();

@@ -20,6 +20,7 @@
 #include "reports/grid_report_gui.h"
 #include "service/bill_prints.h"
 #include "service/bill_prints_gui.h"
+#include "service/bill_query_model.h"
 #include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/text_table_model.h"
@@ -248,7 +249,7 @@ BillQueryDialog::BillQueryDialog(QWidget* parent) : QDialog(parent) {
     m_choice->setObjectName(QStringLiteral("choice"));
     m_choice->setMinimumWidth(140);
 
-    m_billModel = new ui::TextTableModel(billQueryHeaders(), this);
+    m_billModel = new BillQueryModel(this);
     m_billView = ui::listView(m_billModel, this);
     m_billView->setObjectName(QStringLiteral("bills"));
     ui::setColumnWidths(m_billView, {130, 70, 80, 80, 140, 140, 70, 90, 80, 80, 80, 70, 80, 70, 70, 80, 70, 70, 70, 120});
@@ -353,17 +354,13 @@ BillFilter BillQueryDialog::filter() const {
 
 void BillQueryDialog::query() {
     guarded(this, [&] {
-        m_bills = QueryBills(mainStore(), filter());
-        QList<QStringList> rows;
-        rows.reserve(m_bills.size());
-        for (const rec::Bill& b : m_bills) rows << billQueryCells(b);
-        m_billModel->setRows(rows);
-        const BillTotals t = TotalsOf(m_bills);
+        m_billModel->query(mainStore(), filter());
+        const BillTotals& t = m_billModel->totals();
         m_due->setText(t.due.toString());
         m_voucher->setText(t.voucher.toString());
         m_zeroing->setText(t.zeroing.toString());
         m_received->setText(t.received.toString());
-        if (!m_bills.isEmpty()) m_billView->selectRow(0);
+        if (m_billModel->rowCount() > 0) m_billView->selectRow(0);
         showLines();
     });
 }
@@ -371,7 +368,8 @@ void BillQueryDialog::query() {
 void BillQueryDialog::showLines() {
     const QModelIndex i = m_billView->currentIndex();
     m_lines.clear();
-    if (i.isValid() && i.row() < m_bills.size()) guarded(this, [&] { m_lines = lines::ofBill(mainStore(), m_bills.at(i.row()).billNo); });
+    if (i.isValid() && i.row() < m_billModel->rowCount())
+        guarded(this, [&] { m_lines = lines::ofBill(mainStore(), m_billModel->bill(i.row()).billNo); });
     QList<QStringList> rows;
     for (const ConsumptionLine& l : m_lines) rows << billLineCells(l);
     m_lineModel->setRows(rows);
@@ -383,15 +381,17 @@ void BillQueryDialog::exportList() {
     ExportGridReport(this, r);
 }
 
-void BillQueryDialog::printBills() { PrintBillReport(this, dyzd1(m_bills, m_from->date(), m_to->date())); }
+void BillQueryDialog::printBills() {
+    guarded(this, [&] { PrintBillReport(this, dyzd1(m_billModel->allBills(), m_from->date(), m_to->date())); });
+}
 
 void BillQueryDialog::printDetails() {
     const QModelIndex i = m_billView->currentIndex();
-    if (!i.isValid() || i.row() >= m_bills.size()) {
+    if (!i.isValid() || i.row() >= m_billModel->rowCount()) {
         PrintBillReport(this, Result<ReportJob>(Refusal::because(kEmptyReport)));
         return;
     }
-    PrintBillReport(this, dymx1(m_bills.at(i.row()), m_lines));
+    PrintBillReport(this, dymx1(m_billModel->bill(i.row()), m_lines));
 }
 
 // ---- entry points ------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class QTableView;
 
 namespace kw {
 namespace ui { class TextTableModel; }
+class BillQueryModel;
 
 bool guestConsumptionScreen(QWidget* parent);
 bool returnsQueryScreen(QWidget* parent);
@@ -60,7 +61,7 @@ public:
     void printBills();
     void printDetails();
     void setTab(int tab);
-    const QList<rec::Bill>& bills() const { return m_bills; }
+    BillQueryModel* billModel() const { return m_billModel; }
 private:
     void showLines();
     BillFilter filter() const;
@@ -73,13 +74,12 @@ private:
     QComboBox* m_choice = nullptr;
     QTableView* m_billView = nullptr;
     QTableView* m_lineView = nullptr;
-    ui::TextTableModel* m_billModel = nullptr;
+    BillQueryModel* m_billModel = nullptr;
     ui::TextTableModel* m_lineModel = nullptr;
     QLabel* m_due = nullptr;
     QLabel* m_voucher = nullptr;
     QLabel* m_zeroing = nullptr;
     QLabel* m_received = nullptr;
-    QList<rec::Bill> m_bills;
     QList<ConsumptionLine> m_lines;
 };
 

@@ -4,6 +4,7 @@
 #include "support/store_fixture.h"
 
 #include "data/database.h"
+#include "service/bill_query_model.h"
 #include "service/service_queries.h"
 
 using namespace kw;
@@ -104,4 +105,30 @@ TEST_P(ServiceQueries, DateRangeUsesTheIndex) {
     }
     EXPECT_TRUE(plan.contains(u("结算日期"))) << plan.toStdString();
     EXPECT_TRUE(plan.contains(u("INDEX"), Qt::CaseInsensitive)) << plan.toStdString();
+}
+
+// 账单查询 reads a long month a page at a time; the sums come from the store and match the rows.
+TEST_P(ServiceQueries, BillModelPagesThroughALongMonth) {
+    {
+        Transaction tx(db());
+        for (int i = 1; i <= 450; ++i)
+            db().exec(u("INSERT INTO zdb (结账单号, 结算日期, 结账方式, 应收金额, 实收金额) VALUES (?, '2026-05-10', '现金', ?, ?)"),
+                      {QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), Money::fromYuan(i).toDb(), Money::fromYuan(i).toDb()});
+        tx.commit();
+    }
+    BillQueryModel model;
+    model.query(db(), {QDate(2026, 5, 1), QDate(2026, 5, 31)});
+    EXPECT_EQ(model.total(), 453);
+    EXPECT_EQ(model.rowCount(), BillQueryModel::kPage);
+    ASSERT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 2 * BillQueryModel::kPage);
+    const QList<rec::Bill>& all = model.allBills();
+    ASSERT_EQ(all.size(), 453);
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(all.last().billNo, u("P0450"));
+    const BillTotals sums = TotalsOf(all);
+    EXPECT_EQ(model.totals().due, sums.due);
+    EXPECT_EQ(model.totals().received, sums.received);
+    EXPECT_EQ(model.index(2, 0).data().toString(), u("JZ3"));
 }
