@@ -334,6 +334,8 @@ const Index kMainIndexes[] = {
     // Version 3. Product names are unique (add and modify refuse a name in use). The
     // commission summary of a date range reads its three columns from the index alone.
     {true, u"spb", u"商品名称"}, {false, u"tcb", u"结账日期, 员工编号, 提成金额"},
+    // Version 4. One number per reservation (two workstations registering at once).
+    {true, u"ydxx", u"预订ID"},
 };
 
 // Every table without a key of its own gets a trailing auto-numbered ID: lists show rows in
@@ -415,6 +417,9 @@ const std::vector<std::function<void(Database&)>>& steps() {
         // 2 → 3: product names unique, commission summary index. A store holding one product
         // name twice fails here and stays at version 2 until the duplicate is renamed.
         [](Database& db) { addVersion3Indexes(db); },
+        // 3 → 4: reservation numbers unique (the second index of ydxx). A store holding one
+        // number twice fails here and stays at version 3.
+        [](Database& db) { db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_ydxx_2 ON ydxx (预订ID)")); },
     };
     return list;
 }
