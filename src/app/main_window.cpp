@@ -30,6 +30,7 @@
 #include "service/bill_moves_dialog.h"
 #include "service/checkout_screen.h"
 #include "service/credit_bills_dialog.h"
+#include "service/reservations_dialog.h"
 #include "service/service_queries_dialog.h"
 #include "service/kitchen_board_window.h"
 #include "service/service_screens.h"
@@ -332,6 +333,10 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::GuestConsumptionQuery: return [this](const CommandOutcome&) { guestConsumptionScreen(this); };
     case Screen::ReturnsQuery: return [this](const CommandOutcome&) { returnsQueryScreen(this); };
     case Screen::BillQuery: return [this](const CommandOutcome&) { billQueryScreen(this); };
+    case Screen::Reservations:
+    case Screen::Reserve: return afterwards([this](const CommandOutcome&) { return reservationsScreen(this); });
+    case Screen::ReservationSituation:
+    case Screen::ReservationSeat: return afterwards([this](const CommandOutcome& o) { return reservationSituationScreen(this, o); });
     case Screen::BillMerge: return afterwards([this](const CommandOutcome& o) { return mergeBillsScreen(this, o); });
     case Screen::BillSplit: return afterwards([this](const CommandOutcome&) { return splitBillsScreen(this); });
     case Screen::ChangeTable: return afterwards([this](const CommandOutcome& o) { return changeTableScreen(this, o); });
