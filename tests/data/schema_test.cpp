@@ -295,7 +295,7 @@ TEST_P(SchemaTest, Version1StoreMigratesToVersion2WithTheNewIndexes) {
 
     {
         kw::Stores again = openAgain();
-        EXPECT_EQ(kw::schema::version(*again.main), 2);
+        EXPECT_EQ(kw::schema::version(*again.main), kw::schema::kCurrentVersion);
         EXPECT_EQ(indexNames(*again.main), fresh);
         EXPECT_EQ(again.main->scalar(QStringLiteral("SELECT COUNT(*) FROM xfb")).toInt(), 2);
         EXPECT_THROW(again.main->exec(QStringLiteral("INSERT INTO xfb (餐台编号, 点菜ID) VALUES ('A1', '2')")), DbError);
@@ -304,7 +304,7 @@ TEST_P(SchemaTest, Version1StoreMigratesToVersion2WithTheNewIndexes) {
     // Run once more over indexes that exist already: nothing fails, nothing changes.
     db().exec(QStringLiteral("UPDATE kw_schema SET version = 1"));
     EXPECT_NO_THROW(kw::schema::migrate(db()));
-    EXPECT_EQ(kw::schema::version(db()), 2);
+    EXPECT_EQ(kw::schema::version(db()), kw::schema::kCurrentVersion);
     EXPECT_EQ(indexNames(db()), fresh);
 }
 
