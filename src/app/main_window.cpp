@@ -20,6 +20,7 @@
 #include "app/board_widget.h"
 #include "app/help_window.h"
 #include "app/nav_panel_widget.h"
+#include "backoffice/money_screens.h"
 #include "data/app_info.h"
 #include "data/clock.h"
 #include "data/database.h"
@@ -322,8 +323,22 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
         return afterwards([this](const CommandOutcome& o) { return giftDishScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
     case Screen::CancelGift:
         return afterwards([this](const CommandOutcome& o) { return cancelGiftScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
+    case Screen::Members: return [this](const CommandOutcome&) { membersScreen(this); };
+    case Screen::MemberTypes: return [this](const CommandOutcome&) { memberTypesScreen(this); };
+    case Screen::MemberConsumption: return [this](const CommandOutcome&) { memberConsumptionScreen(this); };
+    case Screen::IncomeExpense: return [this](const CommandOutcome&) { incomeExpenseScreen(this); };
+    case Screen::ShiftHandover: return [this](const CommandOutcome&) { if (shiftHandoverScreen(this)) logOut(); };
     default: return {};
     }
+}
+
+void MainWindow::logOut() {
+    // The shift is handed over: the window may close without asking, and the next operator
+    // logs in on the login screen.
+    session().shiftHandedOver = true;
+    m_nav->hide();
+    hide();
+    emit loggedOut();
 }
 
 MainWindow::Opener MainWindow::afterwards(std::function<bool(const CommandOutcome&)> screen) {

@@ -72,6 +72,9 @@ public:
     void popTableMenu(const QString& state, const QPoint& globalPos);
     void popLineMenu(const QStringList& cells, const QPoint& globalPos);
 
+    // After the handover: hides this window and its panel and asks for the login screen.
+    void logOut();
+
     void showAbout();
     // F1 and "快速入门": the bundled guide in a window of the program (no browser needed).
     void openHelp();
@@ -96,6 +99,8 @@ signals:
     void closing();
     // The window is closed and the lock store compacted: the program should end.
     void exitRequested();
+    // The operator handed over the shift: the login screen takes over.
+    void loggedOut();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -218,6 +218,10 @@ Refusal EditMemberType(Database& db, const MemberTypeForm& f) {
     return {};
 }
 
+bool MemberTypeInUse(Database& db, const QString& type) {
+    return exists(db, QStringLiteral("SELECT 1 FROM hyb WHERE 会员类型 = ?"), {type});
+}
+
 Refusal DeleteMemberType(Database& db, const QString& type) {
     if (type.isEmpty()) return Refusal::because(QStringLiteral("无会员类型删除！  "));
     const int n = db.exec(QStringLiteral("DELETE FROM hydj WHERE 会员类型 = ? AND NOT EXISTS (SELECT 1 FROM hyb WHERE 会员类型 = ?)"),

@@ -91,6 +91,7 @@ QString RatioInputRefusal(const QString& text);
 QString NormalizedRatio(const QString& text);
 Refusal AddMemberType(Database& db, const MemberTypeForm& f);
 Refusal EditMemberType(Database& db, const MemberTypeForm& f);
+bool MemberTypeInUse(Database& db, const QString& type);
 // Refused while a member has this type (guarded in the delete itself).
 Refusal DeleteMemberType(Database& db, const QString& type);
 
