@@ -225,6 +225,7 @@ IncomeExpenseDialog::IncomeExpenseDialog(QWidget* parent) : QDialog(parent) {
     for (QDateEdit* d : {m_from, m_to}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumWidth(120);
         d->setEnabled(false);
     }
     m_title = new QLabel(this);

@@ -41,6 +41,7 @@ MemberConsumptionDialog::MemberConsumptionDialog(QWidget* parent) : QDialog(pare
     for (QDateEdit* d : {m_from, m_to}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumWidth(120);
     }
     auto enableDates = [this](bool on) {
         for (QWidget* w : std::initializer_list<QWidget*>{m_from, m_to, m_fromLabel, m_toLabel}) w->setEnabled(on);

@@ -73,7 +73,8 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     hg->addWidget(m_keptBack, row++, 1);
     hg->addWidget(new QLabel(QStringLiteral("上交金额："), handover), row, 0, Qt::AlignRight);
     hg->addWidget(m_handedIn, row++, 1);
-    hg->setColumnStretch(1, 1);
+    hg->setColumnStretch(0, 2);
+    hg->setColumnStretch(1, 3);
     auto* note = new QLabel(QStringLiteral("注：当班营业额不包括存储卡收入！"), handover);
     note->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
     auto* hb = new QHBoxLayout;

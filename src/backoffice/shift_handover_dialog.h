@@ -26,6 +26,7 @@ public:
     // The value label after a caption ("交接总额：", "现金：", …) on either summary tab.
     QLabel* figure(const QString& caption) const { return m_values.value(caption); }
     ui::NumericEdit* keptBackBox() const { return m_keptBack; }
+    QLabel* handedInLabel() const { return m_handedIn; }
     QPushButton* handOverButton() const { return m_handOver; }
     CellTableView* shiftView() const { return m_shifts; }
     QComboBox* operatorBox() const { return m_operator; }
