@@ -1,5 +1,6 @@
 #include "backoffice/members.h"
 
+#include <array>
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/formats.h"
@@ -51,9 +52,25 @@ QList<QStringList> MemberRows(Database& db, const QString& search) {
         rs = db.query(base + QStringLiteral(" WHERE 会员编号 = ? ORDER BY ID"), {text});
         if (rs.isEmpty()) rs = db.query(base + QStringLiteral(" WHERE 会员姓名 = ? ORDER BY ID"), {text});
     }
+    // The whole list can hold tens of thousands of members: each column's place in this result
+    // is looked up by its name once, not once per row.
+    const QStringList headers = MemberListHeaders();
+    std::array<int, 16> at{};
+    for (int c = 0; c < 16; ++c) {
+        at[std::size_t(c)] = rs.columnIndex(headers[c]);
+        if (at[std::size_t(c)] < 0) throw DbError(QStringLiteral("找不到字段：") + headers[c]);
+    }
     QList<QStringList> rows;
     rows.reserve(rs.size());
-    for (const Row r : rs) rows << MemberCells(rec::Member::fromRow(r));
+    for (const Row r : rs) {
+        QStringList cells;
+        cells.reserve(16);
+        for (int c = 0; c < 16; ++c) {
+            const QVariant v = r.value(at[std::size_t(c)]);
+            cells << (c == McSpent || c == McBalance ? Money::fromDb(v).toString() : v.toString());
+        }
+        rows << cells;
+    }
     return rows;
 }
 
