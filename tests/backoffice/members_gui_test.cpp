@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/commands.h"
+#include "app/main_window.h"
 #include "backoffice/cell_table_view.h"
 #include "backoffice/income_expense_dialog.h"
 #include "backoffice/member_consumption_dialog.h"
@@ -216,6 +218,25 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
     EXPECT_EQ(shift.text(QStringLiteral("交班状态")), QStringLiteral("已交班"));
     EXPECT_EQ(Money::fromDb(shift.value(QStringLiteral("上交金额"))), Money::fromYuan(150));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdb WHERE JB = ?"), {true}).toInt(), 1);
+}
+
+// 交班管理 from the main window's toolbar: after the handover the window hides and the login
+// screen is asked for.
+TEST_P(MembersGuiTest, HandoverFromTheToolbarLogsOut) {
+    MainWindow w;
+    w.resize(1280, 800);
+    w.show();
+    QSignalSpy loggedOut(&w, &MainWindow::loggedOut);
+    kwtest::ModalScript script;
+    script.on<ShiftHandoverDialog>([](ShiftHandoverDialog* h) { QTimer::singleShot(0, h->handOverButton(), &QPushButton::click); });
+    script.box(QMessageBox::Yes);
+    script.start();
+    w.toolbarAction(10)->trigger();
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(loggedOut.count(), 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(session().shiftHandedOver);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 交班状态 FROM jbb")).toString(), QStringLiteral("已交班"));
 }
 
 // The other screens open over the store, show what it holds and look tidy.
