@@ -6,22 +6,40 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include "ui/message.h"
 
 namespace kw {
 
 namespace money_ui {
 
+namespace {
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn)
+            if (auto* box = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, box, &QLineEdit::selectAll);   // after the click has placed the cursor
+        return false;
+    }
+};
+} // namespace
+
+void selectAllOnFocus(QLineEdit* box) { box->installEventFilter(new SelectAllOnFocus(box)); }
+
 QLineEdit* digitsBox(const QString& text, int maxDigits, QWidget* parent) {
     auto* box = new QLineEdit(text, parent);
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxDigits)), box));
     box->setMaxLength(maxDigits);
+    selectAllOnFocus(box);
     return box;
 }
 
 QLineEdit* textBox(QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^ ]*")), box));
+    selectAllOnFocus(box);
     return box;
 }
 
