@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QSignalSpy>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/commands.h"
@@ -26,6 +28,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/settings.h"
+#include "reports/grid_report_gui.h"
 #include "service/checkout_dialog.h"
 #include "service/checkout_screen.h"
 #include "service/order_entry.h"
@@ -156,6 +159,23 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
     EXPECT_EQ(members.rechargeCount()->text(), QStringLiteral("记录总数：1"));
     members.tabs()->setCurrentIndex(0);
     shoot(&members, "members.png");
+
+    // The export takes the twelve shown columns; the password columns never leave the store.
+    {
+        QTemporaryDir dir;
+        QString suggested;
+        const QString xls = dir.filePath(QStringLiteral("members.xls"));
+        setExportPathChooser([&](const QString& path) { suggested = path; return xls; });
+        members.exportMembers();
+        setExportPathChooser(nullptr);
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("/会员信息.xls"))) << suggested.toStdString();
+        QFile f(xls);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QStringDecoder("GB18030").decode(f.readAll());
+        for (const char* shown : {"会员编号", "联系电话", "登记日期", "存储卡余额", "当前状态", ">8001</td>", "165.00"})
+            EXPECT_TRUE(html.contains(QString::fromUtf8(shown))) << shown;
+        for (const char* hidden : {"密码", "启动失效日期", ">失效日期"}) EXPECT_FALSE(html.contains(QString::fromUtf8(hidden))) << hidden;
+    }
 
     // 3. Pay the table's 76.00, 72.20 after the 银卡 discount, with the card.
     CommandOutcome o;
