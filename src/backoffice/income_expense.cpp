@@ -59,10 +59,13 @@ Result<QStringList> AddIncomeExpense(Database& db, const QString& operatorName, 
     x.itemType = e.type == kIncome ? kIncome : kExpense;
     x.itemNote = e.note;
     x.inChargeNo = e.inChargeNo;
-    // On PostgreSQL two workstations may read the same maximum; the unique index lets only one
-    // insert it, and the other takes the next number. Nothing is written by a refused insert.
+    // Two workstations must not read the same maximum. SQLite's write transaction already runs
+    // alone; on PostgreSQL adders take turns on the table's lock (readers are not held up).
+    // The unique index stays the backstop: a number taken anyway is refused with nothing
+    // written, and the next one is tried.
     for (int attempt = 0;; ++attempt) {
         Transaction tx(db);
+        if (db.isPostgres()) db.exec(QStringLiteral("LOCK TABLE srzc IN SHARE ROW EXCLUSIVE MODE"));
         const QVariant max = db.scalar(QStringLiteral("SELECT MAX(%1) FROM srzc").arg(db.numericValue(QStringLiteral("项目编号"))));
         x.itemNo = QString::number(max.isNull() ? 1 : max.toLongLong() + 1);
         try {
