@@ -83,6 +83,14 @@ void BM_MemberListAll(benchmark::State& state) {
     }
 }
 
+// The same rows fetched and nothing more: what the list adds on top of the store.
+void BM_MemberListQueryOnly(benchmark::State& state) {
+    kw::Database* db = store(state);
+    if (!db) return;
+    const QString sql = QStringLiteral("SELECT %1 FROM hyb ORDER BY ID").arg(kw::MemberListHeaders().join(QStringLiteral(", ")));
+    for (auto _ : state) benchmark::DoNotOptimize(db->query(sql));
+}
+
 void BM_MemberLookupByNumber(benchmark::State& state) {
     kw::Database* db = store(state);
     if (!db) return;
@@ -107,6 +115,7 @@ void engines(benchmark::internal::Benchmark* b) { b->ArgName("pg")->Arg(0)->Arg(
 } // namespace
 
 BENCHMARK(BM_MemberListAll)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberListQueryOnly)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberLookupByNumber)->Apply(engines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShiftFigures2000Bills)->Apply(engines)->Unit(benchmark::kMillisecond);
 
