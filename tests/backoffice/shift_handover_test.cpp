@@ -3,6 +3,9 @@
 #include "support/store_fixture.h"
 #include "member_support.h"
 
+#include <barrier>
+#include <thread>
+
 #include "app/login.h"
 #include "backoffice/income_expense.h"
 #include "backoffice/shift_handover.h"
@@ -133,6 +136,49 @@ TEST_P(ShiftTest, FaultAnywhereLeavesNothingMarked) {
     ASSERT_FALSE(done.refused());
     EXPECT_EQ(done->rechargeCash, yuan(100));
     EXPECT_EQ(marked("zdb") + marked("srzc") + marked("czb"), 3 + 2 + 1);
+}
+
+// Two workstations hand the same shift over at the same moment while a third settles bills:
+// exactly one handover wins, and every bill is counted in that shift or left for the next.
+TEST_P(ShiftTest, ConcurrentHandoversHaveOneWinnerAndLoseNoBill) {
+    constexpr int kRounds = 6, kLateBills = 5;
+    int billNo = 0;
+    Money counted;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0)
+            db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 当班前余额, 当班日期, 当班时间) VALUES ('甲', 0, '2026-05-03', '08:00:00')"));
+        for (int i = 0; i < 3; ++i) bill(QByteArray::number(++billNo).prepend("JZ").constData(), "现金", 10);
+        std::barrier start(3);
+        QString answers[2];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                Stores s = openAgain();
+                start.arrive_and_wait();
+                try {
+                    const Result<ShiftFigures> r = HandOver(*s.main, QStringLiteral("甲"), Money());
+                    answers[i] = r.refused() ? r.message() : QString();
+                    if (!r.refused()) counted += r->takings;
+                } catch (const DbError& e) { answers[i] = QStringLiteral("error: ") + e.message(); }
+            });
+        threads.emplace_back([&] {
+            Stores s = openAgain();
+            start.arrive_and_wait();
+            for (int k = 0; k < kLateBills; ++k)
+                s.main->exec(QStringLiteral("INSERT INTO zdb (结账单号, 结账方式, 应收金额, 实收金额, 操作员, JB) VALUES (?, '现金', ?, ?, '甲', ?)"),
+                             {QStringLiteral("LATE%1-%2").arg(round).arg(k), Money::fromYuan(1).toDb(), Money::fromYuan(1).toDb(), false});
+        });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(int(answers[0].isEmpty()) + int(answers[1].isEmpty()), 1) << answers[0].toStdString() << " | " << answers[1].toStdString();
+        for (const QString& a : answers)
+            if (!a.isEmpty()) EXPECT_EQ(a, QStringLiteral("当前操作员没有未交班的记录！"));
+    }
+    // What the handovers counted and what waits for the next shift add up to every bill of 甲.
+    const Money open = ComputeShift(db(), QStringLiteral("甲")).takings;
+    const Money all = Money::fromDb(db().scalar(QStringLiteral("SELECT SUM(实收金额) FROM zdb WHERE 操作员 = '甲'")));
+    EXPECT_EQ(counted + open, all);
+    EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT SUM(当班营业额) FROM jbb WHERE 操作员姓名 = '甲'"))), counted);
 }
 
 // Login opens a shift only when the operator has none; the store refuses a second open row.
