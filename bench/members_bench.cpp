@@ -1,7 +1,7 @@
-// Members and the shift on a big store, on both engines: the whole member list of 20,000
-// members (target 300 ms), one member looked up by number (1 ms), and the handover figures of
-// a shift of 2,000 bills among 100,000 handed-over ones (50 ms). The member list also
-// builds the list model the screen shows.
+// Members and the shift on a big store, on both engines: the member list of 20,000 members
+// as the screen shows it (count and first window) and whole, as printing and export read it
+// (target 300 ms), one member looked up by number (1 ms), and the handover figures of a
+// shift of 2,000 bills among 100,000 handed-over ones (50 ms).
 // PostgreSQL runs when KW_BENCH_PG names a server (libpq keywords; password from PGPASSFILE).
 #include <benchmark/benchmark.h>
 #include "bench_support.h"
@@ -83,6 +83,18 @@ void BM_MemberListAll(benchmark::State& state) {
     }
 }
 
+// What the member screen shows on opening: the count and the first window of 200.
+void BM_MemberListFirstWindow(benchmark::State& state) {
+    kw::Database* db = store(state);
+    if (!db) return;
+    kw::CellTableModel model(kw::MemberListHeaders());
+    for (auto _ : state) {
+        const kw::MemberPage first = kw::MemberRowsAfter(*db, {}, 0, 200);
+        model.setRows(first.rows, first.more, [](const QStringList&) { return std::make_pair(QList<QStringList>(), false); });
+        benchmark::DoNotOptimize(kw::MemberCount(*db, {}));
+    }
+}
+
 // The same rows fetched and nothing more: what the list adds on top of the store.
 void BM_MemberListQueryOnly(benchmark::State& state) {
     kw::Database* db = store(state);
@@ -115,6 +127,7 @@ void engines(benchmark::internal::Benchmark* b) { b->ArgName("pg")->Arg(0)->Arg(
 } // namespace
 
 BENCHMARK(BM_MemberListAll)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberListFirstWindow)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberListQueryOnly)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberLookupByNumber)->Apply(engines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShiftFigures2000Bills)->Apply(engines)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,59 @@
 #include "backoffice/cell_table_model.h"
 
+#include <exception>
+
 namespace kw {
 
 CellTableModel::CellTableModel(QStringList headers, QObject* parent)
     : QAbstractTableModel(parent), m_headers(std::move(headers)) {}
 
-void CellTableModel::setRows(QList<QStringList> rows) {
+void CellTableModel::setRows(QList<QStringList> rows) { setRows(std::move(rows), false, {}); }
+
+void CellTableModel::setRows(QList<QStringList> rows, bool more, Fetch fetch) {
     beginResetModel();
     m_rows = std::move(rows);
+    m_more = more && fetch;
+    m_fetch = std::move(fetch);
     endResetModel();
+}
+
+bool CellTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_more; }
+
+void CellTableModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    // The view asks from its own event handling, where nobody could catch a store failure:
+    // the list then simply ends here.
+    std::pair<QList<QStringList>, bool> next;
+    try {
+        next = m_fetch(m_rows.isEmpty() ? QStringList() : m_rows.last());
+    } catch (const std::exception&) {
+        m_more = false;
+        return;
+    }
+    m_more = next.second;
+    if (next.first.isEmpty()) return;
+    if (m_rows.isEmpty()) {
+        setRows(std::move(next.first), m_more, m_fetch);
+        return;
+    }
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + next.first.size()) - 1);
+    m_rows << next.first;
+    endInsertRows();
+}
+
+void CellTableModel::fetchAll() {
+    while (canFetchMore({})) fetchMore({});
+}
+
+int CellTableModel::appendStored(const QStringList& cells, int keyColumn) {
+    fetchAll();
+    const int at = findRow(keyColumn, cells.value(keyColumn));
+    if (at >= 0) {
+        replaceRow(at, cells);
+        return at;
+    }
+    appendRow(cells);
+    return dataRows() - 1;
 }
 
 void CellTableModel::appendRow(const QStringList& cells) {

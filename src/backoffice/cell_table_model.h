@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 namespace kw {
 
@@ -13,8 +14,19 @@ class CellTableModel : public QAbstractTableModel {
 public:
     explicit CellTableModel(QStringList headers, QObject* parent = nullptr);
 
+    // The rows after a given last row, and whether more follow.
+    using Fetch = std::function<std::pair<QList<QStringList>, bool>(const QStringList& last)>;
     void setRows(QList<QStringList> rows);
-    void appendRow(const QStringList& cells);     // returns nothing; the new row is the last one
+    // The first window of a long list; the view asks for the next ones as it scrolls to them
+    // (and printing or exporting reads them all).
+    void setRows(QList<QStringList> rows, bool more, Fetch fetch);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void fetchAll();
+    void appendRow(const QStringList& cells);     // the new row is the last one
+    // A row just stored, in entry order: the windows not read yet are read first, and a row
+    // they brought with the same key is refreshed instead of shown twice. Returns its row.
+    int appendStored(const QStringList& cells, int keyColumn);
     void replaceRow(int row, const QStringList& cells);
     void removeRow(int row);
     // Right-aligned columns (amounts).
@@ -36,6 +48,8 @@ private:
     QStringList m_headers;
     QList<QStringList> m_rows;
     QList<int> m_numeric;
+    Fetch m_fetch;
+    bool m_more = false;
 };
 
 } // namespace kw

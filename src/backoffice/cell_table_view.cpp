@@ -83,8 +83,10 @@ void CellTableView::applyTwips(const QList<int>& twips) {
     }
 }
 
-void CellTableView::setRows(QList<QStringList> rows) {
-    m_model->setRows(std::move(rows));
+void CellTableView::setRows(QList<QStringList> rows) { setRows(std::move(rows), false, {}); }
+
+void CellTableView::setRows(QList<QStringList> rows, bool more, CellTableModel::Fetch fetch) {
+    m_model->setRows(std::move(rows), more, std::move(fetch));
     if (m_model->dataRows() > 0) selectRow(0);
 }
 

@@ -30,6 +30,7 @@ public:
 
     CellTableModel* cells() const { return m_model; }
     void setRows(QList<QStringList> rows);
+    void setRows(QList<QStringList> rows, bool more, CellTableModel::Fetch fetch);
     int selectedRow() const;                      // -1 when none (or only the blank row)
     QStringList selectedCells() const { return m_model->rowCells(selectedRow()); }
     void selectRow(int row);

@@ -373,14 +373,24 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void MemberManageDialog::updateCounts() {
-    m_memberCount->setText(QStringLiteral("会员总数：%1").arg(m_members->cells()->dataRows()));
+    m_memberCount->setText(QStringLiteral("会员总数：%1").arg(m_memberTotal));
     m_rechargeCount->setText(QStringLiteral("记录总数：%1").arg(m_recharges->cells()->dataRows()));
 }
 
 void MemberManageDialog::queryMembers() {
+    // The first window now, the rest as the list is scrolled: a house with tens of thousands
+    // of members sees its list at once.
+    constexpr int kWindow = 200;
+    const QString search = m_memberSearch->text();
     try {
-        m_members->setRows(MemberRows(mainStore(), m_memberSearch->text()));
+        const MemberPage first = MemberRowsAfter(mainStore(), search, 0, kWindow);
+        m_memberTotal = first.more ? MemberCount(mainStore(), search) : int(first.rows.size());
+        m_members->setRows(first.rows, first.more, [search](const QStringList& last) {
+            const MemberPage next = MemberRowsAfter(mainStore(), search, last.value(kMemberKeyColumn).toLongLong(), kWindow);
+            return std::make_pair(next.rows, next.more);
+        });
     } catch (const DbError& e) {
+        m_memberTotal = 0;
         m_members->setRows({});
         money_ui::showStoreError(this, e.message());
     }
@@ -402,8 +412,8 @@ void MemberManageDialog::addMember() {
     if (d.exec() != QDialog::Accepted) return;
     try {
         if (const std::optional<QStringList> row = MemberRow(mainStore(), d.number())) {
-            m_members->cells()->appendRow(*row);
-            m_members->selectRow(m_members->cells()->dataRows() - 1);
+            m_members->selectRow(m_members->cells()->appendStored(*row, kMemberKeyColumn));
+            ++m_memberTotal;
         }
     } catch (const DbError& e) {
         money_ui::showStoreError(this, e.message());
@@ -451,6 +461,7 @@ void MemberManageDialog::deleteMember() {
         return;
     }
     m_members->cells()->removeRow(at);
+    m_memberTotal = std::max(0, m_memberTotal - 1);
     updateCounts();
 }
 

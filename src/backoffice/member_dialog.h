@@ -99,6 +99,7 @@ private:
     CellTableView *m_members, *m_recharges;
     QLineEdit *m_memberSearch, *m_rechargeSearch;
     QLabel *m_memberTitle, *m_memberCount, *m_rechargeTitle, *m_rechargeCount;
+    int m_memberTotal = 0;
 };
 
 } // namespace kw

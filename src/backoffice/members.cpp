@@ -42,43 +42,70 @@ QStringList MemberCells(const rec::Member& m) {
             m.memberState ? toText(*m.memberState) : QString(), m.usesPassword ? toText(*m.usesPassword) : QString()};
 }
 
-QList<QStringList> MemberRows(Database& db, const QString& search) {
+namespace {
+
+// Rows of the member list with their key; limit < 0: no limit (and no further window).
+MemberPage memberRows(Database& db, const QString& search, qint64 afterKey, int limit) {
     const QString base = QStringLiteral("SELECT %1 FROM hyb").arg(rec::Member::selectColumns());
     const QString text = search.trimmed();
     RowSet rs;
     if (text.isEmpty()) {
-        rs = db.query(base + QStringLiteral(" ORDER BY ID"));
+        QString sql = base + QStringLiteral(" WHERE ID > ? ORDER BY ID");
+        QVariantList params{afterKey};
+        // One row past the window tells whether another window follows.
+        if (limit >= 0) { sql += QStringLiteral(" LIMIT ?"); params << limit + 1; }
+        rs = db.query(sql, params);
     } else {
         rs = db.query(base + QStringLiteral(" WHERE 会员编号 = ? ORDER BY ID"), {text});
         if (rs.isEmpty()) rs = db.query(base + QStringLiteral(" WHERE 会员姓名 = ? ORDER BY ID"), {text});
+        limit = -1;
     }
     // The whole list can hold tens of thousands of members: each column's place in this result
     // is looked up by its name once, not once per row.
     const QStringList headers = MemberListHeaders();
-    std::array<int, 16> at{};
-    for (int c = 0; c < 16; ++c) {
-        at[std::size_t(c)] = rs.columnIndex(headers[c]);
-        if (at[std::size_t(c)] < 0) throw DbError(QStringLiteral("找不到字段：") + headers[c]);
+    std::array<int, 17> at{};
+    for (int c = 0; c < 17; ++c) {
+        const QString name = c < 16 ? headers[c] : tbl::hyb::id.toString();
+        at[std::size_t(c)] = rs.columnIndex(name);
+        if (at[std::size_t(c)] < 0) throw DbError(QStringLiteral("找不到字段：") + name);
     }
-    QList<QStringList> rows;
-    rows.reserve(rs.size());
-    for (const Row r : rs) {
+    MemberPage page;
+    const int n = limit >= 0 ? std::min(limit, rs.size()) : rs.size();
+    page.more = limit >= 0 && rs.size() > limit;
+    page.rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const Row r = rs.at(i);
         QStringList cells;
-        cells.reserve(16);
-        for (int c = 0; c < 16; ++c) {
+        cells.reserve(17);
+        for (int c = 0; c < 17; ++c) {
             const QVariant v = r.value(at[std::size_t(c)]);
             cells << (c == McSpent || c == McBalance ? Money::fromDb(v).toString() : v.toString());
         }
-        rows << cells;
+        page.rows << cells;
     }
-    return rows;
+    return page;
+}
+
+} // namespace
+
+QList<QStringList> MemberRows(Database& db, const QString& search) { return memberRows(db, search, 0, -1).rows; }
+
+MemberPage MemberRowsAfter(Database& db, const QString& search, qint64 afterKey, int limit) {
+    return memberRows(db, search, afterKey, limit);
+}
+
+int MemberCount(Database& db, const QString& search) {
+    const QString text = search.trimmed();
+    if (text.isEmpty()) return db.scalar(QStringLiteral("SELECT COUNT(*) FROM hyb")).toInt();
+    return int(memberRows(db, text, 0, -1).rows.size());
 }
 
 std::optional<QStringList> MemberRow(Database& db, const QString& number) {
     const RowSet rs = db.query(QStringLiteral("SELECT %1 FROM hyb WHERE 会员编号 = ?").arg(rec::Member::selectColumns()),
                                {number.trimmed()});
     if (rs.isEmpty()) return std::nullopt;
-    return MemberCells(rec::Member::fromRow(rs.first()));
+    const rec::Member m = rec::Member::fromRow(rs.first());
+    return MemberCells(m) << QString::number(m.id);
 }
 
 // ---- member form ---------------------------------------------------------------------------

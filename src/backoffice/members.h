@@ -35,7 +35,17 @@ QStringList MemberCells(const rec::Member& m);
 // Empty search: every member in entry order; else the member with exactly that number, or,
 // when there is none, the members with exactly that name.
 QList<QStringList> MemberRows(Database& db, const QString& search);
-// The member with this number as a list row; nullopt when there is none.
+// The same list a window at a time, as the screen shows it: each row carries its key after
+// the 16 columns (kMemberKeyColumn, not shown); the next window starts after the key of the
+// last row. A search is answered whole (it finds one number or the few of one name).
+inline constexpr int kMemberKeyColumn = 16;
+struct MemberPage {
+    QList<QStringList> rows;
+    bool more = false;
+};
+MemberPage MemberRowsAfter(Database& db, const QString& search, qint64 afterKey, int limit);
+int MemberCount(Database& db, const QString& search);
+// The member with this number as a list row, its key included; nullopt when there is none.
 std::optional<QStringList> MemberRow(Database& db, const QString& number);
 
 // ---- member form ---------------------------------------------------------------------------

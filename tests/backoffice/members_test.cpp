@@ -2,6 +2,7 @@
 // store, and that points and balance are never written from the form.
 #include "support/store_fixture.h"
 #include "member_support.h"
+#include "backoffice/cell_table_model.h"
 #include "data/password.h"
 #include "data/records.h"
 #include "data/tables.h"
@@ -198,6 +199,39 @@ TEST_P(MembersTest, SearchByExactNumberThenExactName) {
         for (const QStringList& row : MemberRows(db(), QString::fromUtf8(c.search))) got << row[McNumber];
         EXPECT_EQ(got, c.numbers) << c.search;
     }
+}
+
+// The list a window at a time: every member once, in entry order, also when one is added
+// while windows are still unread.
+TEST_P(MembersTest, ListWindows) {
+    for (const char* n : {"8001", "8002", "8003", "8004", "8005"}) kwtest::addMember(db(), QString::fromUtf8(n));
+    const MemberPage first = MemberRowsAfter(db(), {}, 0, 2);
+    ASSERT_EQ(first.rows.size(), 2);
+    EXPECT_TRUE(first.more);
+    EXPECT_EQ(MemberCount(db(), {}), 5);
+    EXPECT_EQ(MemberCount(db(), QStringLiteral("会员8003")), 1);
+    EXPECT_FALSE(MemberRowsAfter(db(), QStringLiteral("8004"), 0, 2).more);
+
+    CellTableModel model(MemberListHeaders());
+    int reads = 0;
+    const auto fetch = [&](const QStringList& last) {
+        ++reads;
+        const MemberPage p = MemberRowsAfter(db(), {}, last.value(kMemberKeyColumn).toLongLong(), 2);
+        return std::make_pair(p.rows, p.more);
+    };
+    model.setRows(first.rows, first.more, fetch);
+    EXPECT_EQ(model.rowCount(), 2);
+    ASSERT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 4);
+    kwtest::addMember(db(), QStringLiteral("8006"));
+    EXPECT_EQ(model.appendStored(*MemberRow(db(), QStringLiteral("8006")), kMemberKeyColumn), 5);
+    QStringList numbers;
+    for (const QStringList& row : model.rows()) numbers << row[McNumber];
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("8001"), QStringLiteral("8002"), QStringLiteral("8003"), QStringLiteral("8004"),
+                                    QStringLiteral("8005"), QStringLiteral("8006")}));
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(reads, 2);
 }
 
 TEST_P(MembersTest, MemberTypes) {
