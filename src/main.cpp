@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
             mainWindow = new kw::MainWindow;
             mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
             QObject::connect(mainWindow, &kw::MainWindow::exitRequested, endProgram);
+            QObject::connect(mainWindow, &kw::MainWindow::loggedOut, &login, &kw::LoginDialog::showForLogin);
             mainWindow->refreshStatus();
             mainWindow->showAtStart();
             // --kitchen: a workstation in the kitchen works in the dispatch board; the table

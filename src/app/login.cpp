@@ -76,8 +76,16 @@ bool LoginService::hasOpenShift(const QString& name) {
 
 void LoginService::startShift(const QString& name) {
     const Money cash = Money::parseLeading(ReadSetting(QStringLiteral("curr"), QStringLiteral("cr")));
-    m_main.exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 当班前余额, 当班日期, 当班时间) VALUES (?, ?, ?, ?)"),
-                {name, cash.toDb(), todayText(), timeText()});
+    // At most one open shift per operator: the insert names that state and the partial unique
+    // index ux_jbb_open stops a second workstation logging the same operator in meanwhile.
+    const QString open = QStringLiteral("未交班");
+    try {
+        m_main.exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 当班前余额, 当班日期, 当班时间) SELECT ?, ?, ?, ? "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM jbb WHERE 操作员姓名 = ? AND 交班状态 = ?)"),
+                    {name, cash.toDb(), todayText(), timeText(), name, open});
+    } catch (const DbError&) {
+        if (!hasOpenShift(name)) throw;   // the other workstation's shift is this operator's shift
+    }
 }
 
 void LoginService::loadHouseSettings(SessionState& s) {

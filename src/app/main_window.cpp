@@ -21,6 +21,7 @@
 #include "app/help_window.h"
 #include "app/nav_panel_widget.h"
 #include "backoffice/setup_screens.h"
+#include "backoffice/money_screens.h"
 #include "data/app_info.h"
 #include "data/clock.h"
 #include "data/database.h"
@@ -348,8 +349,22 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::CommissionQuery: return [this](const CommandOutcome&) { commissionQueryScreen(this); };
     case Screen::TableDisable: return afterwards([this](const CommandOutcome& o) { return disableTableScreen(this, o.table); });
     case Screen::TableRestore: return afterwards([this](const CommandOutcome& o) { return restoreTableScreen(this, o.table); });
+    case Screen::Members: return [this](const CommandOutcome&) { membersScreen(this); };
+    case Screen::MemberTypes: return [this](const CommandOutcome&) { memberTypesScreen(this); };
+    case Screen::MemberConsumption: return [this](const CommandOutcome&) { memberConsumptionScreen(this); };
+    case Screen::IncomeExpense: return [this](const CommandOutcome&) { incomeExpenseScreen(this); };
+    case Screen::ShiftHandover: return [this](const CommandOutcome&) { if (shiftHandoverScreen(this)) logOut(); };
     default: return {};
     }
+}
+
+void MainWindow::logOut() {
+    // The shift is handed over: the window may close without asking, and the next operator
+    // logs in on the login screen.
+    session().shiftHandedOver = true;
+    m_nav->hide();
+    hide();
+    emit loggedOut();
 }
 
 MainWindow::Opener MainWindow::afterwards(std::function<bool(const CommandOutcome&)> screen) {

@@ -73,6 +73,9 @@ public:
     void popTableMenu(const QString& state, const QPoint& globalPos);
     void popLineMenu(const QStringList& cells, const QPoint& globalPos);
 
+    // After the handover: hides this window and its panel and asks for the login screen.
+    void logOut();
+
     void showAbout();
     // "后厨传菜管理" (one window per program; raised when already open). Closing it ends the
     // program through this window's own close sequence.
@@ -101,6 +104,8 @@ signals:
     void closing();
     // The window is closed and the lock store compacted: the program should end.
     void exitRequested();
+    // The operator handed over the shift: the login screen takes over.
+    void loggedOut();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

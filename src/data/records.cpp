@@ -370,12 +370,13 @@ Recharge Recharge::fromRow(const Row& r) {
     x.rechargeDate = r.text(c::rechargeDate);
     x.operatorName = r.text(c::operatorName);
     x.id = r.integer(c::id);
+    x.handedOver = r.flag(c::handedOver);
     return x;
 }
 QString Recharge::selectColumns() {
     namespace c = tbl::czb;
     static const QString list = columnList({c::memberNo, c::memberName, c::rechargeAmount, c::bonusAmount,
-                                            c::bonusPoints, c::rechargeDate, c::operatorName, c::id});
+                                            c::bonusPoints, c::rechargeDate, c::operatorName, c::id, c::handedOver});
     return list;
 }
 

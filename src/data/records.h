@@ -242,6 +242,7 @@ struct Recharge {
     int bonusPoints = 0;
     QString rechargeDate, operatorName;
     qint64 id = 0;
+    bool handedOver = false;   // JB, after ID
     static Recharge fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Recharge&) const = default;

@@ -296,6 +296,27 @@ std::vector<Table> mainTables(const Types& ty) {
     return t;
 }
 
+// Version 3: the guards of the money that is not a bill. Income/expense numbers are unique;
+// an operator has at most one open shift (a partial index: closed shifts repeat freely); the
+// handover finds an operator's unhanded bills and income/expense rows by index; czb gets the
+// handover flag, so a shift's recharge cash is counted once. Fresh stores run it after their
+// tables; IF NOT EXISTS keeps it harmless on a store that has some of it already. A store
+// holding one income/expense number twice, or two open shifts of one operator, fails here
+// and stays at version 4.
+void createMoneyGuards(Database& db, bool addRechargeFlag) {
+    if (addRechargeFlag) {
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tbl::czb::name, tbl::czb::handedOver, typesFor(db).boolFalse));
+        // Recharges from before the flag belong to shifts long handed over.
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(tbl::czb::name, tbl::czb::handedOver), {true});
+    }
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_srzc_no ON %1 (%2)").arg(tbl::srzc::name, tbl::srzc::itemNo));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_jbb_open ON %1 (%2) WHERE %3 = '未交班'")
+                .arg(tbl::jbb::name, tbl::jbb::loginName, tbl::jbb::handoverState));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_zdb_shift ON %1 (%2, %3)").arg(tbl::zdb::name, tbl::zdb::operatorName, tbl::zdb::handedOver));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_srzc_shift ON %1 (%2, %3)").arg(tbl::srzc::name, tbl::srzc::operatorName, tbl::srzc::handedOver));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czb_shift ON %1 (%2, %3)").arg(tbl::czb::name, tbl::czb::operatorName, tbl::czb::handedOver));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -420,6 +441,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         // 3 → 4: reservation numbers unique (the second index of ydxx). A store holding one
         // number twice fails here and stays at version 3.
         [](Database& db) { db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_ydxx_2 ON ydxx (预订ID)")); },
+        // 4 → 5: the money guards of shifts, recharges and income/expense (createMoneyGuards).
+        [](Database& db) { createMoneyGuards(db, db.query(QStringLiteral("SELECT * FROM czb WHERE 1 = 0")).columnIndex(QStringLiteral("JB")) < 0); },
     };
     return list;
 }
@@ -435,6 +458,7 @@ void createMain(Database& db) {
     Transaction tx(db);
     for (const Table& t : mainTables(ty)) createTable(db, t, ty);
     createIndexes(db, std::begin(kMainIndexes), std::end(kMainIndexes));
+    createMoneyGuards(db, true);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});

@@ -326,6 +326,7 @@ inline constexpr QStringView bonusPoints = u"奖励积分";
 inline constexpr QStringView rechargeDate = u"充值日期";
 inline constexpr QStringView operatorName = u"操作员";
 inline constexpr QStringView id = u"ID";
+inline constexpr QStringView handedOver = u"JB";   // counted in a shift handover; after ID
 } // namespace czb
 
 namespace ygb {   // employees

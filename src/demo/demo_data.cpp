@@ -437,10 +437,11 @@ private:
                        QStringLiteral("可用"), password.isEmpty() ? kNo : kYes});
             // A stored-value card was paid in: what is left plus what it paid for.
             if (str(m.card) == u"存储卡")
-                m_db.exec(QStringLiteral("INSERT INTO czb (会员编号, 会员姓名, 充值金额, 奖励金额, 奖励积分, 充值日期, 操作员) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                // Handed over long ago (JB): no shift of the demo counts it as its cash.
+                m_db.exec(QStringLiteral("INSERT INTO czb (会员编号, 会员姓名, 充值金额, 奖励金额, 奖励积分, 充值日期, 操作员, JB) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                           {str(m.number), str(m.name), Money::fromYuan(m.balanceYuan + m.spentYuan).toDb(), Money().toDb(), 0,
-                           registered, kOperator});
+                           registered, kOperator, true});
         }
     }
 
@@ -942,7 +943,7 @@ private:
                          QStringLiteral("是否使用密码")});
         BatchInsert czb(m_db, QStringLiteral("czb"),
                         {QStringLiteral("会员编号"), QStringLiteral("会员姓名"), QStringLiteral("充值金额"), QStringLiteral("奖励金额"),
-                         QStringLiteral("奖励积分"), QStringLiteral("充值日期"), QStringLiteral("操作员")});
+                         QStringLiteral("奖励积分"), QStringLiteral("充值日期"), QStringLiteral("操作员"), QStringLiteral("JB")});
         const QString fmt = QStringLiteral("yyyy-MM-dd");
         const int nsur = int(std::size(kSurnames)), ngiven = int(std::size(kGivenNames));
         // Card passwords are stored hashed; hashing is slow by design, so the generated
@@ -965,7 +966,7 @@ private:
                      stored ? QStringLiteral("存储卡") : QStringLiteral("折扣卡"), m_memberTypes.at(pick(int(m_memberTypes.size()))),
                      pick(3000), spent.toDb(), balance.toDb(), QStringLiteral("可用"), password.isEmpty() ? kNo : kYes});
             if (stored)
-                czb.add({number, name, (balance + spent).toDb(), Money().toDb(), 0, registered, kOperator});
+                czb.add({number, name, (balance + spent).toDb(), Money().toDb(), 0, registered, kOperator, true});
         }
         hyb.flush();
         czb.flush();

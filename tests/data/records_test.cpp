@@ -293,7 +293,7 @@ TEST_P(Records, EveryMapperReadsItsTableByName) {
             field(c::memberNo, &R::memberNo), field(c::memberName, &R::memberName),
             field(c::rechargeAmount, &R::rechargeAmount), field(c::bonusAmount, &R::bonusAmount),
             field(c::bonusPoints, &R::bonusPoints), field(c::rechargeDate, &R::rechargeDate),
-            field(c::operatorName, &R::operatorName)});
+            field(c::operatorName, &R::operatorName), field(c::handedOver, &R::handedOver)});
     }
     {
         namespace c = tbl::ygb;

@@ -113,7 +113,7 @@ TEST_P(StoreAccess, DateRangesCompareAsText) {
     const QStringList dates = {QStringLiteral("2026-01-31"), QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28"),
                                QStringLiteral("2026-03-01")};
     for (int i = 0; i < dates.size(); ++i)
-        db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 当班日期) VALUES (?, ?)"), {QStringLiteral("x"), dates[i]});
+        db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 当班日期, 交班状态) VALUES (?, ?, '已交班')"), {QStringLiteral("x"), dates[i]});
     const RowSet feb = db().query(QStringLiteral("SELECT 当班日期 FROM jbb WHERE 当班日期 >= ? AND 当班日期 <= ? ORDER BY 当班日期"),
                                   {QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28")});
     ASSERT_EQ(feb.size(), 2);

@@ -243,6 +243,8 @@ TEST_P(DemoData, BigCatalogTopsUpCatalogAndMembers) {
         FillBigCatalog(db(), st.products - 1, st.members - 1);
         EXPECT_EQ(count(QStringLiteral("spb")), st.products);
         EXPECT_EQ(count(QStringLiteral("hyb")), st.members);
+        // The generated recharges belong to no open shift.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM czb WHERE JB = ?"), {false}).toInt(), 0);
     }
     EXPECT_THROW(FillBigCatalog(db(), -1, 0), DbError);
 }
