@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -21,12 +20,6 @@ using namespace kw;
 namespace {
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-QPushButton* button(QWidget* w, const char* text) {
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->text() == u(text)) return b;
-    ADD_FAILURE() << "no button " << text;
-    return nullptr;
-}
 } // namespace
 
 class ReservationsGui : public kwtest::StoreTest {
