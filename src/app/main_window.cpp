@@ -20,6 +20,8 @@
 #include "app/board_widget.h"
 #include "app/help_window.h"
 #include "app/nav_panel_widget.h"
+#include "app/station_presence.h"
+#include "app/system_screens.h"
 #include "data/app_info.h"
 #include "data/clock.h"
 #include "data/database.h"
@@ -80,6 +82,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     move(start.topLeft());
 
     buildToolbar();
+    new StationHeartbeat(this);   // other workstations see this one running (restore, clearing)
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralArea"));
@@ -311,6 +314,14 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::Help: return [this](const CommandOutcome&) { openHelp(); };
     case Screen::HomePage: return [this](const CommandOutcome&) { openHomePage(); };
     case Screen::Exit: return [this](const CommandOutcome&) { close(); };
+    case Screen::Operators: return [this](const CommandOutcome&) { operatorsScreen(this); };
+    case Screen::ChangePassword: return [this](const CommandOutcome&) { changePasswordScreen(this); };
+    case Screen::SystemSettings: return [this](const CommandOutcome&) { systemSettingsScreen(this); };
+    case Screen::DataMaintenance:
+        return [this](const CommandOutcome&) {
+            // After clearing or a restore the operator logs in again: the program ends without asking.
+            if (dataMaintenanceScreen(this)) { m_quietExit = true; close(); }
+        };
     // Screens that change a bill: the board refills afterwards, also when only amounts changed.
     case Screen::OpenBill: return afterwards([this](const CommandOutcome& o) { return openBillScreen(this, o); });
     case Screen::OrderEntry: return afterwards([this](const CommandOutcome& o) { return orderEntryScreen(this, o); });
@@ -448,7 +459,7 @@ void MainWindow::updateClock() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     if (m_closing) { e->accept(); return; }
-    if (!session().shiftHandedOver &&
+    if (!session().shiftHandedOver && !m_quietExit &&
         !ui::ask(this, QStringLiteral("确定退出本系统吗？"), ui::kInfoTitle, QMessageBox::Information)) {
         e->ignore();
         return;

@@ -125,6 +125,7 @@ private:
     QDate m_shownDate;
     QString m_datePart;
     bool m_closing = false;
+    bool m_quietExit = false;   // ending after data maintenance: no question
 };
 
 } // namespace kw
