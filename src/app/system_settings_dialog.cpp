@@ -56,8 +56,8 @@ QLineEdit* digitsEdit(int maxDigits, QWidget* parent) {
 }
 
 // Ticking a box enables the widgets that belong to it.
-void enableWith(QCheckBox* box, std::initializer_list<QWidget*> widgets) {
-    auto apply = [widgets](bool on) { for (QWidget* w : widgets) w->setEnabled(on); };
+void enableWith(QCheckBox* box, std::initializer_list<QWidget*> list) {
+    auto apply = [widgets = QList<QWidget*>(list)](bool on) { for (QWidget* w : widgets) w->setEnabled(on); };
     QObject::connect(box, &QCheckBox::toggled, box, apply);
     apply(box->isChecked());
 }
@@ -266,18 +266,18 @@ void SystemSettingsDialog::deleteMode() {
 
 SystemSettingsDialog::PrinterFrame SystemSettingsDialog::printerFrame(bool isKitchen, QWidget* parent) {
     PrinterFrame f;
-    f.box = new QGroupBox(isKitchen ? QStringLiteral("下单小票打印机设置") : QStringLiteral("前台小票打印机设置"), parent);
-    f.box->setCheckable(true);
-    f.port = new QComboBox(f.box);
+    f.frame = new QGroupBox(parent);
+    f.box = new QCheckBox(isKitchen ? QStringLiteral("下单小票打印机设置") : QStringLiteral("前台小票打印机设置"), f.frame);
+    f.port = new QComboBox(f.frame);
     f.port->setEditable(true);
     if (isKitchen) f.port->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"), QStringLiteral("LPT4")});
     else f.port->addItems(QPrinterInfo::availablePrinterNames());
-    f.width = new QComboBox(f.box);
+    f.width = new QComboBox(f.frame);
     f.width->addItems({QStringLiteral("58"), QStringLiteral("76")});
-    f.title = new QLineEdit(f.box);
-    f.footer1 = new QLineEdit(f.box);
-    f.footer2 = new QLineEdit(f.box);
-    f.feed = digitsEdit(2, f.box);
+    f.title = new QLineEdit(f.frame);
+    f.footer1 = new QLineEdit(f.frame);
+    f.footer2 = new QLineEdit(f.frame);
+    f.feed = digitsEdit(2, f.frame);
     f.feed->setMaximumWidth(50);
 
     const PrinterSettings& p = isKitchen ? session().kitchenPrinter : session().frontPrinter;
@@ -291,29 +291,30 @@ SystemSettingsDialog::PrinterFrame SystemSettingsDialog::printerFrame(bool isKit
 
     auto* size = new QHBoxLayout;
     size->addWidget(f.width);
-    size->addWidget(new QLabel(QStringLiteral("mm"), f.box));
+    size->addWidget(new QLabel(QStringLiteral("mm"), f.frame));
     size->addStretch();
     auto* feed = new QHBoxLayout;
-    feed->addWidget(new QLabel(QStringLiteral("打印结束时空"), f.box));
+    feed->addWidget(new QLabel(QStringLiteral("打印结束时空"), f.frame));
     feed->addWidget(f.feed);
-    feed->addWidget(new QLabel(QStringLiteral("行"), f.box));
+    feed->addWidget(new QLabel(QStringLiteral("行"), f.frame));
     feed->addStretch();
-    auto* save = new QPushButton(QStringLiteral("保存"), f.box);
-    auto* test = new QPushButton(QStringLiteral("测试"), f.box);
+    auto* save = new QPushButton(QStringLiteral("保存"), f.frame);
+    auto* test = new QPushButton(QStringLiteral("测试"), f.frame);
     feed->addWidget(save);
     feed->addWidget(test);
-    auto* form = new QFormLayout(f.box);
+    auto* form = new QFormLayout;
     form->addRow(isKitchen ? QStringLiteral("小票机端口：") : QStringLiteral("打印机名称："), f.port);
     form->addRow(QStringLiteral("尺寸："), size);
     form->addRow(QStringLiteral("小票标题："), f.title);
     form->addRow(QStringLiteral("小票脚注1："), f.footer1);
     form->addRow(QStringLiteral("小票脚注2："), f.footer2);
     form->addRow(feed);
-    // The buttons stay usable while the frame is unticked: a disabled printer is saved
-    // that way, and the front test prints regardless.
-    auto keepButtons = [save, test](bool) { save->setEnabled(true); test->setEnabled(true); };
-    connect(f.box, &QGroupBox::toggled, this, keepButtons);
-    keepButtons(true);
+    auto* layout = new QVBoxLayout(f.frame);
+    layout->addWidget(f.box);
+    layout->addLayout(form);
+    // The buttons stay usable while the box is unticked: a disabled printer is saved that
+    // way, and the front test prints regardless.
+    enableWith(f.box, {f.port, f.width, f.title, f.footer1, f.footer2, f.feed});
     connect(save, &QPushButton::clicked, this, [this, isKitchen] { savePrinter(isKitchen); });
     connect(test, &QPushButton::clicked, this, [this, isKitchen] { testPrinter(isKitchen); });
     return f;
@@ -325,8 +326,8 @@ QWidget* SystemSettingsDialog::printerPage() {
     front = printerFrame(false, page);
     kitchen = printerFrame(true, page);
     auto* frames = new QHBoxLayout;
-    frames->addWidget(front.box);
-    frames->addWidget(kitchen.box);
+    frames->addWidget(front.frame);
+    frames->addWidget(kitchen.frame);
     auto* note = new QLabel(QStringLiteral("注：当切纸位置不理想时，请调节结束空行数"), page);
     note->setStyleSheet(QStringLiteral("color: red;"));
     auto* layout = new QVBoxLayout(page);

@@ -35,7 +35,8 @@ public:
     void deleteMode();
     // Printer page.
     struct PrinterFrame {
-        QGroupBox* box;
+        QGroupBox* frame;
+        QCheckBox* box;   // the frame's tick: the printer is used
         QComboBox *port, *width;
         QLineEdit *title, *footer1, *footer2, *feed;
     };
