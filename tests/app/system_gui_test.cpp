@@ -12,13 +12,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QElapsedTimer>
+#include <QPrinterInfo>
 #include <QTest>
+#include <QThread>
 
 #include "app/data_maintenance.h"
 #include "app/data_maintenance_dialog.h"
 #include "app/operators_dialog.h"
 #include "app/system_settings_dialog.h"
 #include "data/database.h"
+#include "data/ini_file.h"
 #include "data/settings.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
@@ -185,6 +189,63 @@ TEST_P(SystemGuiTest, SettingsPagesSaveAndGuard) {
     ASSERT_TRUE(printer.finished());
     EXPECT_EQ(printer.boxes()[0].text, QStringLiteral("下单小票打印机设置成功。"));
     EXPECT_EQ(kw::session().kitchenPrinter.enabled, QStringLiteral("F"));
+}
+
+TEST_P(SystemGuiTest, PrinterTestsReportTheirOutcome) {
+    kw::SystemSettingsDialog d;
+    d.show();
+    d.tabs()->setCurrentIndex(2);
+    auto runTest = [&](bool kitchen) {
+        auto script = std::make_unique<ModalScript>();
+        script->box(QMessageBox::Ok);
+        script->start();
+        d.testPrinter(kitchen);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(script->finished(), 60000); }();
+        return script->boxes().empty() ? ModalScript::Box{} : script->boxes().front();
+    };
+
+    kw::session().kitchenPrinter.enabled = QStringLiteral("F");
+    EXPECT_EQ(runTest(true).text, QStringLiteral("小票打印机未启用。"));
+
+    // The kitchen port here is a file: the test ticket must arrive there, in GBK.
+    kw::session().kitchenPrinter.enabled = QStringLiteral("T");
+    d.kitchen.box->setChecked(true);
+    const QString ticket = home.path() + QStringLiteral("/kitchen.txt");
+    d.kitchen.port->setCurrentText(ticket);
+    d.kitchen.title->setText(QStringLiteral("后厨"));
+    EXPECT_EQ(runTest(true).text, QStringLiteral("测试小票已送到小票机。"));
+    QFile written(ticket);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.contains(kw::ini::toGbk(QStringLiteral("下单小票打印机设置成功"))));
+    EXPECT_TRUE(bytes.contains(kw::ini::toGbk(QStringLiteral("后厨"))));
+
+    d.kitchen.port->setCurrentText(home.path() + QStringLiteral("/no/such/folder/ticket.txt"));
+    EXPECT_EQ(runTest(true).text, QStringLiteral("设置不成功！请检查端口是否正确。"));
+
+    d.front.port->setCurrentText(QStringLiteral("没有这台打印机"));
+    const ModalScript::Box none = runTest(false);
+    EXPECT_EQ(none.text, QStringLiteral("输出到打印机错误！"));
+    EXPECT_EQ(none.title, QStringLiteral("输出到打印机"));
+    EXPECT_EQ(none.icon, QMessageBox::Warning);
+
+    // Through the CUPS-PDF queue of the test command, when there is one: a job must arrive.
+    const QString queue = qEnvironmentVariable("KW_TEST_CUPS_PRINTER");
+    const QString out = qEnvironmentVariable("KW_TEST_CUPS_OUT");
+    if (queue.isEmpty() || out.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(queue)) return;
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    d.front.port->setCurrentText(queue);
+    d.front.title->setText(QStringLiteral("测试小票"));
+    EXPECT_EQ(runTest(false).text, QStringLiteral("测试小票已送到打印机。"));
+    QString found;
+    QElapsedTimer t;
+    t.start();
+    while (found.isEmpty() && t.elapsed() < 60000) {
+        for (const QFileInfo& f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            if (f.lastModified() >= start && f.size() > 0) found = f.absoluteFilePath();
+        if (found.isEmpty()) QThread::msleep(200);
+    }
+    EXPECT_FALSE(found.isEmpty()) << "no job arrived in " << out.toStdString();
 }
 
 TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {

@@ -153,12 +153,15 @@ TEST_P(SystemSettings, SharedFolderChoiceIsCheckedAndKeptWhole) {
     c.kind = StoreChoice::SharedFolder;
     c.path = home.path() + QStringLiteral("/nowhere");
     EXPECT_EQ(SaveStoreChoice(c).message(), QStringLiteral("路径错误！无法访问数据库。"));
-    QDir().mkpath(home.path() + QStringLiteral("/share"));
-    QFile(home.path() + QStringLiteral("/share/kwcy.dat")).open(QIODevice::WriteOnly);
-    c.path = QStringLiteral(" ") + home.path() + QStringLiteral("/share ");
+    const QString share = home.path() + QStringLiteral("/共享数据");
+    QDir().mkpath(share);
+    QFile(share + QStringLiteral("/kwcy.dat")).open(QIODevice::WriteOnly);
+    c.path = QStringLiteral(" ") + share + QStringLiteral(" ");
     EXPECT_FALSE(SaveStoreChoice(c).refused());
     EXPECT_EQ(LoadStoreChoice().kind, StoreChoice::SharedFolder);
-    EXPECT_EQ(LoadStoreChoice().path, home.path() + QStringLiteral("/share"));
+    EXPECT_EQ(LoadStoreChoice().path, share);
+    EXPECT_TRUE(iniBytes().contains(ini::toGbk(QStringLiteral("Path=") + share)));
+    EXPECT_EQ(ReadStoreLocation().dataDir, share);
 
     // A path longer than KW.ini keeps is refused, never cut.
     const QString deep = home.path() + QLatin1Char('/') + QString(130 - home.path().size(), QLatin1Char('d'));
@@ -166,7 +169,7 @@ TEST_P(SystemSettings, SharedFolderChoiceIsCheckedAndKeptWhole) {
     QFile(deep + QStringLiteral("/kwcy.dat")).open(QIODevice::WriteOnly);
     c.path = deep;
     EXPECT_EQ(SaveStoreChoice(c).message(), QStringLiteral("数据库路径过长（最多127个字节），无法保存！"));
-    EXPECT_EQ(LoadStoreChoice().path, home.path() + QStringLiteral("/share"));
+    EXPECT_EQ(LoadStoreChoice().path, share);
 
     c.kind = StoreChoice::Local;
     EXPECT_FALSE(SaveStoreChoice(c).refused());
