@@ -297,4 +297,50 @@ TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {
     EXPECT_EQ(compact.boxes()[0].text, QStringLiteral("  数据库优化成功！"));
 }
 
+TEST_P(SystemGuiTest, RestoreAndClearingEndTheProgram) {
+    db().exec(QStringLiteral("INSERT INTO srxm (项目名称, 项目类型) VALUES ('房租', '支出')"));
+    ASSERT_TRUE(kw::BackupStore(db().config(), kw::DefaultBackupFolder(), QDateTime::currentDateTime()).ok);
+    db().exec(QStringLiteral("DELETE FROM srxm"));
+    stores = {};   // as in the program, only the current stores hold the store open
+    {
+        kw::DataMaintenanceDialog d;
+        d.show();
+        d.tabs()->setCurrentIndex(1);
+        ModalScript restore;
+        restore.box(QMessageBox::Yes).box(QMessageBox::Ok);
+        restore.start();
+        d.actionButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(restore.finished(), 60000);
+        ASSERT_EQ(restore.boxes().size(), 2u);
+        EXPECT_EQ(restore.boxes()[0].text, QStringLiteral("确定从 ") + QDir::toNativeSeparators(kw::DefaultRestoreFile()) + QStringLiteral(" 中恢复数据吗？"));
+        EXPECT_EQ(restore.boxes()[1].text, QStringLiteral("数据恢复成功，请重新登陆！"));
+        EXPECT_TRUE(d.mustEnd());
+        EXPECT_FALSE(kw::hasCurrentStores());   // this program let go of the replaced store
+    }
+    stores = kw::OpenSqliteStores(dataDir, false);
+    kw::setCurrentStores(stores);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM srxm")).toInt(), 1);
+
+    kw::DataMaintenanceDialog d;
+    d.show();
+    d.tabs()->setCurrentIndex(2);
+    ModalScript nothing;
+    nothing.box(QMessageBox::Ok);
+    nothing.start();
+    d.actionButton()->click();
+    ASSERT_TRUE(nothing.finished());
+    EXPECT_EQ(nothing.boxes()[0].text, QStringLiteral("请选择要清理的数据。"));
+
+    d.clearBoxes[5]->click();   // 清空财务数据
+    ModalScript clear;
+    clear.box(QMessageBox::Yes).box(QMessageBox::Ok);
+    clear.start();
+    d.actionButton()->click();
+    ASSERT_TRUE(clear.finished());
+    EXPECT_EQ(clear.boxes()[0].text, QStringLiteral("确定清理数据吗？（建议先备份数据）"));
+    EXPECT_EQ(clear.boxes()[1].text, QStringLiteral("数据清理成功，请重新登陆！"));
+    EXPECT_TRUE(d.mustEnd());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM srxm")).toInt(), 0);
+}
+
 } // namespace
