@@ -163,7 +163,10 @@ MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, c
     }
     const QString dated = QDir(folder).filePath(QStringLiteral("dat_bak_%1.dat").arg(stamp(at)));
     QFile::remove(dated);
-    if (!QFile::copy(work, dated)) return fail(QStringLiteral("无法写入备份文件：") + QDir::toNativeSeparators(dated));
+    // A backup file is never written again once in place, so the dated copy can share its
+    // data (a second name) instead of taking the time and room of a second copy.
+    if (::link(QFile::encodeName(work).constData(), QFile::encodeName(dated).constData()) != 0 && !QFile::copy(work, dated))
+        return fail(QStringLiteral("无法写入备份文件：") + QDir::toNativeSeparators(dated));
     if (!renameOver(work, BackupFileIn(folder))) return fail(QStringLiteral("无法写入备份文件：") + QDir::toNativeSeparators(BackupFileIn(folder)));
     pruneDatedCopies(folder);
     return {true, {}};
