@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <cstdio>
+#include <sqlite3.h>
 #include <unistd.h>
 #include "app/station_presence.h"
 #include "data/database.h"
@@ -132,6 +133,42 @@ QString checkPgDump(const QString& file) {
 
 MaintenanceOutcome failed(const QString& detail) { return {false, detail}; }
 
+// Copies the SQLite store at source into a new file at target with SQLite's online backup.
+// The source connection holds one read transaction for the whole copy, so every page comes
+// from one snapshot (no restart when another workstation commits meanwhile), and in WAL
+// mode that snapshot does not hold up the writers. Empty on success, else why not.
+QString copySqliteStore(const QString& source, const QString& target, std::atomic<int>* percent) {
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    auto finish = [&](const QString& why) {
+        if (src) { sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr); sqlite3_close_v2(src); }
+        if (dst) sqlite3_close_v2(dst);
+        return why;
+    };
+    auto error = [](sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); };
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return finish(error(src));
+    sqlite3_busy_timeout(src, 10000);
+    if (sqlite3_exec(src, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return finish(error(src));
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return finish(error(dst));
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b) return finish(error(dst));
+    int rc = SQLITE_OK;
+    // Steps of 4 MiB at the usual page size: the progress moves, the copy stays one snapshot.
+    while ((rc = sqlite3_backup_step(b, 1024)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (rc != SQLITE_OK) sqlite3_sleep(20);
+        if (percent) {
+            const int total = sqlite3_backup_pagecount(b);
+            if (total > 0) *percent = int(qint64(total - sqlite3_backup_remaining(b)) * 100 / total);
+        }
+    }
+    const int done = sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE || done != SQLITE_OK) return finish(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : done)));
+    return finish({});
+}
+
 void pruneDatedCopies(const QString& folder) {
     QDir dir(folder);
     QStringList dated = dir.entryList({QStringLiteral("dat_bak_*.dat")}, QDir::Files, QDir::Name);
@@ -140,7 +177,7 @@ void pruneDatedCopies(const QString& folder) {
 
 } // namespace
 
-MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, const QDateTime& at) {
+MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, const QDateTime& at, std::atomic<int>* percent) {
     if (!QDir().mkpath(folder)) return failed(QStringLiteral("无法建立备份目录：") + QDir::toNativeSeparators(folder));
     const QString work = BackupWorkFile(folder);
     QFile::remove(work);
@@ -153,9 +190,8 @@ MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, c
             if (!dump.ok) return fail(dump.error);
             if (!checkPgDump(work).isEmpty()) return fail(QStringLiteral("备份文件校验失败"));
         } else {
-            // One read snapshot: in WAL mode the other workstations keep writing meanwhile.
-            Database source(main, false);
-            source.exec(QStringLiteral("VACUUM INTO ?"), {work});
+            if (!QFileInfo(main.sqlitePath).isFile()) return fail(QStringLiteral("找不到数据库文件：") + QDir::toNativeSeparators(main.sqlitePath));
+            if (QString why = copySqliteStore(main.sqlitePath, work, percent); !why.isEmpty()) return fail(why);
             if (QString why = checkSqliteStoreFile(work, true); !why.isEmpty()) return fail(QStringLiteral("备份文件校验失败：") + why);
         }
     } catch (const DbError& e) {

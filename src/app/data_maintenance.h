@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include "data/refusal.h"
 
 namespace kw {
@@ -32,12 +33,14 @@ struct MaintenanceOutcome {
     QString detail;   // why it failed, for the line under the failure message
 };
 
-// A consistent copy of the store while other workstations may write: SQLite by VACUUM INTO
-// a work file (one read snapshot; in WAL mode writers go on), PostgreSQL by pg_dump in its
-// custom format. The copy is verified (integrity_check / pg_restore --list) before it
-// replaces dat_bak.dat; a dated copy is kept beside it (the last kDatedBackupsKept). On any
-// failure the previous dat_bak.dat stays as it was.
-MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, const QDateTime& at);
+// A consistent copy of the store while other workstations may write: SQLite by the online
+// backup into a work file, page by page inside one read snapshot (in WAL mode writers go
+// on), PostgreSQL by pg_dump in its custom format. The copy is verified (integrity_check /
+// pg_restore --list) before it replaces dat_bak.dat; a dated copy is kept beside it (the
+// last kDatedBackupsKept). On any failure the previous dat_bak.dat stays as it was.
+// percent, when given, follows the copy (SQLite; 0..100).
+MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, const QDateTime& at,
+                               std::atomic<int>* percent = nullptr);
 
 // Empty when the file is a store of this system that this program can open (SQLite: schema
 // version, required tables, integrity; PostgreSQL: a custom-format dump of such a store);

@@ -219,21 +219,19 @@ void DataMaintenanceDialog::reject() {
 void DataMaintenanceDialog::backup() {
     const QString folder = QDir::fromNativeSeparators(defaultFolder->isChecked() ? DefaultBackupFolder() : folderEdit->text().trimmed());
     StoreConfig config;
-    qint64 storeSize = 0;
     try {
         config = mainStore().config();
-        if (config.engine == Engine::SQLite) storeSize = QFileInfo(config.sqlitePath).size();
     } catch (const DbError& e) {
         ui::critical(this, e.message(), kErrorTitle);
         return;
     }
     auto outcome = std::make_shared<MaintenanceOutcome>();
+    auto copied = std::make_shared<std::atomic<int>>(0);
     const QDateTime at = now();
     std::function<int()> percent;
-    // The copy grows page by page into its work file: its size against the store's is the progress.
-    if (storeSize > 0)
-        percent = [folder, storeSize] { return int(QFileInfo(BackupWorkFile(folder)).size() * 100 / storeSize); };
-    runInBackground([config, folder, at, outcome] { *outcome = BackupStore(config, folder, at); },
+    // The page copy is most of the work (SQLite); checking the copy takes the rest of the bar.
+    if (config.engine == Engine::SQLite) percent = [copied] { return copied->load() * 9 / 10; };
+    runInBackground([config, folder, at, outcome, copied] { *outcome = BackupStore(config, folder, at, copied.get()); },
                     [this, outcome] {
                         if (outcome->ok) ui::info(this, kBackupDone);
                         else ui::critical(this, withDetail(kBackupFailed, outcome->detail), kErrorTitle);
