@@ -225,9 +225,9 @@ void ClearAllTableLocks(Database& main, Database& lock) {
 }
 
 MaintenanceOutcome RestoreStore(const StoreConfig& main, const QString& file, const QString& asideFolder, const QDateTime& at) {
-    if (QString why = RestoreFileRefusal(main, file); !why.isEmpty()) return failed(why);
     try {
         if (main.engine == Engine::PostgreSQL) {
+            if (QString why = RestoreFileRefusal(main, file); !why.isEmpty()) return failed(why);
             if (!QDir().mkpath(asideFolder)) return failed(QStringLiteral("无法建立目录：") + QDir::toNativeSeparators(asideFolder));
             const QString aside = QDir(asideFolder).filePath(QStringLiteral("before_restore_%1.dat").arg(stamp(at)));
             const ToolRun dump = runPgTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + aside,
@@ -245,6 +245,8 @@ MaintenanceOutcome RestoreStore(const StoreConfig& main, const QString& file, co
 
         const QString target = main.sqlitePath;
         const QString dataDir = QFileInfo(target).absolutePath();
+        // The copy is checked, not the source: what is checked is what goes into place.
+        if (!QFileInfo(file).isFile()) return failed(RestoreFileRefusal(main, file));
         const QString incoming = target + QStringLiteral(".restore");
         QFile::remove(incoming);
         if (!QFile::copy(file, incoming)) return failed(QStringLiteral("无法复制恢复文件"));
