@@ -1,7 +1,8 @@
 // Backup, restore and compaction of a three-year store (KW_BENCH_BILLS settled bills, default
 // 300,000) while another workstation keeps writing. Reported per run: the time, the peak
 // memory of the process during the step, and the writer's longest single commit while the
-// backup ran (the longest time the backup held it up) with the commits it made meanwhile.
+// backup ran (the longest time the backup held it up) with the commits it made meanwhile,
+// beside its longest commit with no backup running.
 // PostgreSQL runs when KW_BENCH_PG names a server (libpq keywords; password from PGPASSFILE).
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -107,6 +109,11 @@ void Backup(benchmark::State& state, kw::Engine engine) {
     if (!config) return;
     const QString folder = g_home->path() + QStringLiteral("/backup");
     Writer writer(*config);
+    // The writer alone first: its longest commit without a backup, to compare with.
+    writer.measuring = true;
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    writer.measuring = false;
+    state.counters["writer_alone_longest_ms"] = double(writer.longestNs) / 1e6;
     for (auto _ : state) {
         resetPeak();
         writer.commits = 0;
