@@ -243,6 +243,10 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     m_old = hiddenEdit(this);
     m_new = hiddenEdit(this);
     m_confirm = hiddenEdit(this);
+    for (QLineEdit* e : {m_old, m_new, m_confirm}) {
+        e->setMinimumWidth(200);
+        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // shown as "*"
+    }
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("请输入旧口令："), m_old);
     form->addRow(QStringLiteral("请输入新口令："), m_new);
