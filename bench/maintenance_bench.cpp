@@ -82,6 +82,8 @@ struct Writer {
     std::atomic<bool> measuring{false};
     std::atomic<int> commits{0};
     std::atomic<qint64> longestNs{0};
+    std::atomic<int>* phase = nullptr;      // the backup's progress, read when the longest commit ends
+    std::atomic<int> longestAt{-1};
     std::thread thread;
     explicit Writer(const kw::StoreConfig& config) {
         std::atomic<bool> ready{false};
@@ -95,7 +97,10 @@ struct Writer {
                 if (measuring) {
                     ++commits;
                     const qint64 ns = t.nsecsElapsed();
-                    if (ns > longestNs) longestNs = ns;
+                    if (ns > longestNs) {
+                        longestNs = ns;
+                        longestAt = phase ? phase->load() : -1;
+                    }
                 }
             }
         });
@@ -114,18 +119,34 @@ void Backup(benchmark::State& state, kw::Engine engine) {
     std::this_thread::sleep_for(std::chrono::seconds(5));
     writer.measuring = false;
     state.counters["writer_alone_longest_ms"] = double(writer.longestNs) / 1e6;
+    // And beside a thread that only burns CPU, as the backup's checking does: on a loaded
+    // machine part of the longest commit is waiting for a core, not for the store.
+    {
+        writer.longestNs = 0;
+        writer.measuring = true;
+        std::atomic<bool> stopBurn{false};
+        std::thread burn([&stopBurn] { volatile quint64 x = 0; while (!stopBurn) x = x + 1; });
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        stopBurn = true;
+        burn.join();
+        writer.measuring = false;
+        state.counters["writer_cpu_busy_longest_ms"] = double(writer.longestNs) / 1e6;
+    }
     for (auto _ : state) {
         resetPeak();
         writer.commits = 0;
         writer.longestNs = 0;
+        std::atomic<int> progress{0};
+        writer.phase = &progress;
         writer.measuring = true;
-        const kw::MaintenanceOutcome out = kw::BackupStore(*config, folder, QDateTime::currentDateTime());
+        const kw::MaintenanceOutcome out = kw::BackupStore(*config, folder, QDateTime::currentDateTime(), &progress);
         writer.measuring = false;
         if (!out.ok) state.SkipWithError(out.detail.toUtf8().constData());
     }
     state.counters["peak_MiB"] = peakMiB();
     state.counters["writer_commits"] = double(writer.commits);
     state.counters["writer_longest_ms"] = double(writer.longestNs) / 1e6;
+    state.counters["writer_longest_at_pct"] = double(writer.longestAt);   // 100: after the copy
     state.counters["file_MiB"] = double(QFileInfo(kw::BackupFileIn(folder)).size()) / (1024.0 * 1024.0);
 }
 

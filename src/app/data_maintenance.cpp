@@ -153,12 +153,21 @@ QString copySqliteStore(const QString& source, const QString& target, std::atomi
         return finish(error(src));
     if (sqlite3_open_v2(QFile::encodeName(target).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return finish(error(dst));
+    // The work file needs no journal nor a flush per step: a copy cut short is thrown away,
+    // and the finished one is flushed once before it is checked and renamed into place.
+    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
     if (!b) return finish(error(dst));
     int rc = SQLITE_OK;
+    // The copy is flushed as it grows: left to pile up in the page cache, its dirty pages make
+    // the kernel hold up every writer on the disk, the other workstations' commits included.
+    QFile flush(target);
+    flush.open(QIODevice::ReadOnly);
+    int steps = 0;
     // Steps of 4 MiB at the usual page size: the progress moves, the copy stays one snapshot.
     while ((rc = sqlite3_backup_step(b, 1024)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         if (rc != SQLITE_OK) sqlite3_sleep(20);
+        if (flush.isOpen() && ++steps % 4 == 0) ::fdatasync(flush.handle());
         if (percent) {
             const int total = sqlite3_backup_pagecount(b);
             if (total > 0) *percent = int(qint64(total - sqlite3_backup_remaining(b)) * 100 / total);
@@ -166,6 +175,15 @@ QString copySqliteStore(const QString& source, const QString& target, std::atomi
     }
     const int done = sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE || done != SQLITE_OK) return finish(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : done)));
+    // While the snapshot was held the writers' log could not be folded back into the store,
+    // so it grew. The first checkpoint after it would flush all of that inside some
+    // workstation's commit: the log is flushed here first, and the checkpoint run from here.
+    {
+        QFile wal(source + QStringLiteral("-wal"));
+        if (wal.open(QIODevice::ReadOnly)) ::fdatasync(wal.handle());
+    }
+    sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(src, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return finish({});
 }
 
@@ -196,6 +214,11 @@ MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, c
         }
     } catch (const DbError& e) {
         return fail(e.message());
+    }
+    {
+        // On disk before it takes the backup's name: a power cut must not leave a torn copy there.
+        QFile f(work);
+        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0) return fail(QStringLiteral("无法写入备份文件：") + QDir::toNativeSeparators(work));
     }
     const QString dated = QDir(folder).filePath(QStringLiteral("dat_bak_%1.dat").arg(stamp(at)));
     QFile::remove(dated);
