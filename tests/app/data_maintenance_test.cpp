@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <atomic>
 #include <thread>
 #include "app/data_maintenance.h"
@@ -150,7 +151,17 @@ TEST_P(Maintenance, RestoreRefusesWhatIsNotABackup) {
 }
 
 TEST_P(Maintenance, RestoreRefusedWhileAnotherWorkstationIsConnected) {
-    EXPECT_TRUE(OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复")).isEmpty());
+    // A PostgreSQL session leaves the server's list a moment after its client closed it.
+    auto refusalOnceSettled = [this] {
+        QString r;
+        for (int i = 0; i < 50; ++i) {
+            r = OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复"));
+            if (r.isEmpty()) break;
+            QThread::msleep(100);
+        }
+        return r;
+    };
+    EXPECT_TRUE(refusalOnceSettled().isEmpty());
     Stores other = openAgain();
     other.lock->setLockOwner(QStringLiteral("收银台2"));
     BeatStation(*other.lock, QDateTime::currentSecsSinceEpoch());
@@ -165,7 +176,7 @@ TEST_P(Maintenance, RestoreRefusedWhileAnotherWorkstationIsConnected) {
         EXPECT_TRUE(OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复")).isEmpty());
     }
     other = {};
-    EXPECT_TRUE(OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复")).isEmpty());
+    EXPECT_TRUE(refusalOnceSettled().isEmpty());
 }
 
 TEST_P(Maintenance, RestoreBringsBackTheCopyWithoutLocks) {
