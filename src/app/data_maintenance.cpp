@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include "app/station_presence.h"
@@ -167,7 +168,8 @@ QString copySqliteStore(const QString& source, const QString& target, std::atomi
     // Steps of 4 MiB at the usual page size: the progress moves, the copy stays one snapshot.
     while ((rc = sqlite3_backup_step(b, 1024)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         if (rc != SQLITE_OK) sqlite3_sleep(20);
-        if (flush.isOpen() && ++steps % 4 == 0) ::fdatasync(flush.handle());
+        // Writeback is started, not waited for: the copy goes on while the disk catches up.
+        if (flush.isOpen() && ++steps % 4 == 0) ::sync_file_range(flush.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
         if (percent) {
             const int total = sqlite3_backup_pagecount(b);
             if (total > 0) *percent = int(qint64(total - sqlite3_backup_remaining(b)) * 100 / total);
