@@ -204,8 +204,9 @@ MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, c
     auto fail = [&](const QString& why) { QFile::remove(work); return failed(why); };
     try {
         if (main.engine == Engine::PostgreSQL) {
+            // Light compression: most of the size goes at a fraction of the default's time.
             const ToolRun dump = runPgTool(QStringLiteral("pg_dump"),
-                                           {QStringLiteral("--format=custom"), QStringLiteral("--file=") + work,
+                                           {QStringLiteral("--format=custom"), QStringLiteral("--compress=1"), QStringLiteral("--file=") + work,
                                             QStringLiteral("--dbname=") + main.pgConnection});
             if (!dump.ok) return fail(dump.error);
             if (!checkPgDump(work).isEmpty()) return fail(QStringLiteral("备份文件校验失败"));
