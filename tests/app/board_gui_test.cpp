@@ -280,10 +280,11 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
     }
 
     // Buttons and entries whose screens are still to come are shown disabled and say so.
-    for (int i : {5, 6, 7, 8, 9, 10}) {
+    for (int i : {5, 6, 7, 8, 10}) {
         EXPECT_FALSE(w->toolbarAction(i)->isEnabled()) << i;
         EXPECT_TRUE(w->toolbarAction(i)->toolTip().contains(soon)) << i;
     }
+    EXPECT_TRUE(w->toolbarAction(9)->isEnabled());   // 系统设置
     EXPECT_FALSE(w->navPanel()->commandButton(13)->isEnabled());
     EXPECT_TRUE(w->navPanel()->commandButton(19)->isEnabled());
     EXPECT_TRUE(w->navPanel()->commandButton(0)->isEnabled());
