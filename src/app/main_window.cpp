@@ -20,6 +20,8 @@
 #include "app/board_widget.h"
 #include "app/help_window.h"
 #include "app/nav_panel_widget.h"
+#include "app/station_presence.h"
+#include "app/system_screens.h"
 #include "backoffice/setup_screens.h"
 #include "backoffice/money_screens.h"
 #include "data/app_info.h"
@@ -81,12 +83,15 @@ const struct { const char16_t* glyph; QRgb color; } kToolbarLook[] = {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
+    // 系统设置's 计费设置 page adds and edits billing modes with the form of 房台管理.
+    setBillingModeForm([](QWidget* p, const QString& name) { return billingModeScreen(p, name); });
     setWindowTitle(QString::fromUtf16(kAppName) + QLatin1Char(' ') + QString::fromLatin1(kAppVersion));
     const QRect start = startGeometry(screen()->availableGeometry());
     resize(start.size());
     move(start.topLeft());
 
     buildToolbar();
+    new StationHeartbeat(this);   // other workstations see this one running (restore, clearing)
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralArea"));
@@ -318,6 +323,14 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::Help: return [this](const CommandOutcome&) { openHelp(); };
     case Screen::HomePage: return [this](const CommandOutcome&) { openHomePage(); };
     case Screen::Exit: return [this](const CommandOutcome&) { close(); };
+    case Screen::Operators: return [this](const CommandOutcome&) { operatorsScreen(this); };
+    case Screen::ChangePassword: return [this](const CommandOutcome&) { changePasswordScreen(this); };
+    case Screen::SystemSettings: return [this](const CommandOutcome&) { systemSettingsScreen(this); };
+    case Screen::DataMaintenance:
+        return [this](const CommandOutcome&) {
+            // After clearing or a restore the operator logs in again: the program ends without asking.
+            if (dataMaintenanceScreen(this)) { m_quietExit = true; close(); }
+        };
     // Screens that change a bill: the board refills afterwards, also when only amounts changed.
     case Screen::OpenBill: return afterwards([this](const CommandOutcome& o) { return openBillScreen(this, o); });
     case Screen::OrderEntry: return afterwards([this](const CommandOutcome& o) { return orderEntryScreen(this, o); });
@@ -492,8 +505,8 @@ void MainWindow::openKitchenBoard() {
         m_kitchen = new KitchenBoardWindow;
         m_kitchen->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_kitchen, &KitchenBoardWindow::quitRequested, this, [this] {
-            m_closeConfirmed = true;
-            if (!close()) m_closeConfirmed = false;
+            m_quietExit = true;
+            if (!close()) m_quietExit = false;
         });
         connect(this, &MainWindow::closing, m_kitchen, [k = m_kitchen] { if (k) k->hide(); });
     }
@@ -506,7 +519,7 @@ KitchenBoardWindow* MainWindow::kitchenBoard() const { return m_kitchen; }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     if (m_closing) { e->accept(); return; }
-    if (!session().shiftHandedOver && !m_closeConfirmed &&
+    if (!session().shiftHandedOver && !m_quietExit &&
         !ui::ask(this, QStringLiteral("确定退出本系统吗？"), ui::kInfoTitle, QMessageBox::Information)) {
         e->ignore();
         return;

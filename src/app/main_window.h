@@ -136,7 +136,7 @@ private:
     QDate m_shownDate;
     QString m_datePart;
     bool m_closing = false;
-    bool m_closeConfirmed = false;   // asked elsewhere already (the kitchen board)
+    bool m_quietExit = false;   // asked or decided elsewhere (the kitchen board, data maintenance): no question
 };
 
 } // namespace kw

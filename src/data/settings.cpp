@@ -1,6 +1,7 @@
 #include "data/settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include "data/ini_file.h"
 #include "data/paths.h"
 
@@ -44,6 +45,10 @@ StoreLocation ReadStoreLocation() {
     } else if (mode == u"P") {
         loc.kind = StoreLocation::Postgres;
         loc.pgConnection = ini::read(kwIni(), QStringLiteral("dt"), QStringLiteral("pglj"));
+        // The password lives in the program's own libpq password file (owner-only), never here.
+        const QString passFile = programPath(QStringLiteral("pgpass.conf"));
+        if (!loc.pgConnection.contains(QStringLiteral("passfile=")) && QFileInfo::exists(passFile))
+            loc.pgConnection += QStringLiteral(" passfile=") + passFile;
         loc.dataDir = programPath(QStringLiteral("data"));
     } else {
         loc.dataDir = programPath(QStringLiteral("data"));

@@ -303,6 +303,7 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
     EXPECT_FALSE(w->toolbarAction(6)->toolTip().contains(soon));
     EXPECT_TRUE(w->toolbarAction(8)->isEnabled());    // 会员管理
     EXPECT_TRUE(w->toolbarAction(10)->isEnabled());   // 交班管理
+    EXPECT_TRUE(w->toolbarAction(9)->isEnabled());    // 系统设置
     EXPECT_FALSE(w->navPanel()->commandButton(22)->isEnabled());
     EXPECT_TRUE(w->navPanel()->commandButton(13)->isEnabled());
     EXPECT_TRUE(w->navPanel()->commandButton(19)->isEnabled());
