@@ -249,7 +249,7 @@ TEST_P(Maintenance, CompactionRunsOnTheStoreInUse) {
     db().exec(QStringLiteral("INSERT INTO srxm (项目名称) VALUES ('x')"));
     EXPECT_TRUE(CompactStore(db()));
     EXPECT_EQ(count(QStringLiteral("srxm")), 1);
-    if (!pg()) EXPECT_TRUE(QFile::exists(dataDir + QStringLiteral("/kwcy.dat")));
+    if (!pg()) { EXPECT_TRUE(QFile::exists(dataDir + QStringLiteral("/kwcy.dat"))); }
     db().begin();
     EXPECT_FALSE(CompactStore(db()));   // refused inside a transaction, nothing lost
     db().rollback();

@@ -172,7 +172,7 @@ TEST_P(ShiftTest, ConcurrentHandoversHaveOneWinnerAndLoseNoBill) {
         for (auto& t : threads) t.join();
         EXPECT_EQ(int(answers[0].isEmpty()) + int(answers[1].isEmpty()), 1) << answers[0].toStdString() << " | " << answers[1].toStdString();
         for (const QString& a : answers) {
-            if (!a.isEmpty()) EXPECT_EQ(a, QStringLiteral("当前操作员没有未交班的记录！"));
+            if (!a.isEmpty()) { EXPECT_EQ(a, QStringLiteral("当前操作员没有未交班的记录！")); }
         }
     }
     // What the handovers counted and what waits for the next shift add up to every bill of 甲.
