@@ -391,6 +391,31 @@ QWidget* BoardWidget::buildSearchBar() {
 
 // --- load, areas and fills ------------------------------------------------------------------
 
+void BoardWidget::reloadAreas() {
+    QStringList areas;
+    bool read = false;
+    guarded([&] {
+        if (hasCurrentStores()) areas = boardAreas(mainStore());
+        read = true;
+    });
+    if (!read) return;
+    const QString shown = currentArea();
+    {
+        const QSignalBlocker block(m_tabs);
+        while (m_tabs->count() > 0) m_tabs->removeTab(0);
+        for (const QString& a : areas) m_tabs->addTab(a);
+        m_tabs->setCurrentIndex(areas.isEmpty() ? -1 : std::max(0, int(areas.indexOf(shown))));
+    }
+    m_tabs->updateGeometry();
+    session().currentArea = areas.value(std::max(0, int(areas.indexOf(shown))));
+    m_areaCaption->setText(QStringLiteral("◎") + currentArea());
+    clearConsumption();
+    guarded([&] {
+        fill(currentArea(), BoardFilter::None);
+        showCounts(m_shown);
+    });
+}
+
 void BoardWidget::load() {
     m_memo->load();
     QStringList areas;

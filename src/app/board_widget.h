@@ -37,6 +37,9 @@ public:
     // Window load: one tab per area, the first selected and listed; the memo read; the
     // refresh and occupied-time timers started.
     void load();
+    // Re-reads the area tabs (after areas were added, renamed or deleted), keeping the area
+    // shown when it still exists, and refills the board. The memo pad is left as it is.
+    void reloadAreas();
 
     QString currentArea() const;
     const QList<BoardItem>& items() const { return m_items; }   // as last filled, query order

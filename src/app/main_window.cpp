@@ -357,7 +357,11 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::TransferDish:
         return afterwards([this](const CommandOutcome& o) { return transferDishScreen(this, lineKeyOf(m_board->selectedLine()), o.lease); });
     case Screen::Products: return [this](const CommandOutcome&) { productsScreen(this); };
-    case Screen::TablesAreas: return afterwards([this](const CommandOutcome&) { return tablesScreen(this); });
+    case Screen::TablesAreas:
+        return [this](const CommandOutcome&) {
+            tablesScreen(this);
+            m_board->reloadAreas();   // areas may have been added, renamed or deleted
+        };
     case Screen::Staff: return [this](const CommandOutcome&) { staffScreen(this); };
     case Screen::CommissionQuery: return [this](const CommandOutcome&) { commissionQueryScreen(this); };
     case Screen::TableDisable: return afterwards([this](const CommandOutcome& o) { return disableTableScreen(this, o.table); });

@@ -370,6 +370,24 @@ TEST_P(BoardGuiTest, ConditionalRefreshOnlyWhenFreeOrReservedCountsMove) {
     EXPECT_EQ(b->selectedTable(), u("A03"));
 }
 
+// Areas added or renamed in 房台管理 show as tabs without a restart; the area shown stays.
+TEST_P(BoardGuiTest, AreaTabsFollowTheAreas) {
+    auto w = openWindow();
+    BoardWidget* b = w->board();
+    b->areaTabs()->setCurrentIndex(1);
+    const QString shown = kw::session().currentArea;
+    db().exec(u("INSERT INTO qyb (区域名称, 最低消费) VALUES ('露台', 0)"));
+    b->reloadAreas();
+    ASSERT_EQ(b->areaTabs()->count(), 4);
+    EXPECT_EQ(b->areaTabs()->tabText(3), u("露台"));
+    EXPECT_EQ(kw::session().currentArea, shown);
+    EXPECT_EQ(b->areaTabs()->tabText(b->areaTabs()->currentIndex()), shown);
+    db().exec(u("UPDATE qyb SET 区域名称 = '花园' WHERE 区域名称 = ?"), {shown});
+    b->reloadAreas();
+    EXPECT_EQ(b->areaTabs()->currentIndex(), 0);   // the area shown is gone: the first one
+    EXPECT_EQ(kw::session().currentArea, b->areaTabs()->tabText(0));
+}
+
 TEST_P(BoardGuiTest, MemoFileRoundTrip) {
     ASSERT_FALSE(QFile::exists(kw::memoPath()));
     {

@@ -321,20 +321,21 @@ TEST_P(SchemaTest, MigrationRefusedByDuplicateLineNumbersChangesNothing) {
 }
 
 // What version 3 added: the recharge handover flag and the guards of the money that is not a bill.
-const QStringList kVersion3Indexes = {QStringLiteral("ux_srzc_no"), QStringLiteral("ux_jbb_open"), QStringLiteral("ix_zdb_shift"),
+const QStringList kMoneyGuardIndexes = {QStringLiteral("ux_srzc_no"), QStringLiteral("ux_jbb_open"), QStringLiteral("ix_zdb_shift"),
                                       QStringLiteral("ix_srzc_shift"), QStringLiteral("ix_czb_shift")};
 
-void makeVersion2(Database& db) {
-    for (const QString& ix : kVersion3Indexes) db.exec(QStringLiteral("DROP INDEX ") + ix);
+// The store as version 4 left it: before the money guards.
+void makeVersion4(Database& db) {
+    for (const QString& ix : kMoneyGuardIndexes) db.exec(QStringLiteral("DROP INDEX ") + ix);
     db.exec(QStringLiteral("ALTER TABLE czb DROP COLUMN JB"));
-    db.exec(QStringLiteral("UPDATE kw_schema SET version = 2"));
+    db.exec(QStringLiteral("UPDATE kw_schema SET version = 4"));
 }
 
-// A version 2 store gets the new objects; its recharges count as handed over already.
-TEST_P(SchemaTest, Version2StoreMigratesToVersion3) {
+// A version 4 store gets the money guards; its recharges count as handed over already.
+TEST_P(SchemaTest, Version4StoreGetsTheMoneyGuards) {
     const QStringList fresh = indexNames(db());
-    for (const QString& ix : kVersion3Indexes) EXPECT_TRUE(fresh.contains(ix)) << ix.toStdString();
-    makeVersion2(db());
+    for (const QString& ix : kMoneyGuardIndexes) EXPECT_TRUE(fresh.contains(ix)) << ix.toStdString();
+    makeVersion4(db());
     db().exec(QStringLiteral("INSERT INTO czb (会员编号, 充值金额) VALUES ('8001', 100)"));
     db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 交班状态) VALUES ('甲', '未交班'), ('甲', '已交班'), ('甲', '已交班')"));
     kw::schema::migrate(db());
@@ -346,13 +347,13 @@ TEST_P(SchemaTest, Version2StoreMigratesToVersion3) {
     EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名) VALUES ('甲')")), DbError);
 }
 
-// Two open shifts of one operator cannot take the guard: the step fails whole, version 2 stays.
+// Two open shifts of one operator cannot take the guard: the step fails whole, version 4 stays.
 TEST_P(SchemaTest, MigrationRefusedByTwoOpenShiftsChangesNothing) {
-    makeVersion2(db());
+    makeVersion4(db());
     db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名) VALUES ('甲'), ('甲')"));
     const QStringList before = indexNames(db());
     EXPECT_THROW(kw::schema::migrate(db()), DbError);
-    EXPECT_EQ(kw::schema::version(db()), 2);
+    EXPECT_EQ(kw::schema::version(db()), 4);
     EXPECT_EQ(indexNames(db()), before);
     EXPECT_LT(db().query(QStringLiteral("SELECT * FROM czb")).columnIndex(QStringLiteral("JB")), 0);
 }

@@ -317,13 +317,19 @@ TEST_P(DemoData, ScaledFormOpensTablesAndSettlesHistory) {
         serials[date] << m.captured(2).toInt();
         first = qMin(first, date);
         last = qMax(last, date);
-        EXPECT_EQ(b.text(QStringLiteral("结账状态")), QStringLiteral("已结账单"));
+        // Paid, or still owed on credit with nothing received yet.
+        const bool owed = b.text(QStringLiteral("结账状态")) == QStringLiteral("未结账单");
+        if (owed) {
+            EXPECT_EQ(b.text(QStringLiteral("结账方式")), QStringLiteral("挂账"));
+        } else {
+            EXPECT_EQ(b.text(QStringLiteral("结账状态")), QStringLiteral("已结账单"));
+        }
         const Money amount = Money::fromDb(b.value(QStringLiteral("消费金额")));
         EXPECT_EQ(amount, lineSums.value(no));
         const Money due = Money::fromDb(b.value(QStringLiteral("应收金额")));
         EXPECT_EQ(due, amount + Money::fromDb(b.value(QStringLiteral("最低消费差额"))) + Money::fromDb(b.value(QStringLiteral("房间费"))));
         EXPECT_EQ(Money::fromDb(b.value(QStringLiteral("实收金额"))),
-                  due - Money::fromDb(b.value(QStringLiteral("抹零金额"))) - Money::fromDb(b.value(QStringLiteral("代金券"))));
+                  owed ? Money() : due - Money::fromDb(b.value(QStringLiteral("抹零金额"))) - Money::fromDb(b.value(QStringLiteral("代金券"))));
     }
     for (auto it = serials.begin(); it != serials.end(); ++it) {
         std::sort(it->begin(), it->end());

@@ -174,12 +174,18 @@ TEST_P(Service, ProductWindowsHoldEveryRowOnceInOrder) {
         Transaction tx(db());
         // 2 100 numbers starting with 9, every fifth named with a 7; numbers starting with 7
         // in between, a few also named with a 7.
+        // Names are unique: a tag of heavenly stems tells them apart without a digit or letter.
+        auto tag = [](int i) {
+            QString t;
+            do { t += QString::fromUtf16(u"甲乙丙丁戊己庚辛壬癸").at(i % 10); i /= 10; } while (i > 0);
+            return t;
+        };
         for (int i = 0; i < 2100; ++i) {
             db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别) VALUES (?, ?, 'X', '热菜')"),
-                      {QString::number(90000 + i), i % 5 ? QStringLiteral("菜") : QStringLiteral("菜7")});
+                      {QString::number(90000 + i), QStringLiteral("菜") + tag(i) + (i % 5 ? QString() : QStringLiteral("7"))});
             if (i % 50 == 0)
                 db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别) VALUES (?, ?, 'Y', '凉菜')"),
-                          {QString::number(700000 + i), i % 100 ? QStringLiteral("拌菜") : QStringLiteral("拌菜7")});
+                          {QString::number(700000 + i), QStringLiteral("拌菜") + tag(i) + (i % 100 ? QString() : QStringLiteral("7"))});
         }
         tx.commit();
     }

@@ -6,6 +6,7 @@
 // main serves both: QApplication is only created when the GUI library is linked in.
 #ifdef KW_GUI_TESTS
 #include <QApplication>
+#include <QFont>
 #endif
 
 int main(int argc, char** argv) {
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KW_TEST_SCREEN_CONFIG);
     QApplication app(argc, argv);
+    // The program's own font, so a case run alone draws what it draws within the suite.
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSize(10);
+    QApplication::setFont(font);
 #else
     QCoreApplication app(argc, argv);
 #endif
