@@ -106,6 +106,15 @@ QString nextOrderId(Database& db, const QString& table) {
     return QString::number(max.isNull() ? 1 : max.toLongLong() + 1);
 }
 
+LineSums sumOf(const QList<ConsumptionLine>& lines) {
+    LineSums s;
+    for (const ConsumptionLine& l : lines) {
+        s.amount += l.amount;
+        s.discount += l.discount;
+    }
+    return s;
+}
+
 Money refreshTableTotal(Database& db, const QString& table) {
     const Money total = Money::fromDb(db.scalar(QStringLiteral("SELECT SUM(消费金额) FROM xfb WHERE 餐台编号 = ?"), {table}));
     db.exec(QStringLiteral("UPDATE ctb SET 消费金额 = ? WHERE 餐台编号 = ?"), {total.toDb(), table});

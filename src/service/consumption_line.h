@@ -46,6 +46,9 @@ std::optional<ConsumptionLine> find(Database& db, const QString& table, const QS
 void insert(Database& db, const ConsumptionLine& l);
 // Next line number of a table: one past the highest so far ("1" for the first).
 QString nextOrderId(Database& db, const QString& table);
+// The amount and discount totals of some lines (the lists' "消费合计"/"优惠合计").
+struct LineSums { Money amount, discount; };
+LineSums sumOf(const QList<ConsumptionLine>& lines);
 // Sum of the lines' amounts, written to ctb.消费金额; returns it.
 Money refreshTableTotal(Database& db, const QString& table);
 } // namespace lines

@@ -26,16 +26,6 @@
 
 namespace kw {
 
-namespace {
-
-
-QLabel* totalLabel(QWidget* parent) {
-    auto* l = new QLabel(QStringLiteral("0.00"), parent);
-    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
-    return l;
-}
-
-} // namespace
 
 CreditBillsDialog::CreditBillsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("挂账查询"));
@@ -64,10 +54,9 @@ CreditBillsDialog::CreditBillsDialog(QWidget* parent) : QDialog(parent) {
     ui::setColumnWidths(m_lineView, {80, 160, 90, 80, 70, 70, 80, 80});
     m_lineView->horizontalHeader()->setStretchLastSection(true);
 
-    m_dueTotal = totalLabel(this);
-    m_dueTotal->setObjectName(QStringLiteral("dueTotal"));
-    m_amountTotal = totalLabel(this);
-    m_discountTotal = totalLabel(this);
+    m_dueTotal = ui::totalLabel(this, QStringLiteral("dueTotal"));
+    m_amountTotal = ui::totalLabel(this);
+    m_discountTotal = ui::totalLabel(this);
 
     auto* queryButton = new QPushButton(QStringLiteral("查询"), this);
     auto* settleButton = new QPushButton(QStringLiteral("挂单结账"), this);
@@ -161,15 +150,11 @@ void CreditBillsDialog::showLines() {
         }
     }
     QList<QStringList> rows;
-    Money amount, discount;
-    for (const ConsumptionLine& l : m_lines) {
-        rows << creditLineCells(l);
-        amount += l.amount;
-        discount += l.discount;
-    }
+    for (const ConsumptionLine& l : m_lines) rows << creditLineCells(l);
     m_lineModel->setRows(rows);
-    m_amountTotal->setText(amount.toString());
-    m_discountTotal->setText(discount.toString());
+    const lines::LineSums sums = lines::sumOf(m_lines);
+    m_amountTotal->setText(sums.amount.toString());
+    m_discountTotal->setText(sums.discount.toString());
 }
 
 void CreditBillsDialog::settleSelected() {

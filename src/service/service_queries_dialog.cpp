@@ -39,13 +39,6 @@ QDateEdit* dateBox(const QDate& d, QWidget* parent) {
     return e;
 }
 
-QLabel* totalLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(QStringLiteral("0.00"), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
-    return l;
-}
-
 // 查询 … 导出Excel, 打印 (or a menu), 退出 in one row.
 struct Toolbar {
     QPushButton* query;
@@ -95,8 +88,8 @@ GuestConsumptionDialog::GuestConsumptionDialog(QWidget* parent) : QDialog(parent
     m_view = ui::listView(m_model, this);
     m_view->setObjectName(QStringLiteral("lines"));
     ui::setColumnWidths(m_view, {80, 180, 80, 80, 70, 90, 90, 70, 80});
-    m_amount = totalLabel(this, "amountTotal");
-    m_discount = totalLabel(this, "discountTotal");
+    m_amount = ui::totalLabel(this, QStringLiteral("amountTotal"));
+    m_discount = ui::totalLabel(this, QStringLiteral("discountTotal"));
 
     Toolbar t = toolbar(this, QStringLiteral("打印"));
     connect(t.query, &QPushButton::clicked, this, &GuestConsumptionDialog::query);
@@ -128,16 +121,13 @@ GuestConsumptionDialog::GuestConsumptionDialog(QWidget* parent) : QDialog(parent
 
 void GuestConsumptionDialog::query() {
     guarded(this, [&] {
+        const QList<ConsumptionLine> found = GuestConsumption(mainStore(), m_table->text());
         QList<QStringList> rows;
-        Money amount, discount;
-        for (const ConsumptionLine& l : GuestConsumption(mainStore(), m_table->text())) {
-            rows << guestConsumptionCells(l);
-            amount += l.amount;
-            discount += l.discount;
-        }
+        for (const ConsumptionLine& l : found) rows << guestConsumptionCells(l);
         m_model->setRows(rows);
-        m_amount->setText(amount.toString());
-        m_discount->setText(discount.toString());
+        const lines::LineSums sums = lines::sumOf(found);
+        m_amount->setText(sums.amount.toString());
+        m_discount->setText(sums.discount.toString());
     });
 }
 
@@ -259,10 +249,10 @@ BillQueryDialog::BillQueryDialog(QWidget* parent) : QDialog(parent) {
     m_lineView->setObjectName(QStringLiteral("lines"));
     ui::setColumnWidths(m_lineView, {80, 180, 80, 80, 70, 90, 90, 200});
 
-    m_due = totalLabel(this, "dueTotal");
-    m_voucher = totalLabel(this, "voucherTotal");
-    m_zeroing = totalLabel(this, "zeroingTotal");
-    m_received = totalLabel(this, "receivedTotal");
+    m_due = ui::totalLabel(this, QStringLiteral("dueTotal"));
+    m_voucher = ui::totalLabel(this, QStringLiteral("voucherTotal"));
+    m_zeroing = ui::totalLabel(this, QStringLiteral("zeroingTotal"));
+    m_received = ui::totalLabel(this, QStringLiteral("receivedTotal"));
 
     Toolbar t = toolbar(this, QStringLiteral("打印账单"));
     auto* menu = new QMenu(QStringLiteral("账单打印"), this);

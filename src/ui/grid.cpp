@@ -1,6 +1,7 @@
 #include "ui/grid.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace kw::ui {
@@ -19,6 +20,13 @@ QTableView* listView(QAbstractItemModel* model, QWidget* parent) {
 
 void setColumnWidths(QTableView* view, const QList<int>& widths) {
     for (int c = 0; c < widths.size(); ++c) view->setColumnWidth(c, widths[c]);
+}
+
+QLabel* totalLabel(QWidget* parent, const QString& objectName) {
+    auto* l = new QLabel(QStringLiteral("0.00"), parent);
+    l->setObjectName(objectName);
+    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    return l;
 }
 
 

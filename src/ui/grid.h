@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+class QLabel;
+
 namespace kw::ui {
 
 // Sets the widths of the listed columns to their percent of the view's width; the last one
@@ -19,6 +21,8 @@ void applyColumnShares(QTableView* view, const QList<QPair<int, int>>& shares);
 QTableView* listView(QAbstractItemModel* model, QWidget* parent);
 // Column widths in pixels, from the first column on.
 void setColumnWidths(QTableView* view, const QList<int>& widths);
+// A total beside a list ("应收合计：" …): "0.00" until set, in the figures' colour.
+QLabel* totalLabel(QWidget* parent, const QString& objectName = {});
 
 class Grid : public QTableWidget {
     Q_OBJECT
