@@ -94,7 +94,8 @@ StockQueryDialog::StockQueryDialog(QWidget* parent) : QDialog(parent) {
     m_view = new QTableView(this);
     m_view->setModel(m_model);
     setUpListView(m_view);
-    m_view->setMinimumSize(640, 360);
+    m_view->horizontalHeader()->setDefaultSectionSize(84);   // all eight columns in view
+    m_view->setMinimumSize(680, 360);
 
     m_count = new QLabel(this);
     auto* note = new QLabel(QStringLiteral("显示红色为报警商品。"), this);
@@ -134,7 +135,7 @@ StockQueryDialog::StockQueryDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(main, 1);
     layout->addLayout(side);
-    resize(980, 560);
+    resize(1000, 560);
 
     connect(m_warehouse, &QComboBox::activated, this, &StockQueryDialog::filterChosen);
     connect(m_category, &QComboBox::activated, this, &StockQueryDialog::filterChosen);
