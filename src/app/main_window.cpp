@@ -30,6 +30,7 @@
 #include "data/settings.h"
 #include "data/stores.h"
 #include "data/table_lock.h"
+#include "inventory/inventory_screens.h"
 #include "service/bill_moves_dialog.h"
 #include "service/checkout_screen.h"
 #include "service/credit_bills_dialog.h"
@@ -371,6 +372,12 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::MemberConsumption: return [this](const CommandOutcome&) { memberConsumptionScreen(this); };
     case Screen::IncomeExpense: return [this](const CommandOutcome&) { incomeExpenseScreen(this); };
     case Screen::ShiftHandover: return [this](const CommandOutcome&) { if (shiftHandoverScreen(this)) logOut(); };
+    case Screen::Warehouses:
+        return [this](const CommandOutcome&) {
+            warehousesScreen(this);
+            refreshStatus();   // 设为默认 or a rename may have changed the station's warehouse
+        };
+    case Screen::StockQuery: return [this](const CommandOutcome&) { stockQueryScreen(this); };
     default: return {};
     }
 }

@@ -296,9 +296,9 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
     }
 
     // Buttons and entries whose screens are still to come are shown disabled and say so.
-    // 库存查询 (7) is still to come; 账单查询 (6) is there.
-    EXPECT_FALSE(w->toolbarAction(7)->isEnabled());
-    EXPECT_TRUE(w->toolbarAction(7)->toolTip().contains(soon));
+    // Every toolbar button has its screen now (库存查询 (7) the last); 商品采购 (22) is still to come.
+    EXPECT_TRUE(w->toolbarAction(7)->isEnabled());
+    EXPECT_FALSE(w->toolbarAction(7)->toolTip().contains(soon));
     EXPECT_TRUE(w->toolbarAction(6)->isEnabled());
     EXPECT_FALSE(w->toolbarAction(6)->toolTip().contains(soon));
     EXPECT_TRUE(w->toolbarAction(8)->isEnabled());    // 会员管理

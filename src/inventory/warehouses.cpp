@@ -1,0 +1,89 @@
+#include "inventory/warehouses.h"
+
+#include "data/database.h"
+#include "data/settings.h"
+
+namespace kw {
+
+namespace {
+const QString kMain = QString::fromUtf16(kMainWarehouse);
+
+// Every column that names a warehouse, so a rename reaches all of them.
+struct WarehouseColumn { const char16_t* table; const char16_t* column; };
+constexpr WarehouseColumn kWarehouseColumns[] = {
+    {u"kcbxx", u"仓库名称"}, {u"cgjl", u"仓库名称"}, {u"cgxx", u"仓库名称"},
+    {u"thd", u"仓库名称"}, {u"thxx", u"仓库名称"},
+    {u"dbb", u"调出仓库"}, {u"dbb", u"调入仓库"}, {u"dbxx", u"调出仓库"}, {u"dbxx", u"调入仓库"},
+    {u"xhb", u"仓库名称"}, {u"xhck", u"仓库名称"}, {u"pdb", u"盘点仓库"},
+};
+} // namespace
+
+QStringList Warehouses::names() {
+    QStringList out;
+    for (const Row r : m_db.query(QStringLiteral("SELECT 仓库名称 FROM cklb ORDER BY ID"))) out << r.text(u"仓库名称");
+    return out;
+}
+
+QStringList Warehouses::choices() { return QStringList{kMain} + names(); }
+
+Refusal Warehouses::add(const QString& typed) {
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) return Refusal::because(QStringLiteral("仓库名称不能为空！"));
+    if (name == kMain) return Refusal::because(QStringLiteral("系统仓库已经存在！"));
+    // The unique index on the name settles two stations adding one name at once.
+    if (m_db.exec(QStringLiteral("INSERT INTO cklb (仓库名称) VALUES (?) ON CONFLICT DO NOTHING"), {name}) == 0)
+        return Refusal::because(QStringLiteral("此仓库名称已经存在！"));
+    return {};
+}
+
+Refusal Warehouses::rename(const QString& oldName, const QString& typed) {
+    if (oldName == kMain) return Refusal::because(QStringLiteral("系统仓库禁止修改！ "));
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) return Refusal::because(QStringLiteral("  仓库名称不能为空！   "));
+    // "总仓库" is implied everywhere; a stored warehouse of that name would merge two stocks.
+    if (name == kMain) return Refusal::because(QStringLiteral("系统仓库已经存在！"));
+    const QString exists = QStringLiteral("此仓库名称已经存在！   ");
+    Transaction tx(m_db);
+    if (!m_db.query(QStringLiteral("SELECT 1 FROM cklb WHERE 仓库名称 = ?"), {name}).isEmpty()) return Refusal::because(exists);
+    if (m_db.exec(QStringLiteral("UPDATE cklb SET 仓库名称 = ? WHERE 仓库名称 = ?"), {name, oldName}) == 0)
+        return Refusal::because(QStringLiteral("此仓库已经不存在！"));
+    for (const WarehouseColumn& c : kWarehouseColumns) {
+        const QString table = QString::fromUtf16(c.table), column = QString::fromUtf16(c.column);
+        m_db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column), {name, oldName});
+    }
+    tx.commit();
+    // KW.ini is not part of the store: it follows once the store has the new name.
+    if (session().warehouseName == oldName) setStationWarehouse(name);
+    return {};
+}
+
+namespace {
+const QString kInUse = QStringLiteral("  此仓库正在使用，暂时不能删除！   ");
+}
+
+Refusal Warehouses::checkRemove(const QString& name, const QString& stationWarehouse) {
+    if (name == stationWarehouse) return Refusal::because(QStringLiteral("默认仓库禁止删除！ "));
+    if (name == kMain) return Refusal::because(QStringLiteral("系统仓库禁止删除！ "));
+    if (!m_db.query(QStringLiteral("SELECT 1 FROM kcbxx WHERE 仓库名称 = ? LIMIT 1"), {name}).isEmpty())
+        return Refusal::because(kInUse);
+    return {};
+}
+
+Refusal Warehouses::remove(const QString& name, const QString& stationWarehouse) {
+    if (name == stationWarehouse) return Refusal::because(QStringLiteral("默认仓库禁止删除！ "));
+    if (name == kMain) return Refusal::because(QStringLiteral("系统仓库禁止删除！ "));
+    // One statement: a stock row written meanwhile by another station keeps the warehouse.
+    if (m_db.exec(QStringLiteral("DELETE FROM cklb WHERE 仓库名称 = ? AND NOT EXISTS (SELECT 1 FROM kcbxx WHERE 仓库名称 = ?)"),
+                  {name, name}) > 0)
+        return {};
+    if (!m_db.query(QStringLiteral("SELECT 1 FROM kcbxx WHERE 仓库名称 = ? LIMIT 1"), {name}).isEmpty())
+        return Refusal::because(kInUse);
+    return Refusal::because(QStringLiteral("此仓库已经不存在！"));
+}
+
+void Warehouses::setStationWarehouse(const QString& name) {
+    WriteSetting(QStringLiteral("long_ck"), QStringLiteral("ck"), name);
+    session().warehouseName = name;
+}
+
+} // namespace kw
