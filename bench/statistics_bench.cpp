@@ -179,4 +179,13 @@ BENCHMARK(BM_SalesSummaryYear)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryYearRaw)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLinesClick)->Apply(engines)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The stores close before the static objects of the store layer go away.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_stores.clear();
+    g_dirs.clear();
+    return 0;
+}

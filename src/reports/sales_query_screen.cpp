@@ -1,5 +1,6 @@
 #include "reports/sales_query_screen.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -45,6 +46,14 @@ void setTwipWidths(QTableView* view, const QList<int>& twips) {
     for (int t : twips) pixels << t / 15;
     ui::setColumnWidths(view, pixels);
 }
+
+// A wait cursor while a query reads the store (a year of lines takes a moment).
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 template <class F> void guarded(QWidget* parent, F&& f) {
     try {
@@ -172,6 +181,7 @@ void SalesQueryDialog::setDetailed(bool on) {
 
 void SalesQueryDialog::query() {
     guarded(this, [&] {
+        const BusyCursor busy;
         const QueryPart c = salesCondition(mainStore(), {m_from->date(), m_to->date(), m_text->text()});
         m_summary = salesSummary(mainStore(), c);
         QList<QStringList> rows;
@@ -187,6 +197,7 @@ void SalesQueryDialog::query() {
 
 void SalesQueryDialog::queryLines() {
     guarded(this, [&] {
+        const BusyCursor busy;
         m_lineModel->query(mainStore(), salesCondition(mainStore(), {m_from->date(), m_to->date(), m_text->text()}));
         m_linesStale = false;
     });
@@ -199,6 +210,7 @@ void SalesQueryDialog::showProduct(int row) {
         return;
     }
     guarded(this, [&] {
+        const BusyCursor busy;
         m_detailModel->query(mainStore(), productCondition(m_from->date(), m_to->date(), m_summary.at(row).product));
         m_shownProductName = m_summary.at(row).name;
     });

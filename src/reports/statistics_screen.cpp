@@ -1,5 +1,6 @@
 #include "reports/statistics_screen.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -85,6 +86,14 @@ void addFigures(QHBoxLayout* row, QWidget* parent, std::initializer_list<std::pa
     }
 }
 
+// A wait cursor while a query reads the store (a year of lines takes a moment).
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 template <class F> void guarded(QWidget* parent, F&& f) {
     try {
         f();
@@ -165,6 +174,7 @@ void StatisticsDialog::setOption(StatsOption o) {
 
 void StatisticsDialog::query() {
     guarded(this, [&] {
+        const BusyCursor busy;
         const QueryPart c = statisticsCondition(m_from->date(), m_to->date(), option());
         const StatisticsTotals t = statisticsTotals(mainStore(), c);
         m_model->query(mainStore(), c);
@@ -244,6 +254,7 @@ ProfitAnalysisDialog::ProfitAnalysisDialog(QWidget* parent) : QDialog(parent) {
 
 void ProfitAnalysisDialog::query() {
     guarded(this, [&] {
+        const BusyCursor busy;
         const QueryPart c = profitCondition(m_from->date(), m_to->date());
         const ProfitTotals t = profitTotals(mainStore(), c);
         m_model->query(mainStore(), c);
