@@ -31,6 +31,7 @@
 #include "data/stores.h"
 #include "data/table_lock.h"
 #include "inventory/inventory_screens.h"
+#include "reports/statistics_screens.h"
 #include "service/bill_moves_dialog.h"
 #include "service/checkout_screen.h"
 #include "service/credit_bills_dialog.h"
@@ -348,6 +349,9 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::GuestConsumptionQuery: return [this](const CommandOutcome&) { guestConsumptionScreen(this); };
     case Screen::ReturnsQuery: return [this](const CommandOutcome&) { returnsQueryScreen(this); };
     case Screen::BillQuery: return [this](const CommandOutcome&) { billQueryScreen(this); };
+    case Screen::Statistics: return [this](const CommandOutcome&) { statisticsScreen(this); };
+    case Screen::ProfitAnalysis: return [this](const CommandOutcome&) { profitAnalysisScreen(this); };
+    case Screen::SalesQuery: return [this](const CommandOutcome&) { salesQueryScreen(this); };
     case Screen::Reservations:
     case Screen::Reserve: return afterwards([this](const CommandOutcome&) { return reservationsScreen(this); });
     case Screen::ReservationSituation:

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -98,6 +100,14 @@ TEST_P(KitchenBoardGui, ServeRefreshAndClose) {
 // Run by the kitchen_tray_host test on a virtual display with a tray host; skipped elsewhere.
 TEST_P(KitchenBoardGui, TrayIconUnderATrayHost) {
     if (qEnvironmentVariable("KW_TRAY_HOST") != u"1") GTEST_SKIP() << "needs a tray host (kitchen_tray_host)";
+    // The tray host may still be starting on a busy machine: wait until it owns the tray.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QSystemTrayIcon::isSystemTrayAvailable() && waited.elapsed() < 30000) {
+        QApplication::processEvents();
+        QThread::msleep(100);
+    }
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "no tray host after 30 s";
     KitchenBoardWindow w;
     w.show();
     ASSERT_TRUE(ui::HasTrayIcon());

@@ -1,0 +1,312 @@
+#include "reports/statistics_screen.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "data/clock.h"
+#include "data/database.h"
+#include "data/stores.h"
+#include "reports/grid_report.h"
+#include "reports/grid_report_gui.h"
+#include "reports/statistics.h"
+#include "reports/statistics_model.h"
+#include "service/bill_prints.h"
+#include "service/consumption_line.h"
+#include "ui/grid.h"
+#include "ui/message.h"
+#include "ui/text_table_model.h"
+
+namespace kw {
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("错误");
+const QString kBySettlement = QStringLiteral("按结算日期统计账单金额；商品销售查询按销售日期统计商品金额，两者不一定相同。");
+// Screen widths of the bill grids in pixels.
+const QList<int> kStatisticsWidths = {130, 70, 80, 60, 140, 140, 70, 70, 80, 80, 70, 70, 80, 70, 70, 70, 80};
+const QList<int> kProfitWidths = {130, 140, 140, 90, 90, 90, 80, 80};
+
+QDateEdit* dateBox(const QDate& d, QWidget* parent, const char* name) {
+    auto* e = new QDateEdit(d, parent);
+    e->setObjectName(QLatin1String(name));
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    e->setMinimumWidth(120);
+    return e;
+}
+
+QLabel* totalLabel(QWidget* parent, const char* name) {
+    auto* l = new QLabel(QStringLiteral("0.00"), parent);
+    l->setObjectName(QLatin1String(name));
+    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    return l;
+}
+
+// 查询 with the dates; 导出Excel, 打印, 退出 at the bottom right.
+struct Buttons {
+    QPushButton* query;
+    QHBoxLayout* bottom;
+    QPushButton* exportButton;
+    QPushButton* print;
+};
+Buttons buttons(QDialog* d) {
+    Buttons b{new QPushButton(QStringLiteral("查询"), d), new QHBoxLayout, new QPushButton(QStringLiteral("导出Excel"), d),
+              new QPushButton(QStringLiteral("打印"), d)};
+    auto* exit = new QPushButton(QStringLiteral("退出"), d);
+    b.bottom->addStretch();
+    for (QPushButton* p : {b.query, b.exportButton, b.print, exit}) p->setAutoDefault(false);
+    b.bottom->addWidget(b.exportButton);
+    b.bottom->addWidget(b.print);
+    b.bottom->addWidget(exit);
+    QObject::connect(exit, &QPushButton::clicked, d, &QDialog::reject);
+    return b;
+}
+
+QHBoxLayout* dateRow(QWidget* parent, QDateEdit* from, QDateEdit* to) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("结算日期：从"), parent));
+    row->addWidget(from);
+    row->addWidget(new QLabel(QStringLiteral("至"), parent));
+    row->addWidget(to);
+    return row;
+}
+
+void addFigures(QHBoxLayout* row, QWidget* parent, std::initializer_list<std::pair<const char*, QLabel*>> figures) {
+    for (const auto& [caption, label] : figures) {
+        row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
+        row->addWidget(label);
+        row->addSpacing(12);
+    }
+}
+
+// A wait cursor while a query reads the store (a year of lines takes a moment).
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+template <class F> void guarded(QWidget* parent, F&& f) {
+    try {
+        f();
+    } catch (const DbError& e) {
+        ui::critical(parent, e.message(), kErrorTitle);
+    }
+}
+
+} // namespace
+
+// ---- 营业统计 ----------------------------------------------------------------------------
+
+StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("营业统计"));
+    setObjectName(QStringLiteral("statisticsDialog"));
+    const QDate today = now().date();
+    m_from = dateBox(today, this, "from");
+    m_to = dateBox(today, this, "to");
+    m_model = statisticsModel(this);
+    m_view = ui::listView(m_model, this);
+    m_view->setObjectName(QStringLiteral("bills"));
+    m_view->setToolTip(kBySettlement);
+    ui::setColumnWidths(m_view, kStatisticsWidths);
+    m_due = totalLabel(this, "dueTotal");
+    m_voucher = totalLabel(this, "voucherTotal");
+    m_zeroing = totalLabel(this, "zeroingTotal");
+    m_received = totalLabel(this, "receivedTotal");
+    m_credit = totalLabel(this, "creditTotal");
+    m_free = totalLabel(this, "freeTotal");
+
+    Buttons b = buttons(this);
+    connect(b.query, &QPushButton::clicked, this, &StatisticsDialog::query);
+    connect(b.exportButton, &QPushButton::clicked, this, &StatisticsDialog::exportList);
+    connect(b.print, &QPushButton::clicked, this, &StatisticsDialog::print);
+
+    auto* top = dateRow(this, m_from, m_to);
+    top->addWidget(b.query);
+    top->addSpacing(16);
+    auto* group = new QButtonGroup(this);
+    for (StatsOption o : kStatsOptions) {
+        auto* r = new QRadioButton(toText(o), this);
+        r->setObjectName(QStringLiteral("option%1").arg(int(o)));
+        group->addButton(r, int(o));
+        top->addWidget(r);
+        m_options << r;
+    }
+    m_options.first()->setChecked(true);
+    connect(group, &QButtonGroup::idClicked, this, [this](int) { query(); });
+    top->addStretch();
+    auto* totals = new QHBoxLayout;
+    addFigures(totals, this, {{"应收金额：", m_due}, {"代金券：", m_voucher}, {"抹零：", m_zeroing}, {"实收金额：", m_received},
+                              {"挂账金额：", m_credit}, {"免费金额：", m_free}});
+    totals->addStretch();
+    auto* note = new QLabel(kBySettlement, this);
+    note->setStyleSheet(QStringLiteral("color: #555;"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_view, 1);
+    layout->addLayout(totals);
+    auto* bottom = b.bottom;
+    bottom->insertWidget(0, note);
+    layout->addLayout(bottom);
+    resize(1200, 680);
+    query();
+}
+
+StatsOption StatisticsDialog::option() const {
+    for (int i = 0; i < m_options.size(); ++i)
+        if (m_options.at(i)->isChecked()) return StatsOption(i);
+    return StatsOption::All;
+}
+
+void StatisticsDialog::setOption(StatsOption o) {
+    m_options.at(int(o))->setChecked(true);
+    query();
+}
+
+void StatisticsDialog::query() {
+    guarded(this, [&] {
+        const BusyCursor busy;
+        const QueryPart c = statisticsCondition(m_from->date(), m_to->date(), option());
+        const StatisticsTotals t = statisticsTotals(mainStore(), c);
+        m_model->query(mainStore(), c);
+        m_due->setText(t.due.toString());
+        m_voucher->setText(t.voucher.toString());
+        m_zeroing->setText(t.zeroing.toString());
+        m_received->setText(t.received.toString());
+        m_credit->setText(t.credit.toString());
+        m_free->setText(t.free.toString());
+    });
+}
+
+void StatisticsDialog::exportList() {
+    GridReport r{.title = QStringLiteral("营业统计"), .sheetName = QStringLiteral("营业统计")};
+    guarded(this, [&] {
+        takeViewRows(r, *m_view, {0, 1});
+        ExportGridReport(this, r);
+    });
+}
+
+void StatisticsDialog::print() {
+    if (m_model->rowCount() == 0) {
+        ui::info(this, kEmptyReport);
+        return;
+    }
+    guarded(this, [&] { PrintGridReport(this, statisticsReport(*m_model, option(), m_from->text(), m_to->text())); });
+}
+
+// ---- 营业利润分析 --------------------------------------------------------------------------
+
+ProfitAnalysisDialog::ProfitAnalysisDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("营业利润分析"));
+    setObjectName(QStringLiteral("profitAnalysisDialog"));
+    const QDate today = now().date();
+    m_from = dateBox(today, this, "from");
+    m_to = dateBox(today, this, "to");
+    m_model = profitModel(this);
+    m_view = ui::listView(m_model, this);
+    m_view->setObjectName(QStringLiteral("bills"));
+    m_view->setToolTip(kBySettlement);
+    ui::setColumnWidths(m_view, kProfitWidths);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ProfitAnalysisDialog::showLines);
+    m_lineModel = new ui::TextTableModel(profitLineHeaders(), this);
+    m_lineView = ui::listView(m_lineModel, this);
+    m_lineView->setObjectName(QStringLiteral("lines"));
+    ui::setColumnWidths(m_lineView, {80, 160, 80, 80, 80, 80, 90, 90, 90});
+    m_cost = totalLabel(this, "costTotal");
+    m_gross = totalLabel(this, "grossTotal");
+    m_net = totalLabel(this, "netTotal");
+
+    Buttons b = buttons(this);
+    connect(b.query, &QPushButton::clicked, this, &ProfitAnalysisDialog::query);
+    connect(b.exportButton, &QPushButton::clicked, this, &ProfitAnalysisDialog::exportList);
+    connect(b.print, &QPushButton::clicked, this, &ProfitAnalysisDialog::print);
+
+    auto* top = dateRow(this, m_from, m_to);
+    top->addWidget(b.query);
+    top->addStretch();
+    auto* note = new QLabel(QStringLiteral("注：仅限销售商品利润分析（分析结果不包含免费单据和挂账单据）。"), this);
+    note->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
+    auto* totals = new QHBoxLayout;
+    totals->addWidget(new QLabel(QStringLiteral("结账单据"), this));
+    totals->addStretch();
+    addFigures(totals, this, {{"合计成本：", m_cost}, {"合计毛利：", m_gross}, {"合计净利：", m_net}});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(note);
+    layout->addLayout(totals);
+    layout->addWidget(m_view, 3);
+    layout->addWidget(new QLabel(QStringLiteral("单据明细"), this));
+    layout->addWidget(m_lineView, 2);
+    layout->addLayout(b.bottom);
+    resize(1000, 700);
+    query();
+}
+
+void ProfitAnalysisDialog::query() {
+    guarded(this, [&] {
+        const BusyCursor busy;
+        const QueryPart c = profitCondition(m_from->date(), m_to->date());
+        const ProfitTotals t = profitTotals(mainStore(), c);
+        m_model->query(mainStore(), c);
+        m_cost->setText(t.cost.toString());
+        m_gross->setText(t.gross.toString());
+        m_net->setText(t.net.toString());
+        if (m_model->rowCount() > 0) m_view->selectRow(0);
+        showLines();
+    });
+}
+
+void ProfitAnalysisDialog::showLines() {
+    const QModelIndex i = m_view->currentIndex();
+    QList<QStringList> rows;
+    if (i.isValid() && i.row() < m_model->rowCount())
+        guarded(this, [&] {
+            for (const ConsumptionLine& l : lines::ofBill(mainStore(), m_model->rowCells(i.row()).value(0))) rows << profitLineCells(l);
+        });
+    m_lineModel->setRows(rows);
+}
+
+void ProfitAnalysisDialog::exportList() {
+    GridReport r{.title = QStringLiteral("营业利润分析"), .sheetName = QStringLiteral("营业利润分析")};
+    guarded(this, [&] {
+        takeViewRows(r, *m_view, {0});
+        ExportGridReport(this, r);
+    });
+}
+
+void ProfitAnalysisDialog::print() {
+    if (m_model->rowCount() == 0) {
+        ui::info(this, kEmptyReport);
+        return;
+    }
+    QList<int> widths;
+    for (int c = 0; c < m_model->columnCount(); ++c) widths << twipsOfPixels(m_view->columnWidth(c), m_view->logicalDpiX());
+    guarded(this, [&] { PrintGridReport(this, profitReport(*m_model, widths, m_from->text(), m_to->text())); });
+}
+
+// ---- entry points ------------------------------------------------------------------------
+
+template <class D> static bool runScreen(QWidget* parent) {
+    try {
+        D d(parent);
+        d.exec();
+    } catch (const DbError& e) {
+        ui::critical(parent, e.message(), kErrorTitle);
+    }
+    return false;
+}
+
+bool statisticsScreen(QWidget* parent) { return runScreen<StatisticsDialog>(parent); }
+bool profitAnalysisScreen(QWidget* parent) { return runScreen<ProfitAnalysisDialog>(parent); }
+
+} // namespace kw
