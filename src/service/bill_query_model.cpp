@@ -4,10 +4,17 @@
 
 namespace kw {
 
-QList<rec::Bill> QueryBillsPage(Database& db, const BillFilter& f, qint64 afterId, int limit) {
+QList<rec::Bill> QueryBillsPage(Database& db, const BillFilter& f, const rec::Bill* after, int limit) {
     Statement st = BillQueryCondition(f);
-    st.sql = QStringLiteral("SELECT ") + rec::Bill::selectColumns() + st.sql + QStringLiteral(" AND ID > ? ORDER BY ID LIMIT ?");
-    st.args << afterId << limit;
+    // Pages follow (date, entry) so the date index serves them: paging by ID alone lets
+    // SQLite walk every bill from the first one to reach a recent month.
+    QString page;
+    if (after) {
+        page = QStringLiteral(" AND (结算日期 > ? OR (结算日期 = ? AND ID > ?))");
+        st.args << after->settleDate << after->settleDate << after->id;
+    }
+    st.sql = QStringLiteral("SELECT ") + rec::Bill::selectColumns() + st.sql + page + QStringLiteral(" ORDER BY 结算日期, ID LIMIT ?");
+    st.args << limit;
     QList<rec::Bill> out;
     for (const Row r : db.query(st.sql, st.args)) out << rec::Bill::fromRow(r);
     return out;
@@ -27,7 +34,7 @@ BillQueryModel::BillQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 void BillQueryModel::query(Database& db, const BillFilter& filter) {
     qint64 count = 0;
     const BillTotals totals = QueryBillTotals(db, filter, &count);
-    QList<rec::Bill> first = QueryBillsPage(db, filter, 0, kPage);
+    QList<rec::Bill> first = QueryBillsPage(db, filter, nullptr, kPage);
     beginResetModel();
     m_db = &db;
     m_filter = filter;
@@ -57,7 +64,7 @@ bool BillQueryModel::canFetchMore(const QModelIndex& parent) const {
 
 void BillQueryModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
-    QList<rec::Bill> more = QueryBillsPage(*m_db, m_filter, m_bills.constLast().id, kPage);
+    QList<rec::Bill> more = QueryBillsPage(*m_db, m_filter, &m_bills.constLast(), kPage);
     if (more.isEmpty()) {   // fewer than counted: rows went away meanwhile
         m_count = m_bills.size();
         return;

@@ -1,5 +1,5 @@
 #pragma once
-// The bills of 账单查询 as a model that reads them a page at a time in entry order, so the
+// The bills of 账单查询 as a model that reads them a page at a time by date, so the
 // first rows of a month of a busy house show at once; the totals come from one SUM in the store.
 #include <QAbstractTableModel>
 #include <QList>
@@ -39,8 +39,9 @@ private:
     qint64 m_count = 0;
 };
 
-// One page of the query after the bill with this ID (0 = from the start), in entry order.
-QList<rec::Bill> QueryBillsPage(Database& db, const BillFilter& f, qint64 afterId, int limit);
+// One page of the query after the given bill (nullptr = from the start), by settlement date
+// and then entry order.
+QList<rec::Bill> QueryBillsPage(Database& db, const BillFilter& f, const rec::Bill* after, int limit);
 // Count and sums of the query, computed in the store.
 BillTotals QueryBillTotals(Database& db, const BillFilter& f, qint64* count);
 

@@ -81,7 +81,7 @@ Statement BillQueryCondition(const BillFilter& f) {
 
 Statement BillQueryStatement(const BillFilter& f) {
     Statement st = BillQueryCondition(f);
-    st.sql = QStringLiteral("SELECT ") + rec::Bill::selectColumns() + st.sql + QStringLiteral(" ORDER BY ID");
+    st.sql = QStringLiteral("SELECT ") + rec::Bill::selectColumns() + st.sql + QStringLiteral(" ORDER BY 结算日期, ID");
     return st;
 }
 
