@@ -69,7 +69,7 @@ QStringList sample(kw::Database& db, const QString& column, int n) {
     const kw::RowSet rs = db.query(QStringLiteral("SELECT %1 FROM spb WHERE 商品类别 <> '消耗品' ORDER BY ID").arg(column));
     QRandomGenerator rng(7);
     QStringList out;
-    for (int i = 0; i < n; ++i) out << rs.at(int(rng.bounded(quint32(rs.size())))).text(0);
+    for (int i = 0; i < n; ++i) out << rs.at(int(rng.bounded(quint32(rs.size())))).text(column);
     return out;
 }
 

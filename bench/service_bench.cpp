@@ -41,7 +41,7 @@ void seed(kw::Database& db) {
         db.exec(QStringLiteral("INSERT INTO qyb (区域名称, 最低消费) VALUES (?, 0)"), {QStringLiteral("区域%1").arg(a)});
     const kw::RowSet tables = db.query(QStringLiteral("SELECT 餐台编号 FROM ctb ORDER BY ID"));
     for (int i = 0; i < tables.size(); ++i)
-        db.exec(QStringLiteral("UPDATE ctb SET 餐台区域 = ? WHERE 餐台编号 = ?"), {QStringLiteral("区域%1").arg(i % 8 + 1), tables.at(i).text(0)});
+        db.exec(QStringLiteral("UPDATE ctb SET 餐台区域 = ? WHERE 餐台编号 = ?"), {QStringLiteral("区域%1").arg(i % 8 + 1), tables.at(i).text(u"餐台编号")});
     tx.commit();
 }
 

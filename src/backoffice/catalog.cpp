@@ -30,10 +30,10 @@ bool builtInCategory(const QString& name) { return name == kSetMealCategory || n
 QString yes() { return toText(YesNo::Yes); }
 QString no() { return toText(YesNo::No); }
 
-// Rows of a one-column list in entry order.
-QStringList column(Database& db, const QString& sql) {
+// One column of a table, read by name, in entry order.
+QStringList column(Database& db, const QString& table, const QString& name) {
     QStringList out;
-    for (const Row r : db.query(sql)) out << r.text(0);
+    for (const Row r : db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(name, table))) out << r.text(name);
     return out;
 }
 } // namespace
@@ -315,7 +315,7 @@ Refusal Catalog::deleteProduct(const QString& number) {
 
 // ---- categories and units -----------------------------------------------------------------
 
-QStringList Catalog::categories() { return column(m_db, QStringLiteral("SELECT 商品类别 FROM splb ORDER BY ID")); }
+QStringList Catalog::categories() { return column(m_db, QStringLiteral("splb"), QStringLiteral("商品类别")); }
 
 QStringList Catalog::categoryChoices() { return QStringList{kSetMealCategory, kConsumableCategory} + categories(); }
 
@@ -357,7 +357,7 @@ Refusal Catalog::deleteCategory(const QString& name) {
     return Refusal::because(QStringLiteral("无商品类别删除！  "));
 }
 
-QStringList Catalog::units() { return column(m_db, QStringLiteral("SELECT 商品单位 FROM dwb ORDER BY ID")); }
+QStringList Catalog::units() { return column(m_db, QStringLiteral("dwb"), QStringLiteral("商品单位")); }
 
 Refusal Catalog::addUnit(const QString& typed) {
     const QString name = typed.trimmed();

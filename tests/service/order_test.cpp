@@ -193,7 +193,7 @@ TEST_P(Service, ProductWindowsHoldEveryRowOnceInOrder) {
     auto keyOrderOf = [&](const QString& where) {
         QStringList n;
         for (const Row r : db().query(QStringLiteral("SELECT 商品编号 FROM spb WHERE ") + where + QStringLiteral(" ORDER BY ID")))
-            n << r.text(0);
+            n << r.text(u"商品编号");
         return n;
     };
     struct Case { QString category, text, where; };
