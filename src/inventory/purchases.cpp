@@ -58,13 +58,6 @@ Money productPrice(Database& db, const QString& product) {
 }
 } // namespace
 
-QString nextDocumentNumber(Database& db, const QString& prefix, const QString& table, const QString& column, const QDate& date) {
-    const QString stem = prefix + date.toString(QStringLiteral("yyyyMMdd"));
-    const QString last = db.scalar(QStringLiteral("SELECT MAX(%2) FROM %1 WHERE %2 LIKE ?").arg(table, column), {stem + u'%'}).toString();
-    const int sequence = last.size() == stem.size() + 4 ? last.right(4).toInt() : 0;
-    return stem + QStringLiteral("%1").arg(sequence + 1, 4, 10, QLatin1Char('0'));
-}
-
 Refusal Purchases::check(const PurchaseHeader& h, const QList<DocumentLine>& lines) {
     if (h.supplier.trimmed().isEmpty()) return Refusal::because(QStringLiteral("供货单位不能为空！"));
     if (h.handledBy.trimmed().isEmpty()) return Refusal::because(QStringLiteral("经手员工不能为空！"));

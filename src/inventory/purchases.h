@@ -2,22 +2,9 @@
 // Purchase documents (cgjl + cgxx): saving one moves stock in, deleting one moves it back.
 // Each is one transaction — header, lines and every stock move, or nothing — and the
 // document number is given at save, so two stations never share one.
-#include <QDate>
-#include <QList>
-#include <QString>
-#include "data/money.h"
-#include "data/refusal.h"
+#include "inventory/documents.h"
 
 namespace kw {
-class Database;
-
-struct DocumentLine {
-    QString productType, productNo, productName, shortCode, unit;
-    Money unitPrice;
-    double quantity = 0;
-    Money amount() const { return unitPrice.times(quantity); }
-};
-
 struct PurchaseHeader {
     QString supplierNo, supplier;       // ghs.供货商编号 and 公司名称
     QString originalNo;                 // optional: "*" when empty
@@ -28,9 +15,6 @@ struct PurchaseHeader {
     QString operatorName;
     QString remark;                     // optional: "*" when empty
 };
-
-// prefix + yyyymmdd + 4 digits, one past the largest number of that date in table.column.
-QString nextDocumentNumber(Database& db, const QString& prefix, const QString& table, const QString& column, const QDate& date);
 
 class Purchases {
 public:
