@@ -30,6 +30,7 @@
 #include "data/settings.h"
 #include "data/stores.h"
 #include "data/table_lock.h"
+#include "inventory/document_screens.h"
 #include "inventory/inventory_screens.h"
 #include "reports/statistics_screens.h"
 #include "service/bill_moves_dialog.h"
@@ -382,6 +383,10 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
             refreshStatus();   // 设为默认 or a rename may have changed the station's warehouse
         };
     case Screen::StockQuery: return [this](const CommandOutcome&) { stockQueryScreen(this); };
+    case Screen::Purchases: return [this](const CommandOutcome&) { documentManagerScreen(this, DocKind::Purchase); };
+    case Screen::PurchaseReturns: return [this](const CommandOutcome&) { documentManagerScreen(this, DocKind::Return); };
+    case Screen::Transfers: return [this](const CommandOutcome&) { documentManagerScreen(this, DocKind::Transfer); };
+    case Screen::ConsumptionIssues: return [this](const CommandOutcome&) { documentManagerScreen(this, DocKind::Issue); };
     default: return {};
     }
 }

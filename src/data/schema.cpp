@@ -317,6 +317,13 @@ void createMoneyGuards(Database& db, bool addRechargeFlag) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czb_shift ON %1 (%2, %3)").arg(tbl::czb::name, tbl::czb::operatorName, tbl::czb::handedOver));
 }
 
+// Version 6: the line tables of transfers and issues get the date index the other document
+// tables have, so the management lists and their sums read a date range from the index.
+void createDocumentLineDateIndexes(Database& db) {
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_dbxx_date ON %1 (%2)").arg(tbl::dbxx::name, tbl::dbxx::transferDate));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_xhck_date ON %1 (%2)").arg(tbl::xhck::name, tbl::xhck::issueDate));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -443,6 +450,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_ydxx_2 ON ydxx (预订ID)")); },
         // 4 → 5: the money guards of shifts, recharges and income/expense (createMoneyGuards).
         [](Database& db) { createMoneyGuards(db, db.query(QStringLiteral("SELECT * FROM czb WHERE 1 = 0")).columnIndex(QStringLiteral("JB")) < 0); },
+        // 5 → 6: date indexes of the transfer and issue lines (createDocumentLineDateIndexes).
+        [](Database& db) { createDocumentLineDateIndexes(db); },
     };
     return list;
 }
@@ -459,6 +468,7 @@ void createMain(Database& db) {
     for (const Table& t : mainTables(ty)) createTable(db, t, ty);
     createIndexes(db, std::begin(kMainIndexes), std::end(kMainIndexes));
     createMoneyGuards(db, true);
+    createDocumentLineDateIndexes(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});
