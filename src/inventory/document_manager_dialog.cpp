@@ -188,7 +188,7 @@ DocumentManagerDialog::DocumentManagerDialog(DocKind kind, QWidget* parent) : QD
     resize(1180, 720);
 
     connect(m_documentsOption, &QRadioButton::toggled, this, [this](bool on) { setDetailsView(!on); });
-    connect(m_documents->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadLines(); });
+    connect(m_documents->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { loadLines(); });
     connect(m_documents, &QTableView::doubleClicked, this, &DocumentManagerDialog::printDocument);
     query();
 }
@@ -237,8 +237,10 @@ void DocumentManagerDialog::fill(const DocumentFilter& f, const DocumentTotals& 
     m_detailCount->setText(QString::number(lines.count));
     m_detailQuantity->setText(formatQuantity(lines.quantity));
     m_detailAmount->setText(amountText(lines.amount));
+    // Selecting loads the document's lines; with nothing to select they are cleared.
+    m_documents->clearSelection();
     if (m_documentModel->rowCount() > 0) m_documents->selectRow(0);
-    loadLines();
+    if (selectedRow(m_documents) < 0) loadLines();
 }
 
 QStringList DocumentManagerDialog::selectedDocument() const {

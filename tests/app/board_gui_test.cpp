@@ -296,7 +296,8 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
     }
 
     // Buttons and entries whose screens are still to come are shown disabled and say so.
-    // Every toolbar button has its screen now (库存查询 (7) the last); 商品采购 (22) is still to come.
+    // Every toolbar button has its screen now (库存查询 (7) the last), and so have 商品采购 (22)
+    // to 库存调拨 (25).
     EXPECT_TRUE(w->toolbarAction(7)->isEnabled());
     EXPECT_FALSE(w->toolbarAction(7)->toolTip().contains(soon));
     EXPECT_TRUE(w->toolbarAction(6)->isEnabled());
@@ -304,7 +305,7 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
     EXPECT_TRUE(w->toolbarAction(8)->isEnabled());    // 会员管理
     EXPECT_TRUE(w->toolbarAction(10)->isEnabled());   // 交班管理
     EXPECT_TRUE(w->toolbarAction(9)->isEnabled());    // 系统设置
-    EXPECT_FALSE(w->navPanel()->commandButton(22)->isEnabled());
+    for (int command = 22; command <= 25; ++command) EXPECT_TRUE(w->navPanel()->commandButton(command)->isEnabled()) << command;
     EXPECT_TRUE(w->navPanel()->commandButton(13)->isEnabled());
     EXPECT_TRUE(w->navPanel()->commandButton(19)->isEnabled());
     EXPECT_TRUE(w->navPanel()->commandButton(0)->isEnabled());
