@@ -156,6 +156,7 @@ DocumentManagerDialog::DocumentManagerDialog(DocKind kind, QWidget* parent) : QD
     detailsLayout->addLayout(figures(this, {{QStringLiteral("项目个数："), m_detailCount},
                                             {QStringLiteral("合计数量："), m_detailQuantity},
                                             {QStringLiteral("合计金额："), m_detailAmount}}));
+    for (QTableView* v : {m_documents, m_lines, m_details}) v->horizontalHeader()->setStretchLastSection(true);
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(documentsPage);
     m_pages->addWidget(detailsPage);
