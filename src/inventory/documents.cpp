@@ -1,6 +1,7 @@
 #include "inventory/documents.h"
 
-#include <utility>
+#include <QSet>
+#include <algorithm>
 #include "data/database.h"
 #include "data/limits.h"
 
@@ -198,6 +199,96 @@ bool moveLine(Database& db, DocKind kind, bool forward, const DocumentLine& l, M
     return false;
 }
 
+// A document whose products are all different moves them set-wise, a few statements for the
+// whole document whatever its length (a round trip each on a server): the rows a line needs
+// are made first with nothing in them, then every row moves by its line at once. The result
+// is the line-by-line one, as each row is touched by one line only.
+class SetMove {
+public:
+    SetMove(Database& db, const QList<DocumentLine>& lines, bool stockIn) : m_db(db) {
+        const QString row = QStringLiteral("(CAST(? AS TEXT), CAST(? AS DOUBLE PRECISION), CAST(? AS BIGINT), CAST(? AS BIGINT), "
+                                           "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS TEXT))");
+        QStringList rows;
+        for (const DocumentLine& l : lines) {
+            rows << row;
+            const Money a = l.amount();
+            m_params << l.productNo << (stockIn ? l.quantity : -l.quantity) << (stockIn ? a : -a).toDb() << l.unitPrice.toDb()
+                     << l.productType << l.productName << l.shortCode << l.unit;
+        }
+        m_with = QStringLiteral("WITH v(no, q, a, p, t, n, sp, u) AS (VALUES %1) ").arg(rows.join(QStringLiteral(", ")));
+    }
+    void run(const QString& sql, const QVariantList& more = {}) { m_db.exec(m_with + sql, m_params + more); }
+
+    // kcb: missing rows from the lines, then quantity and value, then the average (≤ 0).
+    void product() {
+        run(QStringLiteral("INSERT INTO kcb (商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, 库存数量, 库存金额) "
+                           "SELECT t, no, n, sp, u, p, 0, 0 FROM v WHERE NOT EXISTS (SELECT 1 FROM kcb WHERE kcb.商品编号 = v.no) "
+                           "ON CONFLICT DO NOTHING"));
+        run(QStringLiteral("UPDATE kcb SET 库存数量 = kcb.库存数量 + v.q, "
+                           "库存金额 = CASE WHEN kcb.库存数量 + v.q <= 0 THEN CAST(ROUND((kcb.库存数量 + v.q) * v.p) AS BIGINT) "
+                           "ELSE kcb.库存金额 + v.a END, "
+                           "商品单价 = CASE WHEN kcb.库存数量 + v.q <= 0 THEN v.p "
+                           "ELSE CAST(ROUND((kcb.库存金额 + v.a) / (kcb.库存数量 + v.q)) AS BIGINT) END "
+                           "FROM v WHERE kcb.商品编号 = v.no"));
+    }
+    // A warehouse's rows: missing ones start empty at the line's price (or the product's,
+    // which the move then writes anyway), then the quantity moves by sign × the line's.
+    void warehouse(const QString& name, int sign, bool takeProductPrice) {
+        run(QStringLiteral("INSERT INTO kcbxx (商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, 库存数量, 仓库名称) "
+                           "SELECT t, no, n, sp, u, p, 0, ? FROM v WHERE NOT EXISTS "
+                           "(SELECT 1 FROM kcbxx WHERE kcbxx.商品编号 = v.no AND kcbxx.仓库名称 = ?) ON CONFLICT DO NOTHING"),
+            {name, name});
+        if (takeProductPrice)
+            run(QStringLiteral("UPDATE kcbxx SET 库存数量 = kcbxx.库存数量 + ? * v.q, 商品单价 = kcb.商品单价 FROM v, kcb "
+                               "WHERE kcbxx.商品编号 = v.no AND kcbxx.仓库名称 = ? AND kcb.商品编号 = v.no"),
+                {sign, name});
+        else
+            run(QStringLiteral("UPDATE kcbxx SET 库存数量 = kcbxx.库存数量 + ? * v.q FROM v WHERE kcbxx.商品编号 = v.no AND kcbxx.仓库名称 = ?"),
+                {sign, name});
+    }
+    void productCost() {
+        run(QStringLiteral("UPDATE spb SET 成本单价 = kcb.商品单价 FROM v, kcb WHERE spb.商品编号 = v.no AND kcb.商品编号 = v.no"));
+    }
+    void syncPrices() {
+        run(QStringLiteral("UPDATE kcbxx SET 商品单价 = kcb.商品单价 FROM v, kcb WHERE kcbxx.商品编号 = v.no AND kcb.商品编号 = v.no"));
+    }
+
+private:
+    Database& m_db;
+    QString m_with;
+    QVariantList m_params;
+};
+
+bool productsDiffer(const QList<DocumentLine>& lines) {
+    QSet<QString> seen;
+    for (const DocumentLine& l : lines) {
+        if (seen.contains(l.productNo)) return false;
+        seen.insert(l.productNo);
+    }
+    return true;
+}
+
+// The line rows, many to a statement.
+void insertLines(Database& db, DocKind kind, const DocumentHeader& h, const QString& number, const QList<DocumentLine>& lines) {
+    constexpr int kPerStatement = 100;
+    for (qsizetype start = 0; start < lines.size(); start += kPerStatement) {
+        QStringList columns, rows;
+        QVariantList values;
+        for (qsizetype i = start; i < std::min(lines.size(), start + kPerStatement); ++i) {
+            QStringList marks;
+            for (const auto& [column, value] : lineCells(kind, h, number, lines.at(i))) {
+                if (i == start) columns << column.toString();
+                marks << QStringLiteral("?");
+                values << value;
+            }
+            rows << QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                    .arg(docKind(kind).lineTable, columns.join(QStringLiteral(", ")), rows.join(QStringLiteral(", "))),
+                values);
+    }
+}
+
 Refusal because(const QString& message) { return Refusal::because(message); }
 
 } // namespace
@@ -247,12 +338,33 @@ Result<QString> Documents::save(const DocumentHeader& h, const QList<DocumentLin
         if (insert(m_db, k.headerTable, headerCells(m_kind, h, number, total), true) > 0) break;
         if (attempt >= 20) throw DbError(QStringLiteral("无法分配%1单号，请重试。").arg(k.noun));
     }
-    QStringList sync;
-    for (const DocumentLine& l : lines) {
-        insert(m_db, k.lineTable, lineCells(m_kind, h, number, l));
-        if (moveLine(m_db, m_kind, true, l, l.amount(), h.warehouse, h.toWarehouse) && !sync.contains(l.productNo)) sync << l.productNo;
+    insertLines(m_db, m_kind, h, number, lines);
+    if (productsDiffer(lines)) {
+        SetMove move(m_db, lines, m_kind == DocKind::Purchase || m_kind == DocKind::Transfer);
+        switch (m_kind) {
+        case DocKind::Purchase:
+        case DocKind::Return:
+            move.product();
+            move.warehouse(h.warehouse, 1, true);
+            move.productCost();
+            break;
+        case DocKind::Issue:
+            move.product();
+            move.warehouse(h.warehouse, 1, false);
+            move.syncPrices();
+            break;
+        case DocKind::Transfer:
+            move.warehouse(h.warehouse, -1, false);
+            move.warehouse(h.toWarehouse, 1, false);
+            break;
+        }
+    } else {
+        // A product on several lines: each line averages in turn, as the lines come.
+        QStringList sync;
+        for (const DocumentLine& l : lines)
+            if (moveLine(m_db, m_kind, true, l, l.amount(), h.warehouse, h.toWarehouse) && !sync.contains(l.productNo)) sync << l.productNo;
+        syncPrices(m_db, sync);
     }
-    syncPrices(m_db, sync);
     tx.commit();
     return number;
 }

@@ -78,7 +78,7 @@ TEST_P(DocumentsTest, StockRulesOfEveryKind) {
     auto remove = [&](DocKind kind, const QString& n) {
         if (Refusal r = Documents(db(), kind).remove(n)) ADD_FAILURE() << r.message().toStdString();
     };
-    struct Step { const char* what; std::function<void()> act; const char* ledger; };
+    struct Step { const char* what; std::function<void()> act; const char* ledger; const char* product = "1"; };
     const Step steps[] = {
         {"purchase 10 @ 5.00", [&] { save(db(), DocKind::Purchase, {line("1", 5, 10)}); },
          "5.00 10 50.00 | 冷库 5.00 10 | 5.00"},
@@ -107,10 +107,15 @@ TEST_P(DocumentsTest, StockRulesOfEveryKind) {
         {"purchase 5 @ 5.00 into the other warehouse: only its row takes the price",
          [&] { save(db(), DocKind::Purchase, {line("1", 5, 5)}, kMain); },
          "6.50 2 13.00 | 冷库 4.00 -3, 总仓库 6.50 5 | 6.50"},
+        {"another product: 2 @ 5.00", [&] { save(db(), DocKind::Purchase, {line("2", 5, 2)}); }, "5.00 2 10.00 | 冷库 5.00 2 | 5.00", "2"},
+        // One product on two lines: each line averages in turn (-1 at 4.00, then -2 at 6.00);
+        // the two together would leave -8.00.
+        {"a return of one product on two lines", [&] { save(db(), DocKind::Return, {line("2", 4, 3), line("2", 6, 1)}, kCold, kMain, kDay.addDays(1)); },
+         "6.00 -2 -12.00 | 冷库 6.00 -2 | 6.00", "2"},
     };
     for (const Step& s : steps) {
         s.act();
-        EXPECT_EQ(ledger("1"), s.ledger) << s.what;
+        EXPECT_EQ(ledger(s.product), s.ledger) << s.what;
     }
     // Deleted documents are gone with their lines (the last purchase took the deleted one's
     // number again: it follows the largest number that exists).
@@ -120,7 +125,7 @@ TEST_P(DocumentsTest, StockRulesOfEveryKind) {
         for (const QString& table : {k.headerTable, k.lineTable})
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, k.numberColumn), {number}).toInt(), 0) << number.toStdString();
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM cgxx")).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM cgxx")).toInt(), 3);
     // The headers and lines carry what the screens show.
     const Row h = db().query(QStringLiteral("SELECT * FROM cgjl WHERE 采购单号 <> ? ORDER BY ID"), {purchase2}).first();
     EXPECT_EQ(h.text(u"原始单号") + h.text(u"采购备注") + h.text(u"供货单位") + h.text(u"员工编号"), QStringLiteral("**供货商甲001"));
@@ -180,6 +185,7 @@ TEST_P(DocumentsTest, AFaultAnywhereLeavesStockAndDocumentsAsTheyWere) {
         {DocKind::Return, kMain, {}, {line("1", 4, 2), fresh}},
         {DocKind::Transfer, kCold, kMain, {line("1", 5, 4), fresh}},
         {DocKind::Issue, kMain, {}, {line("2", 2, 1), fresh}},
+        {DocKind::Issue, kCold, {}, {line("1", 5, 1), fresh, line("1", 5, 2)}},   // line by line
     };
     for (const Case& c : cases) {
         const std::string kind = docKind(c.kind).prefix.toStdString();
@@ -189,7 +195,7 @@ TEST_P(DocumentsTest, AFaultAnywhereLeavesStockAndDocumentsAsTheyWere) {
             if (r) number = *r;
             else ADD_FAILURE() << r.message().toStdString();
         });
-        EXPECT_GE(saveStatements, 8) << kind;
+        EXPECT_GE(saveStatements, 6) << kind;
         ASSERT_FALSE(number.isEmpty()) << kind;
         const int deleteStatements = faultEveryStatement(db(), shot, [&] {
             if (Refusal r = Documents(db(), c.kind).remove(number)) ADD_FAILURE() << r.message().toStdString();
