@@ -188,6 +188,7 @@ TEST_P(DocumentManagerGui, AdvancedQueryNarrowsOrSaysNothingMatches) {
     EXPECT_FALSE(tq.supplierBox());
     ASSERT_TRUE(tq.toWarehouseBox());
     tq.toWarehouseBox()->setCurrentText(u("总仓库"));
+    shoot(tq, u("document_query_DB.png"));
     tq.query();
     EXPECT_EQ(tq.result(), QDialog::Accepted);
     DocumentManagerDialog issues(DocKind::Issue);
