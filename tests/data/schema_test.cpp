@@ -373,6 +373,19 @@ TEST_P(SchemaTest, Version5StoreGetsTheProductMovementIndexes) {
     EXPECT_EQ(indexNames(db()), fresh);
 }
 
+// A version 6 store gets the date indexes of the transfer and issue lines, as a new store has them.
+TEST_P(SchemaTest, Version6StoreGetsTheLineDateIndexes) {
+    const QStringList fresh = indexNames(db());
+    for (const char* ix : {"ix_dbxx_date", "ix_xhck_date"}) {
+        EXPECT_TRUE(fresh.contains(QString::fromUtf8(ix))) << ix;
+        db().exec(QStringLiteral("DROP INDEX ") + QString::fromUtf8(ix));
+    }
+    db().exec(QStringLiteral("UPDATE kw_schema SET version = 6"));
+    kw::schema::migrate(db());
+    EXPECT_EQ(kw::schema::version(db()), kw::schema::kCurrentVersion);
+    EXPECT_EQ(indexNames(db()), fresh);
+}
+
 // createMain is all or nothing: a failure at its last statement leaves no table behind.
 TEST_P(SchemaTest, FailedCreationLeavesNothingBehind) {
     std::unique_ptr<Database> fresh;

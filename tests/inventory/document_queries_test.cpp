@@ -168,6 +168,21 @@ TEST_P(DocumentQueriesTest, AdvancedQueryFiltersAsBoundValues) {
     EXPECT_EQ(filterValue(u("冷库")), u("冷库"));
 }
 
+// The range is read from the date index of every header and line table (the stored text
+// compared as it is, never through a function of the column), filters and all.
+TEST_P(DocumentQueriesTest, RangesReadTheDateIndex) {
+    if (db().isPostgres()) GTEST_SKIP() << "the plan is checked on SQLite";
+    DocumentFilter f = range();
+    f.employee = u("张三");
+    f.operatorName = u("admin");
+    for (DocKind kind : kKinds)
+        for (const QueryPart& q : {documentCondition(kind, f), lineCondition(kind, f)}) {
+            QStringList plan;
+            for (const Row r : db().query(u("EXPLAIN QUERY PLAN SELECT COUNT(*)") + q.sql(), q.args())) plan << r.text(u("detail"));
+            EXPECT_TRUE(plan.join(u(";")).contains(u("INDEX"))) << q.table.toStdString() << ": " << plan.join(u(";")).toStdString();
+        }
+}
+
 } // namespace
 
 // The printed header line of one document and the print and export specifications per kind.
