@@ -39,7 +39,10 @@ QVariant Row::value(int pos) const {
 }
 
 QVariant Row::value(const QString& column) const {
-    const int pos = m_data ? m_data->index.value(column.toLower(), -1) : -1;
+    // The names are kept lower-cased; most names asked for (all the Chinese ones) are found
+    // as they are, without a lower-cased copy per cell.
+    int pos = m_data ? m_data->index.value(column, -1) : -1;
+    if (pos < 0 && m_data) pos = m_data->index.value(column.toLower(), -1);
     if (pos < 0) throw DbError(QStringLiteral("找不到字段：") + column);
     return value(pos);
 }
