@@ -31,6 +31,7 @@
 #include "data/stores.h"
 #include "data/table_lock.h"
 #include "inventory/inventory_screens.h"
+#include "inventory/stocktaking_dialog.h"
 #include "reports/statistics_screens.h"
 #include "service/bill_moves_dialog.h"
 #include "service/checkout_screen.h"
@@ -382,6 +383,7 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
             refreshStatus();   // 设为默认 or a rename may have changed the station's warehouse
         };
     case Screen::StockQuery: return [this](const CommandOutcome&) { stockQueryScreen(this); };
+    case Screen::Stocktaking: return [this](const CommandOutcome&) { stocktakingScreen(this); };
     default: return {};
     }
 }

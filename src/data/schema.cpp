@@ -317,6 +317,15 @@ void createMoneyGuards(Database& db, bool addRechargeFlag) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czb_shift ON %1 (%2, %3)").arg(tbl::czb::name, tbl::czb::operatorName, tbl::czb::handedOver));
 }
 
+// Version 6: one open count per warehouse and product number, so two stations cannot count
+// one product twice. A store from before may hold such twins: the later ones go (applying
+// both would correct the stock twice), then the index. Fresh stores run it after their tables.
+void createStocktakingGuard(Database& db) {
+    db.exec(QStringLiteral("DELETE FROM pdb WHERE EXISTS (SELECT 1 FROM pdb d WHERE d.盘点仓库 = pdb.盘点仓库 "
+                           "AND d.商品编号 = pdb.商品编号 AND d.ID < pdb.ID)"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_pdb_count ON pdb (盘点仓库, 商品编号)"));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -443,6 +452,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_ydxx_2 ON ydxx (预订ID)")); },
         // 4 → 5: the money guards of shifts, recharges and income/expense (createMoneyGuards).
         [](Database& db) { createMoneyGuards(db, db.query(QStringLiteral("SELECT * FROM czb WHERE 1 = 0")).columnIndex(QStringLiteral("JB")) < 0); },
+        // 5 → 6: one open count per warehouse and product (createStocktakingGuard).
+        [](Database& db) { createStocktakingGuard(db); },
     };
     return list;
 }
@@ -459,6 +470,7 @@ void createMain(Database& db) {
     for (const Table& t : mainTables(ty)) createTable(db, t, ty);
     createIndexes(db, std::begin(kMainIndexes), std::end(kMainIndexes));
     createMoneyGuards(db, true);
+    createStocktakingGuard(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});
