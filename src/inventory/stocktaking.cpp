@@ -171,7 +171,13 @@ Result<ApplyOutcome> Stocktaking::apply(const QString& warehouse, const QString&
     if (rows.isEmpty()) return Refusal::because(kGone);
     const double counted = rows.first().number(c::countedQty);
     std::optional<double> current = warehouseQuantity(m_db, warehouse, productNo);
-    if (current && asFixed(*current) == asFixed(counted)) return ApplyOutcome::Unchanged;
+    if (current && asFixed(*current) == asFixed(counted)) {
+        // The quantity may be the count because another station has just applied this record:
+        // its delete is committed with its stock, so a second look tells.
+        if (m_db.query(QStringLiteral("SELECT 1 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?"), {warehouse, productNo}).isEmpty())
+            return Refusal::because(kGone);
+        return ApplyOutcome::Unchanged;
+    }
 
     // Taking the record comes first: of two stations applying it, only the one whose delete
     // removed it moves stock. The count must still be the one read above.
