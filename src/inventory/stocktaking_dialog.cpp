@@ -36,7 +36,9 @@ template <class T>
 class PagedModel : public QAbstractTableModel {
 public:
     using Loader = std::function<QList<T>(qint64 afterId)>;
-    PagedModel(QStringList headers, QObject* parent) : QAbstractTableModel(parent), m_headers(std::move(headers)) {}
+    // Columns 5 to lastFigure hold figures (right-aligned).
+    PagedModel(QStringList headers, int lastFigure, QObject* parent)
+        : QAbstractTableModel(parent), m_headers(std::move(headers)), m_lastFigure(lastFigure) {}
 
     // Starts over with the first page. Throws DbError (the list is then empty).
     void load(Loader loader) {
@@ -99,7 +101,7 @@ public:
         if (!r) return {};
         if (role == Qt::DisplayRole) return cell(*r, index.column());
         if (role == Qt::ForegroundRole) return colour(*r);
-        if (role == Qt::TextAlignmentRole && index.column() >= 5 && index.column() <= 9)
+        if (role == Qt::TextAlignmentRole && index.column() >= 5 && index.column() <= m_lastFigure)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
@@ -127,6 +129,7 @@ protected:
 
 private:
     QStringList m_headers;
+    int m_lastFigure;
     QList<T> m_rows;
     Loader m_loader;
     bool m_more = false;
@@ -144,7 +147,7 @@ class CountLinesModel : public PagedModel<rec::StocktakeLine> {
 public:
     explicit CountLinesModel(QObject* parent)
         : PagedModel(headersOf({u"商品类型", u"商品编号", u"商品名称", u"商品简拼", u"商品单位", u"库存均价", u"库存数量",
-                                u"盘点数量", u"盈亏数量", u"合计金额", u"盘点仓库"}), parent) {}
+                                u"盘点数量", u"盈亏数量", u"合计金额", u"盘点仓库"}), 9, parent) {}
 
 protected:
     QString cell(const rec::StocktakeLine& l, int column) const override {
@@ -175,7 +178,7 @@ class CountableRowsModel : public PagedModel<CountableRow> {
 public:
     explicit CountableRowsModel(QObject* parent)
         : PagedModel(headersOf({u"商品类型", u"商品编号", u"商品名称", u"商品简拼", u"商品单位", u"商品单价", u"库存数量",
-                                u"仓库名称"}), parent) {}
+                                u"仓库名称"}), 6, parent) {}
 
 protected:
     QString cell(const CountableRow& r, int column) const override {
@@ -287,7 +290,7 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     m_model = new CountLinesModel(this);
     m_model->onLoadFailed = [this](const QString& m) { ui::critical(this, m, QStringLiteral("错误")); };
     m_view = countListView(m_model, this);
-    m_view->setMinimumSize(880, 360);
+    m_view->setMinimumSize(760, 360);
 
     auto* note = new QLabel(QStringLiteral("注：红色为盘亏商品，蓝色为盘盈商品。"), this);
     m_count = new QLabel(this);
