@@ -110,6 +110,31 @@ TEST_P(StocktakingTest, ApplySetsTheWarehouseToTheCountAgainstTheStockOfTheMomen
     }
 }
 
+// A store failure at any statement of saving or applying leaves counts and stock as they were.
+TEST_P(StocktakingTest, AFaultAnywhereLeavesCountsAndStockAsTheyWere) {
+    const QList<rec::StocktakeLine> lines{counted(QStringLiteral("P2"), 4), counted(QStringLiteral("P1"), 8)};
+    for (int after = 0; after < 2; ++after) {   // two inserts
+        db().injectFailures(1, after);
+        EXPECT_THROW((void)st().save(lines), DbError) << "save, statement " << after;
+        db().injectFailures(0);
+        EXPECT_EQ(openCounts(), 0) << "save, statement " << after;
+    }
+    ASSERT_FALSE(st().save(lines).refused());
+    stock::sellProduct(db(), QStringLiteral("P1"), 1, kCold);   // 9 now, value 22.50
+    for (int after = 0; after < 5; ++after) {   // two reads, the record, the warehouse, kcb
+        db().injectFailures(1, after);
+        EXPECT_THROW((void)st().apply(kCold, QStringLiteral("P1")), DbError) << "apply, statement " << after;
+        db().injectFailures(0);
+        EXPECT_EQ(openCounts(), 2) << "apply, statement " << after;
+        EXPECT_EQ(warehouseQty(), 9) << "apply, statement " << after;
+        EXPECT_EQ(kcbQty(), 9) << "apply, statement " << after;
+        EXPECT_EQ(kcbValue(), Money::fromRaw(225000)) << "apply, statement " << after;
+    }
+    ASSERT_FALSE(st().apply(kCold, QStringLiteral("P1")).refused());
+    EXPECT_EQ(warehouseQty(), 8);
+    EXPECT_EQ(kcbValue(), Money::fromRaw(200000));
+}
+
 TEST_P(StocktakingTest, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(st().save({}).message(), QStringLiteral("请添加盘点商品！"));
     ASSERT_FALSE(st().save({counted(QStringLiteral("P2"), 4)}).refused());
