@@ -1,5 +1,6 @@
 #include "inventory/stocktaking.h"
 
+#include <QHash>
 #include <optional>
 #include "data/database.h"
 #include "data/limits.h"
@@ -84,11 +85,8 @@ Stocktaking::Query Stocktaking::stockQuery(const QString& warehouse, const QStri
 }
 
 QList<CountableRow> Stocktaking::stockPage(const Query& q, qint64 afterId, int limit) {
-    // The mark is by product number: a name may have been changed since the count.
     const RowSet rows = m_db.query(
-        QStringLiteral("SELECT k.商品类型, k.商品编号, k.商品名称, k.商品简拼, k.商品单位, k.商品单价, k.库存数量, k.仓库名称, k.ID, "
-                       "CASE WHEN EXISTS (SELECT 1 FROM pdb p WHERE p.盘点仓库 = k.仓库名称 AND p.商品编号 = k.商品编号) "
-                       "THEN 1 ELSE 0 END AS 已盘点 "
+        QStringLiteral("SELECT k.商品类型, k.商品编号, k.商品名称, k.商品简拼, k.商品单位, k.商品单价, k.库存数量, k.仓库名称, k.ID "
                        "FROM kcbxx k WHERE k.ID > ?%1 ORDER BY k.ID LIMIT %2")
             .arg(q.where).arg(limit),
         QVariantList{afterId} + q.params);
@@ -96,8 +94,23 @@ QList<CountableRow> Stocktaking::stockPage(const Query& q, qint64 afterId, int l
     out.reserve(rows.size());
     for (const Row r : rows)
         out << CountableRow{r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
-                            Money::fromDb(r.value(u"商品单价")), r.number(u"库存数量"), r.text(u"仓库名称"),
-                            r.integer(u"已盘点") != 0, r.integer(u"ID")};
+                            Money::fromDb(r.value(u"商品单价")), r.number(u"库存数量"), r.text(u"仓库名称"), false, r.integer(u"ID")};
+    if (out.isEmpty()) return out;
+    // The marks of the page in one look-up by the (盘点仓库, 商品编号) index; a join would make
+    // PostgreSQL read the whole count list first. By product number: a name may have changed
+    // since the count.
+    QHash<QString, int> at;
+    QStringList marks;
+    QVariantList params{out.first().warehouse};
+    for (int i = 0; i < out.size(); ++i) {
+        at.insert(out.at(i).productNo, i);
+        marks << QStringLiteral("?");
+        params << out.at(i).productNo;
+    }
+    const RowSet counted = m_db.query(QStringLiteral("SELECT 商品编号 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 IN (%1)")
+                                          .arg(marks.join(QLatin1Char(','))), params);
+    for (const Row r : counted)
+        if (const auto it = at.constFind(r.text(c::productNo)); it != at.cend()) out[*it].counted = true;
     return out;
 }
 

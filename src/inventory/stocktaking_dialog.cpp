@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <optional>
@@ -520,7 +521,13 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
     resize(1040, 680);
 
     connect(m_warehouse, &QComboBox::currentIndexChanged, this, &CountDialog::list);
-    connect(m_search, &QLineEdit::textChanged, this, &CountDialog::list);
+    // Every change lists again, once typing pauses: a search reads a whole warehouse when
+    // nothing matches.
+    auto* typing = new QTimer(this);
+    typing->setSingleShot(true);
+    typing->setInterval(200);
+    connect(typing, &QTimer::timeout, this, &CountDialog::list);
+    connect(m_search, &QLineEdit::textChanged, typing, qOverload<>(&QTimer::start));
     connect(m_stockView, &QTableView::activated, this, &CountDialog::addSelected);   // Enter in the list
     connect(add, &QPushButton::clicked, this, &CountDialog::addSelected);
     connect(m_countView, &QTableView::doubleClicked, this, &CountDialog::editSelected);
