@@ -188,6 +188,7 @@ TEST_P(StocktakingTest, ListsMarkByNumberFilterAndPage) {
     EXPECT_EQ(stockNumbers(kCold, QStringLiteral("可乐")), QStringList{QStringLiteral("P2")}) << "name";
     EXPECT_EQ(stockNumbers(kCold, QStringLiteral("kk")), QStringList{QStringLiteral("P2")}) << "pinyin, any case";
     EXPECT_EQ(stockNumbers(kCold, QStringLiteral("%")), QStringList()) << "a wildcard is a character";
+    EXPECT_EQ(stockNumbers(kCold, QStringLiteral("' OR '1'='1")), QStringList()) << "a quote is a character";
 
     const QList<CountableRow> first = st().stockPage(st().stockQuery(kCold, {}), 0, 2);
     ASSERT_EQ(first.size(), 2);
@@ -210,6 +211,7 @@ TEST_P(StocktakingTest, ListsMarkByNumberFilterAndPage) {
     EXPECT_EQ(counts({all, any, QStringLiteral("ME")}), QStringList{QStringLiteral("P3")});
     EXPECT_EQ(counts({all, QStringLiteral("酒水"), QStringLiteral("ME")}), QStringList());
     EXPECT_EQ(counts({all, any, QStringLiteral("P")}), QStringList()) << "the count list matches exactly";
+    EXPECT_EQ(counts({all, any, QStringLiteral("' OR '1'='1")}), QStringList());
 }
 
 // Two stations at once, round after round: one product counted twice gives one record and the
