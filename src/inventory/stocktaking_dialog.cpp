@@ -328,8 +328,8 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(1040, 600);
 
-    connect(m_warehouse, &QComboBox::activated, this, &StocktakingDialog::filterChosen);
-    connect(m_category, &QComboBox::activated, this, &StocktakingDialog::filterChosen);
+    connect(m_warehouse, &QComboBox::activated, this, &StocktakingDialog::query);
+    connect(m_category, &QComboBox::activated, this, &StocktakingDialog::query);
     connect(m_text, &QLineEdit::returnPressed, this, &StocktakingDialog::query);
     connect(find, &QPushButton::clicked, this, &StocktakingDialog::query);
     connect(m_view, &QTableView::doubleClicked, this, &StocktakingDialog::editSelected);
@@ -338,11 +338,6 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
 
 ui::NumericEdit* StocktakingDialog::countEdit() const { return m_panel->countEdit(); }
 bool StocktakingDialog::panelShown() const { return m_panel->isVisible(); }
-
-void StocktakingDialog::filterChosen() {
-    m_text->clear();
-    query();
-}
 
 void StocktakingDialog::query() {
     m_panel->hide();

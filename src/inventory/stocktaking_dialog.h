@@ -41,7 +41,6 @@ public:
     void print();
 
 private:
-    void filterChosen();
     void setCount();
     QComboBox* m_warehouse;
     QComboBox* m_category;
