@@ -79,7 +79,10 @@ Stocktaking::Query Stocktaking::stockQuery(const QString& warehouse, const QStri
     const QVariantList params{warehouse, Database::likePattern(text)};
     for (const char16_t* column : {u"k.商品编号", u"k.商品名称", u"k.商品简拼"}) {
         q = {QStringLiteral(" AND k.仓库名称 = ? AND ") + m_db.containsLike(QString::fromUtf16(column)), params};
-        if (!m_db.query(QStringLiteral("SELECT 1 FROM kcbxx k WHERE 1 = 1%1 LIMIT 1").arg(q.where), q.params).isEmpty()) break;
+        // In entry order, as the list reads: the (仓库名称, ID) index then serves it, and a text
+        // found nowhere walks one warehouse, not the stock of all of them.
+        if (!m_db.query(QStringLiteral("SELECT 1 FROM kcbxx k WHERE 1 = 1%1 ORDER BY k.ID LIMIT 1").arg(q.where), q.params).isEmpty())
+            break;
     }
     return q;
 }
