@@ -32,6 +32,7 @@
 #include "data/table_lock.h"
 #include "inventory/document_screens.h"
 #include "inventory/inventory_screens.h"
+#include "inventory/stocktaking_dialog.h"
 #include "reports/statistics_screens.h"
 #include "service/bill_moves_dialog.h"
 #include "service/checkout_screen.h"
@@ -387,6 +388,7 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::PurchaseReturns: return [this](const CommandOutcome&) { documentManagerScreen(this, DocKind::Return); };
     case Screen::Transfers: return [this](const CommandOutcome&) { documentManagerScreen(this, DocKind::Transfer); };
     case Screen::ConsumptionIssues: return [this](const CommandOutcome&) { documentManagerScreen(this, DocKind::Issue); };
+    case Screen::Stocktaking: return [this](const CommandOutcome&) { stocktakingScreen(this); };
     default: return {};
     }
 }

@@ -338,6 +338,17 @@ void createDocumentLineDateIndexes(Database& db) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_xhck_date ON %1 (%2)").arg(tbl::xhck::name, tbl::xhck::issueDate));
 }
 
+// Version 8: one open count per warehouse and product number, so two stations cannot count
+// one product twice. A store from before may hold such twins: the later ones go (applying
+// both would correct the stock twice), then the index. The counting screen pages through one
+// warehouse's stock rows in entry order. Fresh stores run it after their tables.
+void createStocktakingGuard(Database& db) {
+    db.exec(QStringLiteral("DELETE FROM pdb WHERE EXISTS (SELECT 1 FROM pdb d WHERE d.盘点仓库 = pdb.盘点仓库 "
+                           "AND d.商品编号 = pdb.商品编号 AND d.ID < pdb.ID)"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_pdb_count ON pdb (盘点仓库, 商品编号)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_kcbxx_count ON kcbxx (仓库名称, ID)"));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -468,6 +479,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { createProductMovementIndexes(db); },
         // 6 → 7: date indexes of the transfer and issue lines (createDocumentLineDateIndexes).
         [](Database& db) { createDocumentLineDateIndexes(db); },
+        // 7 → 8: one open count per warehouse and product (createStocktakingGuard).
+        [](Database& db) { createStocktakingGuard(db); },
     };
     return list;
 }
@@ -486,6 +499,7 @@ void createMain(Database& db) {
     createMoneyGuards(db, true);
     createProductMovementIndexes(db);
     createDocumentLineDateIndexes(db);
+    createStocktakingGuard(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});

@@ -59,12 +59,15 @@ Refusal Warehouses::rename(const QString& oldName, const QString& typed) {
 
 namespace {
 const QString kInUse = QStringLiteral("  此仓库正在使用，暂时不能删除！   ");
+// Stock rows and open counts keep a warehouse: a count left behind would block a later
+// warehouse of the same name from being counted (one open count per warehouse and product).
+const QString kHeld = QStringLiteral("(EXISTS (SELECT 1 FROM kcbxx WHERE 仓库名称 = ?) OR EXISTS (SELECT 1 FROM pdb WHERE 盘点仓库 = ?))");
 }
 
 Refusal Warehouses::checkRemove(const QString& name, const QString& stationWarehouse) {
     if (name == stationWarehouse) return Refusal::because(QStringLiteral("默认仓库禁止删除！ "));
     if (name == kMain) return Refusal::because(QStringLiteral("系统仓库禁止删除！ "));
-    if (!m_db.query(QStringLiteral("SELECT 1 FROM kcbxx WHERE 仓库名称 = ? LIMIT 1"), {name}).isEmpty())
+    if (m_db.scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(kHeld), {name, name}).toInt() == 1)
         return Refusal::because(kInUse);
     return {};
 }
@@ -72,11 +75,10 @@ Refusal Warehouses::checkRemove(const QString& name, const QString& stationWareh
 Refusal Warehouses::remove(const QString& name, const QString& stationWarehouse) {
     if (name == stationWarehouse) return Refusal::because(QStringLiteral("默认仓库禁止删除！ "));
     if (name == kMain) return Refusal::because(QStringLiteral("系统仓库禁止删除！ "));
-    // One statement: a stock row written meanwhile by another station keeps the warehouse.
-    if (m_db.exec(QStringLiteral("DELETE FROM cklb WHERE 仓库名称 = ? AND NOT EXISTS (SELECT 1 FROM kcbxx WHERE 仓库名称 = ?)"),
-                  {name, name}) > 0)
+    // One statement: a stock row or count written meanwhile by another station keeps the warehouse.
+    if (m_db.exec(QStringLiteral("DELETE FROM cklb WHERE 仓库名称 = ? AND NOT %1").arg(kHeld), {name, name, name}) > 0)
         return {};
-    if (!m_db.query(QStringLiteral("SELECT 1 FROM kcbxx WHERE 仓库名称 = ? LIMIT 1"), {name}).isEmpty())
+    if (m_db.scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(kHeld), {name, name}).toInt() == 1)
         return Refusal::because(kInUse);
     return Refusal::because(QStringLiteral("此仓库已经不存在！"));
 }

@@ -52,7 +52,7 @@ TEST_P(WarehousesTest, AddAndRenameRefusals) {
         const Refusal r = c.oldName ? warehouses().rename(QString::fromUtf8(c.oldName), typed) : warehouses().add(typed);
         EXPECT_EQ(r.message(), QString::fromUtf8(c.message)) << (c.oldName ? c.oldName : "add") << " → " << c.typed;
     }
-    EXPECT_EQ(warehouses().names(), (QStringList{QStringLiteral("冷库"), QStringLiteral("干货库")})) << "nothing changed";
+    EXPECT_EQ(warehouses().names(), (QStringList{QStringLiteral("冷库"), QStringLiteral("干货库"), QStringLiteral("盘点库")})) << "nothing changed";
 
     EXPECT_FALSE(warehouses().add(QStringLiteral(" 酒水库 ")).refused());
     EXPECT_FALSE(warehouses().rename(QStringLiteral("冷库"), QStringLiteral(" 冷藏库 ")).refused());
@@ -95,11 +95,15 @@ TEST_P(WarehousesTest, DeleteRefusesTheStationsTheMainAndAWarehouseWithStockRows
     db().exec(QStringLiteral("INSERT INTO cklb (仓库名称) VALUES ('酒水库')"));
     // A stock row keeps its warehouse even when its quantity is 0.
     db().exec(QStringLiteral("INSERT INTO kcbxx (商品编号, 库存数量, 仓库名称) VALUES ('P1', 0, '干货库')"));
+    // An open count keeps its warehouse too, though its stock rows are gone.
+    db().exec(QStringLiteral("INSERT INTO cklb (仓库名称) VALUES ('盘点库')"));
+    db().exec(QStringLiteral("INSERT INTO pdb (商品编号, 盘点数量, 盘点仓库) VALUES ('P1', 3, '盘点库')"));
     struct Case { const char* name; const char* message; };
     const Case cases[] = {
         {"冷库", "默认仓库禁止删除！ "},      // the station's, though it holds nothing
         {"总仓库", "系统仓库禁止删除！ "},
         {"干货库", "  此仓库正在使用，暂时不能删除！   "},
+        {"盘点库", "  此仓库正在使用，暂时不能删除！   "},
         {"酒水库", ""},
     };
     for (const Case& c : cases) {
@@ -107,7 +111,7 @@ TEST_P(WarehousesTest, DeleteRefusesTheStationsTheMainAndAWarehouseWithStockRows
         EXPECT_EQ(warehouses().checkRemove(name, QStringLiteral("冷库")).message(), QString::fromUtf8(c.message)) << c.name;
         EXPECT_EQ(warehouses().remove(name, QStringLiteral("冷库")).message(), QString::fromUtf8(c.message)) << c.name;
     }
-    EXPECT_EQ(warehouses().names(), (QStringList{QStringLiteral("冷库"), QStringLiteral("干货库")}));
+    EXPECT_EQ(warehouses().names(), (QStringList{QStringLiteral("冷库"), QStringLiteral("干货库"), QStringLiteral("盘点库")}));
     // The main warehouse is the station's too: its own message comes first.
     EXPECT_EQ(warehouses().checkRemove(QStringLiteral("总仓库"), QStringLiteral("总仓库")).message(), QStringLiteral("默认仓库禁止删除！ "));
 }

@@ -1,0 +1,232 @@
+#include "inventory/stocktaking.h"
+
+#include <QHash>
+#include <optional>
+#include "data/database.h"
+#include "data/limits.h"
+#include "data/tables.h"
+#include "inventory/stock_query.h"
+
+namespace kw {
+
+namespace {
+namespace c = tbl::pdb;
+
+const QString kAlreadyCounted = QStringLiteral("此商品已经盘点！");
+const QString kGone = QStringLiteral("此盘点记录已经不存在！");
+
+// Quantities are compared and subtracted in ten-thousandths, as amounts are: 10 − 9.9 is 0.1,
+// not 0.0999999999999996, and a count equal to the stock is found equal.
+Money asFixed(double quantity) { return Money::fromDouble(quantity); }
+double difference(double counted, double stock) { return (asFixed(counted) - asFixed(stock)).toDouble(); }
+
+QString pdbInsert() {
+    static const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING")
+        .arg(c::name, c::productType, c::productNo, c::productName, c::shortCode, c::unit, c::averagePrice, c::stockQty,
+             c::countedQty, c::differenceQty)
+        .arg(c::total, c::countedWarehouse);
+    return sql;
+}
+
+std::optional<double> warehouseQuantity(Database& db, const QString& warehouse, const QString& productNo) {
+    const RowSet r = db.query(QStringLiteral("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = ? AND 仓库名称 = ?"), {productNo, warehouse});
+    if (r.isEmpty()) return std::nullopt;
+    return r.first().number(u"库存数量");
+}
+} // namespace
+
+QStringList Stocktaking::warehouseChoices() { return StockQuery(m_db).warehouseChoices(); }
+QStringList Stocktaking::categoryChoices() { return StockQuery(m_db).categoryChoices(); }
+
+Stocktaking::Query Stocktaking::countQuery(const CountFilter& f) {
+    Query base;
+    if (!f.warehouse.isEmpty() && f.warehouse != QString::fromUtf16(kAllWarehouses)) {
+        base.where += QStringLiteral(" AND %1 = ?").arg(c::countedWarehouse);
+        base.params << f.warehouse;
+    }
+    if (!f.category.isEmpty() && f.category != QString::fromUtf16(kAnyCategory)) {
+        base.where += QStringLiteral(" AND %1 = ?").arg(c::productType);
+        base.params << f.category;
+    }
+    if (f.text.isEmpty()) return base;
+    // The number, else the name, else the pinyin initials: the first that finds a count.
+    Query q;
+    for (const QStringView column : {c::productNo, c::productName, c::shortCode}) {
+        q = {QStringLiteral(" AND %1 = ?").arg(column) + base.where, QVariantList{f.text} + base.params};
+        if (!m_db.query(QStringLiteral("SELECT 1 FROM pdb WHERE 1 = 1%1 LIMIT 1").arg(q.where), q.params).isEmpty()) break;
+    }
+    return q;
+}
+
+int Stocktaking::countTotal(const Query& q) {
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM pdb WHERE 1 = 1") + q.where, q.params).toInt();
+}
+
+QList<rec::StocktakeLine> Stocktaking::countPage(const Query& q, qint64 afterId, int limit) {
+    const RowSet rows = m_db.query(QStringLiteral("SELECT %1 FROM pdb WHERE ID > ?%2 ORDER BY ID LIMIT %3")
+                                       .arg(rec::StocktakeLine::selectColumns(), q.where).arg(limit),
+                                   QVariantList{afterId} + q.params);
+    QList<rec::StocktakeLine> out;
+    out.reserve(rows.size());
+    for (const Row r : rows) out << rec::StocktakeLine::fromRow(r);
+    return out;
+}
+
+Stocktaking::Query Stocktaking::stockQuery(const QString& warehouse, const QString& text) {
+    Query q{QStringLiteral(" AND k.仓库名称 = ?"), {warehouse}};
+    if (text.isEmpty()) return q;
+    const QVariantList params{warehouse, Database::likePattern(text)};
+    for (const char16_t* column : {u"k.商品编号", u"k.商品名称", u"k.商品简拼"}) {
+        q = {QStringLiteral(" AND k.仓库名称 = ? AND ") + m_db.containsLike(QString::fromUtf16(column)), params};
+        // In entry order, as the list reads: the (仓库名称, ID) index then serves it, and a text
+        // found nowhere walks one warehouse, not the stock of all of them.
+        if (!m_db.query(QStringLiteral("SELECT 1 FROM kcbxx k WHERE 1 = 1%1 ORDER BY k.ID LIMIT 1").arg(q.where), q.params).isEmpty())
+            break;
+    }
+    return q;
+}
+
+QList<CountableRow> Stocktaking::stockPage(const Query& q, qint64 afterId, int limit) {
+    const RowSet rows = m_db.query(
+        QStringLiteral("SELECT k.商品类型, k.商品编号, k.商品名称, k.商品简拼, k.商品单位, k.商品单价, k.库存数量, k.仓库名称, k.ID "
+                       "FROM kcbxx k WHERE k.ID > ?%1 ORDER BY k.ID LIMIT %2")
+            .arg(q.where).arg(limit),
+        QVariantList{afterId} + q.params);
+    QList<CountableRow> out;
+    out.reserve(rows.size());
+    for (const Row r : rows)
+        out << CountableRow{r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
+                            Money::fromDb(r.value(u"商品单价")), r.number(u"库存数量"), r.text(u"仓库名称"), false, r.integer(u"ID")};
+    if (out.isEmpty()) return out;
+    // The marks of the page in one look-up by the (盘点仓库, 商品编号) index; a join would make
+    // PostgreSQL read the whole count list first. By product number: a name may have changed
+    // since the count.
+    QHash<QString, int> at;
+    QStringList marks;
+    QVariantList params{out.first().warehouse};
+    for (int i = 0; i < out.size(); ++i) {
+        at.insert(out.at(i).productNo, i);
+        marks << QStringLiteral("?");
+        params << out.at(i).productNo;
+    }
+    const RowSet counted = m_db.query(QStringLiteral("SELECT 商品编号 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 IN (%1)")
+                                          .arg(marks.join(QLatin1Char(','))), params);
+    for (const Row r : counted)
+        if (const auto it = at.constFind(r.text(c::productNo)); it != at.cend()) out[*it].counted = true;
+    return out;
+}
+
+rec::StocktakeLine Stocktaking::countOf(const CountableRow& row) {
+    rec::StocktakeLine l;
+    l.productType = row.productType;
+    l.productNo = row.productNo;
+    l.productName = row.productName;
+    l.shortCode = row.shortCode;
+    l.unit = row.unit;
+    l.averagePrice = row.unitPrice;
+    l.stockQty = row.stockQty;
+    l.countedQty = row.stockQty;
+    l.countedWarehouse = row.warehouse;
+    return l;
+}
+
+Refusal Stocktaking::recount(rec::StocktakeLine& line, double counted) {
+    if (const QString why = quantityRefusal(counted); !why.isEmpty()) return Refusal::because(why);
+    line.countedQty = asFixed(counted).toDouble();
+    line.differenceQty = difference(line.countedQty, line.stockQty);
+    line.total = line.averagePrice.times(line.differenceQty);
+    return {};
+}
+
+Refusal Stocktaking::save(const QList<rec::StocktakeLine>& lines, int* conflict) {
+    if (lines.isEmpty()) return Refusal::because(QStringLiteral("请添加盘点商品！"));
+    for (const rec::StocktakeLine& l : lines)
+        if (const QString why = quantityRefusal(l.countedQty); !why.isEmpty()) return Refusal::because(why);
+    Transaction tx(m_db);
+    for (int i = 0; i < lines.size(); ++i) {
+        const rec::StocktakeLine& l = lines.at(i);
+        // The unique (盘点仓库, 商品编号) index decides between two stations counting at once.
+        if (m_db.exec(pdbInsert(), {l.productType, l.productNo, l.productName, l.shortCode, l.unit, l.averagePrice.toDb(),
+                                    l.stockQty, l.countedQty, l.differenceQty, l.total.toDb(), l.countedWarehouse}) == 0) {
+            if (conflict) *conflict = i;
+            return Refusal::because(kAlreadyCounted);
+        }
+    }
+    tx.commit();
+    return {};
+}
+
+Refusal Stocktaking::updateCount(const QString& warehouse, const QString& productNo, double counted,
+                                 rec::StocktakeLine* updated) {
+    Transaction tx(m_db);
+    const RowSet rows = m_db.query(QStringLiteral("SELECT %1 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?")
+                                       .arg(rec::StocktakeLine::selectColumns()), {warehouse, productNo});
+    if (rows.isEmpty()) return Refusal::because(kGone);
+    rec::StocktakeLine line = rec::StocktakeLine::fromRow(rows.first());
+    if (Refusal r = recount(line, counted)) return r;
+    // Stock and price as counted are the record's own; only the count and what follows from it change.
+    if (m_db.exec(QStringLiteral("UPDATE pdb SET 盘点数量 = ?, 盈亏数量 = ?, 合计金额 = ? WHERE 盘点仓库 = ? AND 商品编号 = ?"),
+                  {line.countedQty, line.differenceQty, line.total.toDb(), warehouse, productNo}) == 0)
+        return Refusal::because(kGone);
+    tx.commit();
+    if (updated) *updated = line;
+    return {};
+}
+
+Refusal Stocktaking::remove(const QString& warehouse, const QString& productNo) {
+    if (m_db.exec(QStringLiteral("DELETE FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?"), {warehouse, productNo}) == 0)
+        return Refusal::because(kGone);
+    return {};
+}
+
+Result<ApplyOutcome> Stocktaking::apply(const QString& warehouse, const QString& productNo) {
+    Transaction tx(m_db);
+    const RowSet rows = m_db.query(QStringLiteral("SELECT 盘点数量, 盈亏数量 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?"),
+                                   {warehouse, productNo});
+    if (rows.isEmpty()) return Refusal::because(kGone);
+    const double counted = rows.first().number(c::countedQty);
+    std::optional<double> current = warehouseQuantity(m_db, warehouse, productNo);
+    if (current && asFixed(*current) == asFixed(counted)) {
+        // The quantity may be the count because another station has just applied this record:
+        // its delete is committed with its stock, so a second look tells.
+        if (m_db.query(QStringLiteral("SELECT 1 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?"), {warehouse, productNo}).isEmpty())
+            return Refusal::because(kGone);
+        return ApplyOutcome::Unchanged;
+    }
+
+    // Taking the record comes first: of two stations applying it, only the one whose delete
+    // removed it moves stock. The count must still be the one read above.
+    if (m_db.exec(QStringLiteral("DELETE FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ? AND 盘点数量 = ?"),
+                  {warehouse, productNo, counted}) == 0) {
+        const bool exists = !m_db.query(QStringLiteral("SELECT 1 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?"),
+                                        {warehouse, productNo}).isEmpty();
+        return Refusal::because(exists ? QStringLiteral("此盘点记录已被修改，请重新查询！") : kGone);
+    }
+
+    // kcb moves by what the warehouse gains or loses now, not by the difference stored at
+    // counting: a sale since the count has left both already. The write is guarded by the
+    // quantity it replaces; a sale committed in between is read again (PostgreSQL; SQLite holds
+    // the store for the whole transaction).
+    const double asCounted = rows.first().number(c::differenceQty);   // no warehouse row to compare with
+    double delta = asCounted;
+    for (int attempt = 0; current; ++attempt) {
+        if (attempt == 3) return Refusal::because(QStringLiteral("库存正在变动，请稍后再试！"));
+        delta = difference(counted, *current);
+        if (m_db.exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = ? WHERE 商品编号 = ? AND 仓库名称 = ? AND 库存数量 = ?"),
+                      {counted, productNo, warehouse, *current}) > 0)
+            break;
+        current = warehouseQuantity(m_db, warehouse, productNo);
+        if (!current) delta = asCounted;
+    }
+    // The value moves at the average price kcb holds when the row is written (no averaging).
+    if (delta != 0)
+        m_db.exec(QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 + ?, "
+                                 "库存金额 = 库存金额 + CAST(ROUND(商品单价 * CAST(? AS DOUBLE PRECISION)) AS BIGINT) "
+                                 "WHERE 商品编号 = ?"),
+                  {delta, delta, productNo});
+    tx.commit();
+    return ApplyOutcome::Applied;
+}
+
+} // namespace kw
