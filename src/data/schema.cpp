@@ -317,6 +317,20 @@ void createMoneyGuards(Database& db, bool addRechargeFlag) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czb_shift ON %1 (%2, %3)").arg(tbl::czb::name, tbl::czb::operatorName, tbl::czb::handedOver));
 }
 
+// Version 6: the "项目统计" totals of one product (库存查询) sum its lines by name in every
+// document line table and in the sale lines; each index carries the summed columns, so one
+// product's totals are read from the index alone.
+void createProductMovementIndexes(Database& db) {
+    const char16_t* const indexes[][3] = {
+        {u"ix_cgxx_name", u"cgxx", u"商品名称, 采购数量, 合计金额"}, {u"ix_thxx_name", u"thxx", u"商品名称, 退货数量, 合计金额"},
+        {u"ix_dbxx_name", u"dbxx", u"商品名称, 调拨数量, 合计金额"}, {u"ix_xhck_name", u"xhck", u"商品名称, 出库数量, 合计金额"},
+        {u"ix_zdxx_name", u"zdxx", u"商品名称, 消费数量, 消费金额"}, {u"ix_xfb_name", u"xfb", u"商品名称, 消费数量, 消费金额"},
+    };
+    for (const auto& ix : indexes)
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                    .arg(QString::fromUtf16(ix[0]), QString::fromUtf16(ix[1]), QString::fromUtf16(ix[2])));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -443,6 +457,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_ydxx_2 ON ydxx (预订ID)")); },
         // 4 → 5: the money guards of shifts, recharges and income/expense (createMoneyGuards).
         [](Database& db) { createMoneyGuards(db, db.query(QStringLiteral("SELECT * FROM czb WHERE 1 = 0")).columnIndex(QStringLiteral("JB")) < 0); },
+        // 5 → 6: the indexes of one product's movement totals (createProductMovementIndexes).
+        [](Database& db) { createProductMovementIndexes(db); },
     };
     return list;
 }
@@ -459,6 +475,7 @@ void createMain(Database& db) {
     for (const Table& t : mainTables(ty)) createTable(db, t, ty);
     createIndexes(db, std::begin(kMainIndexes), std::end(kMainIndexes));
     createMoneyGuards(db, true);
+    createProductMovementIndexes(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});

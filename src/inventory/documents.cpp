@@ -1,7 +1,9 @@
 #include "inventory/documents.h"
 
+#include <QSet>
+#include <algorithm>
 #include "data/database.h"
-#include "inventory/purchases.h"
+#include "data/limits.h"
 
 namespace kw {
 
@@ -25,11 +27,15 @@ const DocKindInfo& docKind(DocKind kind) {
     return kinds[static_cast<int>(kind)];
 }
 
+// The range holds only numbers of that date and of the right length, so the number index
+// answers it on both engines and a stray hand-made number cannot stall the sequence.
 QString nextDocumentNumber(Database& db, const QString& prefix, const QString& table, const QString& column, const QDate& date) {
     const QString stem = prefix + date.toString(QStringLiteral("yyyyMMdd"));
-    const QString last = db.scalar(QStringLiteral("SELECT MAX(%2) FROM %1 WHERE %2 LIKE ?").arg(table, column), {stem + u'%'}).toString();
-    const int sequence = last.size() == stem.size() + 4 ? last.right(4).toInt() : 0;
-    return stem + QStringLiteral("%1").arg(sequence + 1, 4, 10, QLatin1Char('0'));
+    const QString last = db.scalar(QStringLiteral("SELECT MAX(%2) FROM %1 WHERE %2 >= ? AND %2 <= ? AND LENGTH(%2) = ?").arg(table, column),
+                                   {stem + QStringLiteral("0000"), stem + QStringLiteral("9999"), int(stem.size() + 4)}).toString();
+    bool ok = false;
+    const int sequence = last.size() == stem.size() + 4 ? last.right(4).toInt(&ok) : 0;
+    return stem + QStringLiteral("%1").arg((ok ? sequence : 0) + 1, 4, 10, QLatin1Char('0'));
 }
 
 QString Documents::nextNumber(const QDate& date) const {
@@ -37,27 +43,362 @@ QString Documents::nextNumber(const QDate& date) const {
     return nextDocumentNumber(m_db, k.prefix, k.headerTable, k.numberColumn, date);
 }
 
-// Interim: purchases only, through the purchase logic; the other kinds follow.
 namespace {
-PurchaseHeader asPurchase(const DocumentHeader& h) {
-    return {h.supplierNo, h.supplier, h.originalNo, h.date, h.paid, h.warehouse, h.employeeNo, h.handledBy, h.operatorName, h.remark};
+
+QString orStar(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("*") : s; }
+
+// Column → value, in the table's column order.
+using Cells = QList<std::pair<QStringView, QVariant>>;
+
+int insert(Database& db, const QString& table, const Cells& cells, bool ignoreConflict = false) {
+    QStringList columns, marks;
+    QVariantList values;
+    for (const auto& [column, value] : cells) {
+        columns << column.toString();
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    return db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                       .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                            ignoreConflict ? QStringLiteral(" ON CONFLICT DO NOTHING") : QString()),
+                   values);
 }
-Refusal notYet() { return Refusal::because(QStringLiteral("此单据类型尚未支持！")); }
+
+Cells headerCells(DocKind kind, const DocumentHeader& h, const QString& number, Money amount) {
+    const QString date = h.date.toString(Qt::ISODate);
+    switch (kind) {
+    case DocKind::Purchase:
+    case DocKind::Return: {
+        const bool p = kind == DocKind::Purchase;
+        return {{u"供货商编号", h.supplierNo}, {p ? u"采购单号" : u"退货单号", number}, {u"原始单号", orStar(h.originalNo)},
+                {u"供货单位", h.supplier}, {p ? u"采购日期" : u"退货日期", date}, {p ? u"应付金额" : u"应退金额", amount.toDb()},
+                {p ? u"实付金额" : u"实退金额", h.paid.toDb()}, {u"仓库名称", h.warehouse}, {u"经手员工", h.handledBy},
+                {u"操作员", h.operatorName}, {p ? u"采购备注" : u"退货备注", orStar(h.remark)}, {u"员工编号", h.employeeNo}};
+    }
+    case DocKind::Transfer:
+        return {{u"调拨单号", number}, {u"原始单号", orStar(h.originalNo)}, {u"调拨日期", date}, {u"调拨金额", amount.toDb()},
+                {u"调出仓库", h.warehouse}, {u"调入仓库", h.toWarehouse}, {u"经手员工", h.handledBy}, {u"操作员", h.operatorName},
+                {u"调拨备注", orStar(h.remark)}};
+    case DocKind::Issue:
+        return {{u"出库单号", number}, {u"原始单号", orStar(h.originalNo)}, {u"出库日期", date}, {u"出库金额", amount.toDb()},
+                {u"仓库名称", h.warehouse}, {u"经手员工", h.handledBy}, {u"操作员", h.operatorName}, {u"出货备注", orStar(h.remark)}};
+    }
+    return {};
+}
+
+// A line row: the number, the line's eight cells, then the header values each kind copies.
+Cells lineCells(DocKind kind, const DocumentHeader& h, const QString& number, const DocumentLine& l) {
+    const DocKindInfo& k = docKind(kind);
+    const QString date = h.date.toString(Qt::ISODate);
+    Cells c{{k.numberColumn, number}, {u"商品类型", l.productType}, {u"商品编号", l.productNo},
+            {u"商品名称", l.productName}, {u"商品简拼", l.shortCode}, {u"商品单位", l.unit}, {u"商品单价", l.unitPrice.toDb()},
+            {k.quantityColumn, l.quantity}, {u"合计金额", l.amount().toDb()}};
+    switch (kind) {
+    case DocKind::Purchase:
+    case DocKind::Return:
+        c << Cells{{k.dateColumn, date}, {u"仓库名称", h.warehouse},
+                   {u"经手员工", h.handledBy}, {u"操作员", h.operatorName}, {u"供货单位", h.supplier}};
+        break;
+    case DocKind::Transfer:
+        c << Cells{{u"调出仓库", h.warehouse}, {u"调入仓库", h.toWarehouse}, {u"调拨日期", date}, {u"经手员工", h.handledBy},
+                   {u"操作员", h.operatorName}};
+        break;
+    case DocKind::Issue:
+        c << Cells{{u"仓库名称", h.warehouse}, {u"出库日期", date}, {u"经手员工", h.handledBy}, {u"操作员", h.operatorName}};
+        break;
+    }
+    return c;
+}
+
+// The kcb row moves by the line, inserted from the line when the product has none yet. The
+// unique index on the product number settles two stations creating the first row together.
+void moveProductStock(Database& db, const DocumentLine& l, double q, Money a) {
+    const QVariantList move{q, a.toDb(), l.productNo};
+    const QString update = QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 + ?, 库存金额 = 库存金额 + ? WHERE 商品编号 = ?");
+    if (db.exec(update, move) > 0) return;
+    if (insert(db, QStringLiteral("kcb"),
+               {{u"商品类型", l.productType}, {u"商品编号", l.productNo}, {u"商品名称", l.productName}, {u"商品简拼", l.shortCode},
+                {u"商品单位", l.unit}, {u"商品单价", l.unitPrice.toDb()}, {u"库存数量", q}, {u"库存金额", a.toDb()}},
+               true) > 0)
+        return;
+    db.exec(update, move);
+}
+
+// The same for a warehouse row. setPrice is written with the move; a new row starts at
+// newPrice.
+void moveWarehouseStock(Database& db, const DocumentLine& l, double q, const QString& warehouse, const Money* setPrice,
+                        Money newPrice) {
+    const QString update = setPrice
+        ? QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ?, 商品单价 = ? WHERE 商品编号 = ? AND 仓库名称 = ?")
+        : QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ? WHERE 商品编号 = ? AND 仓库名称 = ?");
+    const QVariantList move = setPrice ? QVariantList{q, setPrice->toDb(), l.productNo, warehouse} : QVariantList{q, l.productNo, warehouse};
+    if (db.exec(update, move) > 0) return;
+    if (insert(db, QStringLiteral("kcbxx"),
+               {{u"商品类型", l.productType}, {u"商品编号", l.productNo}, {u"商品名称", l.productName}, {u"商品简拼", l.shortCode},
+                {u"商品单位", l.unit}, {u"商品单价", newPrice.toDb()}, {u"库存数量", q}, {u"仓库名称", warehouse}},
+               true) > 0)
+        return;
+    db.exec(update, move);
+}
+
+// After a document moved stock: at or below zero the line's price is the cost and the value
+// follows it, else value ÷ quantity.
+void averageAfterSave(Database& db, const QString& product, Money p) {
+    db.exec(QStringLiteral("UPDATE kcb SET 商品单价 = CASE WHEN 库存数量 <= 0 THEN ? ELSE CAST(ROUND(库存金额 / 库存数量) AS BIGINT) END, "
+                           "库存金额 = CASE WHEN 库存数量 <= 0 THEN CAST(ROUND(库存数量 * ?) AS BIGINT) ELSE 库存金额 END "
+                           "WHERE 商品编号 = ?"),
+            {p.toDb(), p.toDb(), product});
+}
+
+// After a document was taken back: a positive quantity averages; otherwise the previous price
+// stays (dividing a value by a quantity of the other sign would give an absurd cost) and the
+// value follows it.
+void averageAfterReversal(Database& db, const QString& product) {
+    db.exec(QStringLiteral("UPDATE kcb SET 商品单价 = CASE WHEN 库存数量 > 0 THEN CAST(ROUND(库存金额 / 库存数量) AS BIGINT) ELSE 商品单价 END, "
+                           "库存金额 = CASE WHEN 库存数量 > 0 THEN 库存金额 ELSE CAST(ROUND(库存数量 * 商品单价) AS BIGINT) END "
+                           "WHERE 商品编号 = ?"),
+            {product});
+}
+
+// Every warehouse row of the product takes the product's price.
+void syncPrices(Database& db, const QStringList& products) {
+    for (const QString& p : products)
+        db.exec(QStringLiteral("UPDATE kcbxx SET 商品单价 = (SELECT 商品单价 FROM kcb WHERE kcb.商品编号 = kcbxx.商品编号) "
+                               "WHERE 商品编号 = ? AND EXISTS (SELECT 1 FROM kcb WHERE kcb.商品编号 = kcbxx.商品编号)"), {p});
+}
+
+// One line's stock effect. forward: the document is being saved; otherwise it is taken back.
+// from/to: the warehouses of a transfer; `from` is the warehouse of the other kinds. Gives
+// whether the product's warehouse prices must be synchronised once all lines moved.
+bool moveLine(Database& db, DocKind kind, bool forward, const DocumentLine& l, Money a, const QString& from, const QString& to) {
+    const double q = l.quantity;
+    if (kind == DocKind::Transfer) {
+        // kcb stays as it is; a missing row on either side starts at the line's price.
+        const double out = forward ? -q : q;
+        moveWarehouseStock(db, l, out, from, nullptr, l.unitPrice);
+        moveWarehouseStock(db, l, -out, to, nullptr, l.unitPrice);
+        return false;
+    }
+    const bool stockIn = (kind == DocKind::Purchase) == forward;
+    const double sq = stockIn ? q : -q;
+    moveProductStock(db, l, sq, stockIn ? a : -a);
+    if (!forward) {
+        averageAfterReversal(db, l.productNo);
+        moveWarehouseStock(db, l, sq, from, nullptr, Money());
+        return true;
+    }
+    averageAfterSave(db, l.productNo, l.unitPrice);
+    if (kind == DocKind::Issue) {
+        moveWarehouseStock(db, l, sq, from, nullptr, Money());
+        return true;
+    }
+    // Purchases and returns: the warehouse and the product's cost take the new average.
+    const Money cost = Money::fromDb(db.scalar(QStringLiteral("SELECT 商品单价 FROM kcb WHERE 商品编号 = ?"), {l.productNo}));
+    moveWarehouseStock(db, l, sq, from, &cost, cost);
+    db.exec(QStringLiteral("UPDATE spb SET 成本单价 = ? WHERE 商品编号 = ?"), {cost.toDb(), l.productNo});
+    return false;
+}
+
+// A document whose products are all different moves them set-wise, a few statements for the
+// whole document whatever its length (a round trip each on a server): the rows a line needs
+// are made first with nothing in them, then every row moves by its line at once. The result
+// is the line-by-line one, as each row is touched by one line only.
+class SetMove {
+public:
+    SetMove(Database& db, const QList<DocumentLine>& lines, bool stockIn) : m_db(db) {
+        const QString row = QStringLiteral("(CAST(? AS TEXT), CAST(? AS DOUBLE PRECISION), CAST(? AS BIGINT), CAST(? AS BIGINT), "
+                                           "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS TEXT))");
+        QStringList rows;
+        for (const DocumentLine& l : lines) {
+            rows << row;
+            const Money a = l.amount();
+            m_params << l.productNo << (stockIn ? l.quantity : -l.quantity) << (stockIn ? a : -a).toDb() << l.unitPrice.toDb()
+                     << l.productType << l.productName << l.shortCode << l.unit;
+        }
+        m_with = QStringLiteral("WITH v(no, q, a, p, t, n, sp, u) AS (VALUES %1) ").arg(rows.join(QStringLiteral(", ")));
+    }
+    void run(const QString& sql, const QVariantList& more = {}) { m_db.exec(m_with + sql, m_params + more); }
+
+    // kcb: missing rows from the lines, then quantity and value, then the average (≤ 0).
+    void product() {
+        run(QStringLiteral("INSERT INTO kcb (商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, 库存数量, 库存金额) "
+                           "SELECT t, no, n, sp, u, p, 0, 0 FROM v WHERE NOT EXISTS (SELECT 1 FROM kcb WHERE kcb.商品编号 = v.no) "
+                           "ON CONFLICT DO NOTHING"));
+        run(QStringLiteral("UPDATE kcb SET 库存数量 = kcb.库存数量 + v.q, "
+                           "库存金额 = CASE WHEN kcb.库存数量 + v.q <= 0 THEN CAST(ROUND((kcb.库存数量 + v.q) * v.p) AS BIGINT) "
+                           "ELSE kcb.库存金额 + v.a END, "
+                           "商品单价 = CASE WHEN kcb.库存数量 + v.q <= 0 THEN v.p "
+                           "ELSE CAST(ROUND((kcb.库存金额 + v.a) / (kcb.库存数量 + v.q)) AS BIGINT) END "
+                           "FROM v WHERE kcb.商品编号 = v.no"));
+    }
+    // A warehouse's rows: missing ones start empty at the line's price (or the product's,
+    // which the move then writes anyway), then the quantity moves by sign × the line's.
+    void warehouse(const QString& name, int sign, bool takeProductPrice) {
+        run(QStringLiteral("INSERT INTO kcbxx (商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, 库存数量, 仓库名称) "
+                           "SELECT t, no, n, sp, u, p, 0, ? FROM v WHERE NOT EXISTS "
+                           "(SELECT 1 FROM kcbxx WHERE kcbxx.商品编号 = v.no AND kcbxx.仓库名称 = ?) ON CONFLICT DO NOTHING"),
+            {name, name});
+        if (takeProductPrice)
+            run(QStringLiteral("UPDATE kcbxx SET 库存数量 = kcbxx.库存数量 + ? * v.q, 商品单价 = kcb.商品单价 FROM v, kcb "
+                               "WHERE kcbxx.商品编号 = v.no AND kcbxx.仓库名称 = ? AND kcb.商品编号 = v.no"),
+                {sign, name});
+        else
+            run(QStringLiteral("UPDATE kcbxx SET 库存数量 = kcbxx.库存数量 + ? * v.q FROM v WHERE kcbxx.商品编号 = v.no AND kcbxx.仓库名称 = ?"),
+                {sign, name});
+    }
+    void productCost() {
+        run(QStringLiteral("UPDATE spb SET 成本单价 = kcb.商品单价 FROM v, kcb WHERE spb.商品编号 = v.no AND kcb.商品编号 = v.no"));
+    }
+    void syncPrices() {
+        run(QStringLiteral("UPDATE kcbxx SET 商品单价 = kcb.商品单价 FROM v, kcb WHERE kcbxx.商品编号 = v.no AND kcb.商品编号 = v.no"));
+    }
+
+private:
+    Database& m_db;
+    QString m_with;
+    QVariantList m_params;
+};
+
+bool productsDiffer(const QList<DocumentLine>& lines) {
+    QSet<QString> seen;
+    for (const DocumentLine& l : lines) {
+        if (seen.contains(l.productNo)) return false;
+        seen.insert(l.productNo);
+    }
+    return true;
+}
+
+// The line rows, many to a statement.
+void insertLines(Database& db, DocKind kind, const DocumentHeader& h, const QString& number, const QList<DocumentLine>& lines) {
+    constexpr int kPerStatement = 100;
+    for (qsizetype start = 0; start < lines.size(); start += kPerStatement) {
+        QStringList columns, rows;
+        QVariantList values;
+        for (qsizetype i = start; i < std::min(lines.size(), start + kPerStatement); ++i) {
+            QStringList marks;
+            for (const auto& [column, value] : lineCells(kind, h, number, lines.at(i))) {
+                if (i == start) columns << column.toString();
+                marks << QStringLiteral("?");
+                values << value;
+            }
+            rows << QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                    .arg(docKind(kind).lineTable, columns.join(QStringLiteral(", ")), rows.join(QStringLiteral(", "))),
+                values);
+    }
+}
+
+Refusal because(const QString& message) { return Refusal::because(message); }
+
 } // namespace
 
 Refusal Documents::check(DocKind kind, const DocumentHeader& h, const QList<DocumentLine>& lines) {
-    if (kind != DocKind::Purchase) return notYet();
-    return Purchases::check(asPurchase(h), lines);
+    const DocKindInfo& k = docKind(kind);
+    if (k.hasSupplier()) {
+        if (h.supplier.trimmed().isEmpty()) return because(QStringLiteral("供货单位不能为空！"));
+        if (h.handledBy.trimmed().isEmpty()) return because(QStringLiteral("经手员工不能为空！"));
+    } else if (h.handledBy.trimmed().isEmpty()) {
+        return because(QStringLiteral("请选择经手员工！"));
+    }
+    // Transfers and issues both ask for "出库的商品".
+    const QString noLines = k.hasSupplier() ? QStringLiteral("请添加%1的商品！").arg(k.noun) : QStringLiteral("请添加出库的商品！");
+    if (lines.isEmpty()) return because(noLines);
+    if (kind == DocKind::Transfer) {
+        if (h.toWarehouse.trimmed().isEmpty()) return because(QStringLiteral("调入仓库不能为空！"));
+        if (h.toWarehouse == h.warehouse) return because(QStringLiteral("调入仓库不能与调出仓库相同！"));
+    }
+    for (const DocumentLine& l : lines) {
+        if (l.productNo.isEmpty()) return because(noLines);
+        // Nothing or a negative quantity would move stock the wrong way.
+        if (!(l.quantity > 0)) return because(QStringLiteral("%1数量必须大于零！").arg(k.noun));
+        if (const QString q = quantityRefusal(l.quantity); !q.isEmpty()) return because(q);
+        if (const QString a = amountRefusal(l.unitPrice); !a.isEmpty()) return because(a);
+        // Each line below the limit keeps the document's sum far from overflowing.
+        if (const QString a = amountRefusal(l.amount()); !a.isEmpty()) return because(a);
+    }
+    if (k.hasSupplier())
+        if (const QString a = amountRefusal(h.paid); !a.isEmpty()) return because(a);
+    return {};
 }
 
 Result<QString> Documents::save(const DocumentHeader& h, const QList<DocumentLine>& lines) {
-    if (m_kind != DocKind::Purchase) return notYet();
-    return Purchases(m_db).save(asPurchase(h), lines);
+    if (Refusal r = check(m_kind, h, lines)) return r;
+    const DocKindInfo& k = info();
+    Money total;
+    for (const DocumentLine& l : lines) total += l.amount();
+
+    Transaction tx(m_db);
+    // The header goes first: the unique number index turns a number another station took
+    // meanwhile into "nothing inserted", and the next number is tried.
+    QString number;
+    for (int attempt = 0;; ++attempt) {
+        number = nextNumber(h.date);
+        if (number.size() != k.prefix.size() + 12) return because(QStringLiteral("本日%1单据已满！").arg(k.noun));
+        if (insert(m_db, k.headerTable, headerCells(m_kind, h, number, total), true) > 0) break;
+        if (attempt >= 20) throw DbError(QStringLiteral("无法分配%1单号，请重试。").arg(k.noun));
+    }
+    insertLines(m_db, m_kind, h, number, lines);
+    if (productsDiffer(lines)) {
+        SetMove move(m_db, lines, m_kind == DocKind::Purchase || m_kind == DocKind::Transfer);
+        switch (m_kind) {
+        case DocKind::Purchase:
+        case DocKind::Return:
+            move.product();
+            move.warehouse(h.warehouse, 1, true);
+            move.productCost();
+            break;
+        case DocKind::Issue:
+            move.product();
+            move.warehouse(h.warehouse, 1, false);
+            move.syncPrices();
+            break;
+        case DocKind::Transfer:
+            move.warehouse(h.warehouse, -1, false);
+            move.warehouse(h.toWarehouse, 1, false);
+            break;
+        }
+    } else {
+        // A product on several lines: each line averages in turn, as the lines come.
+        QStringList sync;
+        for (const DocumentLine& l : lines)
+            if (moveLine(m_db, m_kind, true, l, l.amount(), h.warehouse, h.toWarehouse) && !sync.contains(l.productNo)) sync << l.productNo;
+        syncPrices(m_db, sync);
+    }
+    tx.commit();
+    return number;
 }
 
 Refusal Documents::remove(const QString& number) {
-    if (m_kind != DocKind::Purchase) return notYet();
-    return Purchases(m_db).remove(number);
+    const DocKindInfo& k = info();
+    if (number.isEmpty()) return because(QStringLiteral("请选择要删除的%1单据！").arg(k.noun));
+    const bool transfer = m_kind == DocKind::Transfer;
+    Transaction tx(m_db);
+    const RowSet header = m_db.query(QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ?")
+                                         .arg(k.headerTable, k.numberColumn,
+                                              transfer ? QStringLiteral("调出仓库, 调入仓库") : QStringLiteral("仓库名称")),
+                                     {number});
+    // Only the transaction whose delete removed the header reverses the stock: a second
+    // station deleting the same document finds nothing to delete.
+    if (header.isEmpty() || m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.headerTable, k.numberColumn), {number}) == 0)
+        return because(QStringLiteral("此单据已经删除！"));
+    const QString from = header.first().text(transfer ? u"调出仓库" : u"仓库名称");
+    const QString to = transfer ? header.first().text(u"调入仓库") : QString();
+    const RowSet rows = m_db.query(QStringLiteral("SELECT 商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, %3 AS 数量, 合计金额 "
+                                                  "FROM %1 WHERE %2 = ? ORDER BY ID").arg(k.lineTable, k.numberColumn, k.quantityColumn),
+                                   {number});
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.lineTable, k.numberColumn), {number});
+    QStringList sync;
+    for (const Row r : rows) {
+        const DocumentLine l{r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
+                             Money::fromDb(r.value(u"商品单价")), r.number(u"数量")};
+        // The stored amount is what the save moved, whatever the rounding of price × quantity.
+        if (moveLine(m_db, m_kind, false, l, Money::fromDb(r.value(u"合计金额")), from, to) && !sync.contains(l.productNo))
+            sync << l.productNo;
+    }
+    syncPrices(m_db, sync);
+    tx.commit();
+    return {};
 }
 
 } // namespace kw

@@ -358,6 +358,21 @@ TEST_P(SchemaTest, MigrationRefusedByTwoOpenShiftsChangesNothing) {
     EXPECT_LT(db().query(QStringLiteral("SELECT * FROM czb")).columnIndex(QStringLiteral("JB")), 0);
 }
 
+// A version 5 store gets the indexes of one product's movement totals, as a new store has them.
+TEST_P(SchemaTest, Version5StoreGetsTheProductMovementIndexes) {
+    const QStringList added = {QStringLiteral("ix_cgxx_name"), QStringLiteral("ix_thxx_name"), QStringLiteral("ix_dbxx_name"),
+                               QStringLiteral("ix_xhck_name"), QStringLiteral("ix_zdxx_name"), QStringLiteral("ix_xfb_name")};
+    const QStringList fresh = indexNames(db());
+    for (const QString& ix : added) {
+        EXPECT_TRUE(fresh.contains(ix)) << ix.toStdString();
+        db().exec(QStringLiteral("DROP INDEX ") + ix);
+    }
+    db().exec(QStringLiteral("UPDATE kw_schema SET version = 5"));
+    kw::schema::migrate(db());
+    EXPECT_EQ(kw::schema::version(db()), kw::schema::kCurrentVersion);
+    EXPECT_EQ(indexNames(db()), fresh);
+}
+
 // createMain is all or nothing: a failure at its last statement leaves no table behind.
 TEST_P(SchemaTest, FailedCreationLeavesNothingBehind) {
     std::unique_ptr<Database> fresh;

@@ -1,0 +1,267 @@
+// The four stock documents: the stock rules of saving and deleting each kind, numbering per
+// date across stations, all-or-nothing saves and deletes, and the refusals of "保存".
+#include "support/store_fixture.h"
+#include "data/database.h"
+#include "inventory/documents.h"
+#include "inventory/stock_ledger.h"
+
+#include <functional>
+
+using namespace kw;
+
+namespace {
+
+const QDate kDay(2026, 12, 14);
+const QString kCold = QStringLiteral("冷库");
+const QString kMain = QStringLiteral("总仓库");
+
+class DocumentsTest : public kwtest::StoreTest {
+protected:
+    void SetUp() override {
+        kwtest::StoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db().exec(QStringLiteral("INSERT INTO cklb (仓库名称) VALUES ('冷库')"));
+        db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 是否计算) VALUES "
+                                 "('1', '青岛啤酒', 'QDPJ', '酒水', '瓶', '是'), ('2', '可乐', 'KL', '酒水', '听', '是')"));
+    }
+    static DocumentLine line(const char* no, double price, double qty) {
+        return {QStringLiteral("酒水"), QString::fromUtf8(no), no == std::string_view("1") ? QStringLiteral("青岛啤酒") : QStringLiteral("可乐"),
+                QStringLiteral("X"), QStringLiteral("瓶"), Money::fromDouble(price), qty};
+    }
+    // from: the document's warehouse (a transfer's source); to: a transfer's destination.
+    static DocumentHeader header(const QString& from = kCold, const QString& to = kMain, QDate date = kDay) {
+        return {QStringLiteral("G1"), QStringLiteral("供货商甲"), {}, date, {}, from, to, QStringLiteral("001"), QStringLiteral("张三"),
+                QStringLiteral("管理员"), {}};
+    }
+    QString save(Database& on, DocKind kind, const QList<DocumentLine>& lines, const QString& from = kCold, const QString& to = kMain,
+                 QDate date = kDay) {
+        Result<QString> r = Documents(on, kind).save(header(from, to, date), lines);
+        EXPECT_FALSE(r.refused()) << r.message().toStdString();
+        return r ? *r : QString();
+    }
+    // kcb: price, quantity, value; each warehouse row: price and quantity; spb's cost.
+    std::string ledger(const char* no) {
+        const QString p = QString::fromUtf8(no);
+        const RowSet k = db().query(QStringLiteral("SELECT 商品单价, 库存数量, 库存金额 FROM kcb WHERE 商品编号 = ?"), {p});
+        QStringList out;
+        out << (k.isEmpty() ? QStringLiteral("-") : QStringLiteral("%1 %2 %3").arg(Money::fromDb(k.first().value(u"商品单价")).toString())
+                                                           .arg(k.first().number(u"库存数量")).arg(Money::fromDb(k.first().value(u"库存金额")).toString()));
+        QStringList rows;
+        for (const Row w : db().query(QStringLiteral("SELECT 仓库名称, 商品单价, 库存数量 FROM kcbxx WHERE 商品编号 = ? ORDER BY 仓库名称"), {p}))
+            rows << QStringLiteral("%1 %2 %3").arg(w.text(u"仓库名称"), Money::fromDb(w.value(u"商品单价")).toString()).arg(w.number(u"库存数量"));
+        out << (rows.isEmpty() ? QStringLiteral("-") : rows.join(QStringLiteral(", ")));
+        out << Money::fromDb(db().scalar(QStringLiteral("SELECT 成本单价 FROM spb WHERE 商品编号 = ?"), {p})).toString();
+        return out.join(QStringLiteral(" | ")).toStdString();
+    }
+    // Everything a save or delete may touch, as text.
+    QString snapshot() {
+        QStringList out;
+        for (const char* sql : {"SELECT 商品编号, 商品单价, 库存数量, 库存金额 FROM kcb ORDER BY 商品编号",
+                                "SELECT 商品编号, 仓库名称, 商品单价, 库存数量 FROM kcbxx ORDER BY 商品编号, 仓库名称",
+                                "SELECT 采购单号, 应付金额 FROM cgjl ORDER BY 采购单号", "SELECT 采购单号, 商品编号, 采购数量 FROM cgxx ORDER BY ID",
+                                "SELECT 退货单号, 应退金额 FROM thd ORDER BY 退货单号", "SELECT 退货单号, 商品编号, 退货数量 FROM thxx ORDER BY ID",
+                                "SELECT 调拨单号, 调拨金额 FROM dbb ORDER BY 调拨单号", "SELECT 调拨单号, 商品编号, 调拨数量 FROM dbxx ORDER BY ID",
+                                "SELECT 出库单号, 出库金额 FROM xhb ORDER BY 出库单号", "SELECT 出库单号, 商品编号, 出库数量 FROM xhck ORDER BY ID",
+                                "SELECT 商品编号, 成本单价 FROM spb ORDER BY 商品编号"})
+            for (const Row r : db().query(QString::fromUtf8(sql))) {
+                QStringList cells;
+                for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+                out << cells.join(u',');
+            }
+        return out.join(u';');
+    }
+};
+
+// One product through every kind of document, a sale and deletes, step by step.
+TEST_P(DocumentsTest, StockRulesOfEveryKind) {
+    QString purchase2, transfer, issue, goodsReturn;
+    auto remove = [&](DocKind kind, const QString& n) {
+        if (Refusal r = Documents(db(), kind).remove(n)) ADD_FAILURE() << r.message().toStdString();
+    };
+    struct Step { const char* what; std::function<void()> act; const char* ledger; const char* product = "1"; };
+    const Step steps[] = {
+        {"purchase 10 @ 5.00", [&] { save(db(), DocKind::Purchase, {line("1", 5, 10)}); },
+         "5.00 10 50.00 | 冷库 5.00 10 | 5.00"},
+        {"purchase 10 @ 7.00 averages", [&] { purchase2 = save(db(), DocKind::Purchase, {line("1", 7, 10)}); },
+         "6.00 20 120.00 | 冷库 6.00 20 | 6.00"},
+        {"transfer 5 into a warehouse without a row: seeded with the line's price, kcb untouched",
+         [&] { transfer = save(db(), DocKind::Transfer, {line("1", 6.5, 5)}, kCold, kMain); },
+         "6.00 20 120.00 | 冷库 6.00 15, 总仓库 6.50 5 | 6.00"},
+        {"issue 5 @ 6.00: stock and value out, every warehouse takes the price",
+         [&] { issue = save(db(), DocKind::Issue, {line("1", 6, 5)}); },
+         "6.00 15 90.00 | 冷库 6.00 10, 总仓库 6.00 5 | 6.00"},
+        {"transfer deleted", [&] { remove(DocKind::Transfer, transfer); },
+         "6.00 15 90.00 | 冷库 6.00 15, 总仓库 6.00 0 | 6.00"},
+        {"return 16 @ 4.00 below zero: the line's price, the value follows it",
+         [&] { goodsReturn = save(db(), DocKind::Return, {line("1", 4, 16)}); },
+         "4.00 -1 -4.00 | 冷库 4.00 -1, 总仓库 6.00 0 | 4.00"},
+        {"return deleted", [&] { remove(DocKind::Return, goodsReturn); },
+         "4.00 15 60.00 | 冷库 4.00 15, 总仓库 4.00 0 | 4.00"},
+        {"13 sold", [&] { stock::sellProduct(db(), QStringLiteral("1"), 13, kCold); },
+         "4.00 2 8.00 | 冷库 4.00 2, 总仓库 4.00 0 | 4.00"},
+        // -62.00 over -8 would make a cost of 7.75: the price stays instead.
+        {"purchase of 10 @ 7.00 deleted after the sale", [&] { remove(DocKind::Purchase, purchase2); },
+         "4.00 -8 -32.00 | 冷库 4.00 -8, 总仓库 4.00 0 | 4.00"},
+        {"issue deleted", [&] { remove(DocKind::Issue, issue); },
+         "4.00 -3 -12.00 | 冷库 4.00 -3, 总仓库 4.00 0 | 4.00"},
+        {"purchase 5 @ 5.00 into the other warehouse: only its row takes the price",
+         [&] { save(db(), DocKind::Purchase, {line("1", 5, 5)}, kMain); },
+         "6.50 2 13.00 | 冷库 4.00 -3, 总仓库 6.50 5 | 6.50"},
+        {"another product: 2 @ 5.00", [&] { save(db(), DocKind::Purchase, {line("2", 5, 2)}); }, "5.00 2 10.00 | 冷库 5.00 2 | 5.00", "2"},
+        // One product on two lines: each line averages in turn (-1 at 4.00, then -2 at 6.00);
+        // the two together would leave -8.00.
+        {"a return of one product on two lines", [&] { save(db(), DocKind::Return, {line("2", 4, 3), line("2", 6, 1)}, kCold, kMain, kDay.addDays(1)); },
+         "6.00 -2 -12.00 | 冷库 6.00 -2 | 6.00", "2"},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(ledger(s.product), s.ledger) << s.what;
+    }
+    // Deleted documents are gone with their lines (the last purchase took the deleted one's
+    // number again: it follows the largest number that exists).
+    for (const auto& [kind, number] : {std::pair{DocKind::Transfer, transfer},
+                                       std::pair{DocKind::Issue, issue}, std::pair{DocKind::Return, goodsReturn}}) {
+        const DocKindInfo& k = docKind(kind);
+        for (const QString& table : {k.headerTable, k.lineTable})
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, k.numberColumn), {number}).toInt(), 0) << number.toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM cgxx")).toInt(), 3);
+    // The headers and lines carry what the screens show.
+    const Row h = db().query(QStringLiteral("SELECT * FROM cgjl WHERE 采购单号 <> ? ORDER BY ID"), {purchase2}).first();
+    EXPECT_EQ(h.text(u"原始单号") + h.text(u"采购备注") + h.text(u"供货单位") + h.text(u"员工编号"), QStringLiteral("**供货商甲001"));
+    EXPECT_EQ(Money::fromDb(h.value(u"应付金额")).toString(), QStringLiteral("50.00"));
+}
+
+TEST_P(DocumentsTest, NumbersFollowTheLargestOfTheDateOnEveryStation) {
+    Stores other = openAgain();
+    for (DocKind kind : {DocKind::Purchase, DocKind::Return, DocKind::Transfer, DocKind::Issue}) {
+        const DocKindInfo& k = docKind(kind);
+        const QString day = k.prefix + QStringLiteral("20261214"), next = k.prefix + QStringLiteral("20261215");
+        EXPECT_EQ(Documents(db(), kind).nextNumber(kDay), day + QStringLiteral("0001"));
+        EXPECT_EQ(save(db(), kind, {line("1", 1, 1)}), day + QStringLiteral("0001"));
+        EXPECT_EQ(save(*other.main, kind, {line("1", 1, 1)}), day + QStringLiteral("0002"));
+        EXPECT_EQ(save(db(), kind, {line("1", 1, 1)}, kCold, kMain, kDay.addDays(1)), next + QStringLiteral("0001"));
+        // A number written by hand further on: the next one follows it, not the count.
+        db().exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, '2026-12-14')").arg(k.headerTable, k.numberColumn, k.dateColumn),
+                  {day + QStringLiteral("0007")});
+        EXPECT_EQ(Documents(*other.main, kind).nextNumber(kDay), day + QStringLiteral("0008"));
+        EXPECT_EQ(save(*other.main, kind, {line("1", 1, 1)}), day + QStringLiteral("0008"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT %2) FROM %1").arg(k.lineTable, k.numberColumn)).toInt(), 4) << k.prefix.toStdString();
+    }
+}
+
+// Runs op with a fault at its first, second, … statement until it goes through; every
+// faulted run must leave the store exactly as it was. Gives the number of faulted runs.
+template <class Op>
+int faultEveryStatement(Database& db, const std::function<QString()>& snapshot, Op op) {
+    const QString before = snapshot();
+    for (int after = 0; after < 200; ++after) {
+        db.injectFailures(1, after);
+        bool failed = false;
+        try {
+            op();
+        } catch (const DbError&) {
+            failed = true;
+        }
+        db.injectFailures(0);
+        if (!failed) return after;
+        EXPECT_EQ(snapshot(), before) << "a fault at statement " << after;
+    }
+    ADD_FAILURE() << "never went through";
+    return 0;
+}
+
+TEST_P(DocumentsTest, AFaultAnywhereLeavesStockAndDocumentsAsTheyWere) {
+    save(db(), DocKind::Purchase, {line("1", 5, 10), line("2", 2, 3)});
+    auto shot = [this] { return snapshot(); };
+    // Each kind with a product that has rows and one that has none where it moves (a first
+    // purchase, a warehouse without rows), so the inserting paths are faulted too.
+    struct Case { DocKind kind; QString from, to; QList<DocumentLine> lines; };
+    db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 是否计算) VALUES ('3', '雪碧', 'XB', '酒水', '听', '是')"));
+    DocumentLine fresh = line("2", 3, 1);
+    fresh.productNo = QStringLiteral("3");
+    const Case cases[] = {
+        {DocKind::Purchase, kMain, {}, {line("1", 7, 10), fresh}},
+        {DocKind::Return, kMain, {}, {line("1", 4, 2), fresh}},
+        {DocKind::Transfer, kCold, kMain, {line("1", 5, 4), fresh}},
+        {DocKind::Issue, kMain, {}, {line("2", 2, 1), fresh}},
+        {DocKind::Issue, kCold, {}, {line("1", 5, 1), fresh, line("1", 5, 2)}},   // line by line
+    };
+    for (const Case& c : cases) {
+        const std::string kind = docKind(c.kind).prefix.toStdString();
+        QString number;
+        const int saveStatements = faultEveryStatement(db(), shot, [&] {
+            Result<QString> r = Documents(db(), c.kind).save(header(c.from, c.to), c.lines);
+            if (r) number = *r;
+            else ADD_FAILURE() << r.message().toStdString();
+        });
+        EXPECT_GE(saveStatements, 6) << kind;
+        ASSERT_FALSE(number.isEmpty()) << kind;
+        const int deleteStatements = faultEveryStatement(db(), shot, [&] {
+            if (Refusal r = Documents(db(), c.kind).remove(number)) ADD_FAILURE() << r.message().toStdString();
+        });
+        EXPECT_GE(deleteStatements, 6) << kind;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(docKind(c.kind).lineTable)).toInt(), c.kind == DocKind::Purchase ? 2 : 0)
+            << kind;
+    }
+}
+
+TEST_P(DocumentsTest, TwoStationsDeletingOneDocumentReverseItOnce) {
+    save(db(), DocKind::Purchase, {line("1", 5, 10)});
+    save(db(), DocKind::Purchase, {line("1", 5, 10)}, kMain);
+    Stores other = openAgain();
+    for (DocKind kind : {DocKind::Purchase, DocKind::Return, DocKind::Transfer, DocKind::Issue}) {
+        const std::string before = ledger("1");
+        const QString n = save(db(), kind, {line("1", 5, 4)});
+        EXPECT_FALSE(Documents(*other.main, kind).remove(n).refused());
+        EXPECT_EQ(Documents(db(), kind).remove(n).message(), QStringLiteral("此单据已经删除！"));
+        EXPECT_EQ(ledger("1"), before) << docKind(kind).prefix.toStdString();
+    }
+}
+
+TEST_P(DocumentsTest, FirstMovesOnTwoStationsShareOneStockRow) {
+    Stores other = openAgain();
+    save(db(), DocKind::Purchase, {line("1", 5, 10)});
+    save(*other.main, DocKind::Purchase, {line("1", 7, 10)});
+    save(db(), DocKind::Transfer, {line("1", 6, 3)});
+    save(*other.main, DocKind::Transfer, {line("1", 6, 2)});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM kcb WHERE 商品编号 = '1'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM kcbxx WHERE 商品编号 = '1'")).toInt(), 2);
+    EXPECT_EQ(ledger("1"), "6.00 20 120.00 | 冷库 6.00 15, 总仓库 6.00 5 | 6.00");
+}
+
+TEST_P(DocumentsTest, SaveRefusals) {
+    struct Case { DocKind kind; const char* supplier; const char* employee; const char* to; QList<DocumentLine> lines; const char* message; };
+    const DocKind P = DocKind::Purchase, R = DocKind::Return, T = DocKind::Transfer, I = DocKind::Issue;
+    const Case cases[] = {
+        {P, "", "张三", "", {line("1", 5, 1)}, "供货单位不能为空！"},
+        {R, "", "", "", {}, "供货单位不能为空！"},
+        {P, "供货商甲", " ", "", {line("1", 5, 1)}, "经手员工不能为空！"},
+        {P, "供货商甲", "张三", "", {}, "请添加采购的商品！"},
+        {R, "供货商甲", "张三", "", {}, "请添加退货的商品！"},
+        {T, "", "", "总仓库", {line("1", 5, 1)}, "请选择经手员工！"},
+        {I, "", "", "", {}, "请选择经手员工！"},
+        {T, "", "张三", "总仓库", {}, "请添加出库的商品！"},
+        {I, "", "张三", "", {}, "请添加出库的商品！"},
+        {T, "", "张三", "", {line("1", 5, 1)}, "调入仓库不能为空！"},
+        {T, "", "张三", "冷库", {line("1", 5, 1)}, "调入仓库不能与调出仓库相同！"},
+        {P, "供货商甲", "张三", "", {line("1", 5, 0)}, "采购数量必须大于零！"},
+        {R, "供货商甲", "张三", "", {line("1", 5, 1), line("2", 5, -2)}, "退货数量必须大于零！"},
+        {T, "", "张三", "总仓库", {line("1", 5, -1)}, "调拨数量必须大于零！"},
+        {I, "", "张三", "", {line("1", 5, 0)}, "出库数量必须大于零！"},
+        {I, "", "张三", "", {line("1", 5, 100000)}, "数量过大！"},
+        {P, "供货商甲", "张三", "", {line("1", -5, 1)}, "金额不能为负数！"},
+        {P, "供货商甲", "张三", "", {line("1", 99999999, 2)}, "金额过大！"},
+    };
+    for (const Case& c : cases) {
+        DocumentHeader h = header(kCold, QString::fromUtf8(c.to));
+        h.supplier = QString::fromUtf8(c.supplier);
+        h.handledBy = QString::fromUtf8(c.employee);
+        EXPECT_EQ(Documents(db(), c.kind).save(h, c.lines).message(), QString::fromUtf8(c.message)) << c.message;
+    }
+    EXPECT_EQ(snapshot(), QStringLiteral("1,0;2,0")) << "nothing stored";
+}
+
+} // namespace
+
+KW_BOTH_ENGINES(DocumentsTest);
