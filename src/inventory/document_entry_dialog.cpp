@@ -126,6 +126,7 @@ DocumentEntryDialog::DocumentEntryDialog(DocKind kind, QWidget* parent) : QDialo
 
     m_panel = new QGroupBox(this);
     m_panelNumber = new QLabel(m_panel);
+    m_panelNumber->setMinimumWidth(90);
     m_panelName = new QLabel(m_panel);
     m_price = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QString(), m_panel);
     m_quantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QString(), m_panel);
@@ -363,11 +364,7 @@ void DocumentEntryDialog::save() {
         ui::info(this, r.message());
         if (m_supplier && h.supplier.trimmed().isEmpty()) m_supplier->setFocus();
         else if (h.handledBy.trimmed().isEmpty()) m_employee->setFocus();
-        return;
-    }
-    if (const QString r = toWarehouseRefusal(); !r.isEmpty()) {
-        ui::info(this, r);
-        m_toWarehouse->setFocus();
+        else if (m_toWarehouse && !toWarehouseRefusal().isEmpty()) m_toWarehouse->setFocus();
         return;
     }
     const QString noun = docKind(m_kind).noun;

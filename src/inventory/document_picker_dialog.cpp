@@ -91,6 +91,7 @@ PickerBase::PickerBase(const QStringList& chosenHeaders, const QString& quantity
 
     m_panel = new QGroupBox(this);
     m_panelNumber = new QLabel(m_panel);
+    m_panelNumber->setMinimumWidth(90);
     m_panelName = new QLabel(m_panel);
     m_price = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QString(), m_panel);
     m_quantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QString(), m_panel);

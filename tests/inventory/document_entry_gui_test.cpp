@@ -133,14 +133,14 @@ TEST_P(DocumentEntryGuiTest, EachKindPrintsAndSavesIntoTheStore) {
         const char* subtitleTail;   // after the number
         const char* headerTable;
         const char* warehouse;      // where the stock moved
-        double stockAfter;
+        double stockAfter;          // the cases run one after another on one store
     };
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const Case cases[] = {
         {DocKind::Purchase, "1", "单据保存后不可修改，确定保存采购单据吗？\r\n(注：可以在采购管理中删除错误的单据)", "   供货商：供货商甲   采购日期：",
          "cgjl", "总仓库", 32},
         {DocKind::Return, "1", "单据保存后不可修改，确定保存退货单据吗？\r\n(注：可以在退货管理中删除错误的单据)", "   供货商：供货商甲   退货日期：",
-         "thd", "总仓库", 28},
+         "thd", "总仓库", 30},   // the purchase before brought it to 32
         {DocKind::Transfer, "1", "单据保存后不可修改，确定保存调拨单据吗？\r\n(注：可以在调拨管理中删除错误的单据)", "   调出仓库：总仓库   调入仓库：冷库",
          "dbb", "冷库", 2},
         {DocKind::Issue, "3", "单据保存后不可修改，确定保存出库单据吗？\r\n(注：可以在消耗出库管理中删除错误的单据)", "   出货出库：总仓库   出库日期：",
