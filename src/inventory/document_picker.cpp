@@ -8,6 +8,8 @@ namespace kw {
 namespace {
 QString col(QStringView c) { return c.toString(); }
 
+using S = PickFilter::Source;
+
 // Product rows carry kcb's total stock; stock rows are kcbxx itself.
 QString baseSql(PickFilter::Source source) {
     if (source == PickFilter::Source::Products)
@@ -50,7 +52,6 @@ QStringList DocumentPicker::categories(bool withSetMeals) {
 }
 
 DocumentPicker::Query DocumentPicker::query(const PickFilter& f) {
-    using S = PickFilter::Source;
     Query q{f.source, {}, {}};
     q.params << (f.source == S::Products ? QVariant(QStringLiteral("是")) : QVariant(f.warehouse));
     const QString typeColumn = f.source == S::Products ? QStringLiteral("p.商品类别") : QStringLiteral("p.商品类型");
@@ -66,12 +67,38 @@ DocumentPicker::Query DocumentPicker::query(const PickFilter& f) {
     // The number, else the name, else the pinyin initials: the first column with a match
     // decides, and the last one is used even without.
     const QString pattern = Database::likePattern(text);
-    const QString columns[] = {QStringLiteral("p.商品编号"), QStringLiteral("p.商品名称"), QStringLiteral("p.商品简拼")};
-    for (const QString& c : columns) {
-        const QString cond = QStringLiteral(" AND ") + m_db.containsLike(c);
+    const bool caseless = text.toUpper() == text.toLower();
+    // A text without cased letters (Chinese, digits) matches the same either way, and the
+    // case-sensitive match is the cheaper one; PostgreSQL folds case faster with lower()
+    // than with ILIKE.
+    auto anyCase = [&](const QString& column) -> std::pair<QString, QString> {
+        if (caseless) return {column + QStringLiteral(" LIKE ? ESCAPE '!'"), pattern};
+        if (m_db.isPostgres()) return {QStringLiteral("lower(%1) LIKE ? ESCAPE '!'").arg(column), pattern.toLower()};
+        return {m_db.containsLike(column), pattern};
+    };
+    // Pinyin initials are stored upper-case.
+    const std::pair<QString, QString> columns[] = {anyCase(QStringLiteral("p.商品编号")), anyCase(QStringLiteral("p.商品名称")),
+                                                   {QStringLiteral("p.商品简拼 LIKE ? ESCAPE '!'"), pattern.toUpper()}};
+    // The probes read the filtered table alone; one pass first tells whether anything
+    // matches at all, so a mistyped text costs one scan instead of three.
+    const QString probe = (f.source == S::Products ? QStringLiteral("SELECT 1 FROM spb p WHERE p.是否计算 = ?")
+                                                   : QStringLiteral("SELECT 1 FROM kcbxx p WHERE p.仓库名称 = ?")) + q.where;
+    QStringList any;
+    QVariantList anyParams = q.params;
+    for (const auto& [cond, p] : columns) {
+        any << cond;
+        anyParams << p;
+    }
+    const bool matches = !m_db.query(probe + QStringLiteral(" AND (%1) LIMIT 1").arg(any.join(QStringLiteral(" OR "))), anyParams).isEmpty();
+    if (!matches) {
+        q.where += QStringLiteral(" AND 1 = 0");
+        return q;
+    }
+    for (int i = 0; i < 3; ++i) {
         QVariantList params = q.params;
-        params << pattern;
-        if (&c == &columns[2] || !m_db.query(baseSql(f.source) + q.where + cond + QStringLiteral(" LIMIT 1"), params).isEmpty()) {
+        params << columns[i].second;
+        const QString cond = QStringLiteral(" AND ") + columns[i].first;
+        if (i == 2 || (!m_db.query(probe + cond + QStringLiteral(" LIMIT 1"), params).isEmpty())) {
             q.where += cond;
             q.params = params;
             break;
