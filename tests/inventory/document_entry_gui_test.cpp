@@ -6,6 +6,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -17,6 +20,7 @@
 #include "inventory/document_entry_dialog.h"
 #include "inventory/document_lines_model.h"
 #include "inventory/document_picker_dialog.h"
+#include "reports/grid_report_gui.h"
 #include "reports/print_preview_dialog.h"
 #include "reports/report_layout.h"
 #include "support/gui_support.h"
@@ -194,6 +198,12 @@ TEST_P(DocumentEntryGuiTest, EachKindPrintsAndSavesIntoTheStore) {
         EXPECT_EQ(Money::fromDb(h.first().value(k.amountColumn)), Money::fromYuan(10));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(k.lineTable, k.numberColumn), {expectedNo}).toInt(), 1);
         EXPECT_EQ(stockIn(c.product, c.warehouse), c.stockAfter);
+
+        // The next document of the day follows it; another date starts again at 0001.
+        DocumentEntryDialog next(c.kind);
+        EXPECT_EQ(next.numberBox()->text().right(4), QStringLiteral("0002"));
+        next.date()->setDate(QDate(2026, 1, 5));
+        EXPECT_EQ(next.numberBox()->text(), k.prefix + QStringLiteral("202601050001"));
     }
 }
 
@@ -247,6 +257,20 @@ TEST_P(DocumentEntryGuiTest, PickerKeepsOneRowPerVisitAndTheEntryAddsEachVisit) 
     EXPECT_EQ(d.payable()->text(), QStringLiteral("20"));
     EXPECT_EQ(d.paid()->text(), QStringLiteral("20"));
     EXPECT_EQ(d.lineCount()->text(), QStringLiteral("2"));
+
+    // The export: seven columns from the number on, the document number as its sheet.
+    QTemporaryDir dir;
+    QString suggested;
+    const QString xls = dir.filePath(QStringLiteral("lines.xls"));
+    setExportPathChooser([&](const QString& path) { suggested = path; return xls; });
+    d.exportSheet();
+    setExportPathChooser(nullptr);
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/") + d.numberBox()->text() + QStringLiteral(".xls"))) << suggested.toStdString();
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QStringDecoder("GB18030").decode(f.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("商品简拼")) && html.contains(QStringLiteral("采购数量")) && html.contains(QStringLiteral("青岛啤酒")));
+    EXPECT_FALSE(html.contains(QStringLiteral("商品类型"))) << "the category column is not exported";
 
     // The operator pays something else; deleting a line makes paid follow payable again.
     d.paid()->setText(QStringLiteral("18.5"));
