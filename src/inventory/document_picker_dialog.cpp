@@ -260,7 +260,11 @@ ProductPickerDialog::ProductPickerDialog(DocKind kind, const QString& warehouse,
         hidePanel();
         list();
     });
-    connect(m_search, &QLineEdit::textChanged, this, [this] { list(); });
+    // A search covers all products, and an emptied search lists them all again.
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+        list();
+    });
     connect(m_productView, &QTableView::clicked, this, [this](const QModelIndex& i) {
         hidePanel();
         if (i.row() < m_products->dataRows()) m_current->setText(m_products->cell(i.row(), 2));
@@ -279,7 +283,6 @@ QString ProductPickerDialog::category() const {
 }
 
 void ProductPickerDialog::list() {
-    // Search text and category are one filter each: typing searches all products.
     PickFilter f;
     f.source = m_kind == DocKind::Transfer ? PickFilter::Source::WarehouseStock : PickFilter::Source::Products;
     f.warehouse = m_warehouse;
