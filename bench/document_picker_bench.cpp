@@ -1,7 +1,7 @@
 // The pickers of the entry screens on a store of 100,000 stock-tracked products in 5
-// warehouses, both engines: the first screenful of "添加商品" (all products, one category, a
-// search by pinyin initials, a search that finds nothing) and of the transfer picker over one
-// warehouse. PostgreSQL runs when KW_BENCH_PG names a server.
+// warehouses, both engines: the first screenful of "添加商品" (all products, one category,
+// a search by number, by pinyin initials, one that finds nothing) and of the transfer picker
+// over one warehouse. PostgreSQL runs when KW_BENCH_PG names a server.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -96,6 +96,7 @@ void BM_PickerFirstWindow(benchmark::State& state) {
     case 1: f.category = QStringLiteral("类别7"); state.SetLabel("one category"); break;
     case 2: f.text = QStringLiteral("SP9999"); expected = 11; state.SetLabel("pinyin search"); break;
     case 3: f.text = QStringLiteral("没有的"); expected = 0; state.SetLabel("search without a match"); break;
+    case 5: f.text = QStringLiteral("P01234"); expected = 10; state.SetLabel("number search"); break;
     case 4:
         f.source = kw::PickFilter::Source::WarehouseStock;
         f.warehouse = QStringLiteral("冷库");
@@ -112,7 +113,7 @@ void BM_PickerFirstWindow(benchmark::State& state) {
 
 void cases(benchmark::internal::Benchmark* b) {
     for (int engine : {0, 1})
-        for (int c = 0; c < 5; ++c) b->Args({engine, c});
+        for (int c = 0; c < 6; ++c) b->Args({engine, c});
     b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_PickerFirstWindow)->Apply(cases);

@@ -1,5 +1,7 @@
 #include "inventory/document_picker.h"
 
+#include <algorithm>
+
 #include "data/database.h"
 #include "data/tables.h"
 
@@ -65,7 +67,7 @@ DocumentPicker::Query DocumentPicker::query(const PickFilter& f) {
     const QString text = f.text.trimmed();
     if (text.isEmpty()) return q;
     // The number, else the name, else the pinyin initials: the first column with a match
-    // decides, and the last one is used even without.
+    // decides.
     const QString pattern = Database::likePattern(text);
     const bool caseless = text.toUpper() == text.toLower();
     // A text without cased letters (Chinese, digits) matches the same either way, and the
@@ -79,31 +81,28 @@ DocumentPicker::Query DocumentPicker::query(const PickFilter& f) {
     // Pinyin initials are stored upper-case.
     const std::pair<QString, QString> columns[] = {anyCase(QStringLiteral("p.商品编号")), anyCase(QStringLiteral("p.商品名称")),
                                                    {QStringLiteral("p.商品简拼 LIKE ? ESCAPE '!'"), pattern.toUpper()}};
-    // The probes read the filtered table alone; one pass first tells whether anything
-    // matches at all, so a mistyped text costs one scan instead of three.
-    const QString probe = (f.source == S::Products ? QStringLiteral("SELECT 1 FROM spb p WHERE p.是否计算 = ?")
-                                                   : QStringLiteral("SELECT 1 FROM kcbxx p WHERE p.仓库名称 = ?")) + q.where;
-    QStringList any;
-    QVariantList anyParams = q.params;
-    for (const auto& [cond, p] : columns) {
-        any << cond;
-        anyParams << p;
+    // One pass over the filtered table alone tells which is the first column with a match
+    // (or that nothing matches): one scan at most, whatever the text.
+    const QString table = f.source == S::Products ? QStringLiteral("spb p WHERE p.是否计算 = ?") : QStringLiteral("kcbxx p WHERE p.仓库名称 = ?");
+    QStringList any, which;
+    QVariantList params;
+    for (int i = 0; i < 3; ++i) {
+        which << QStringLiteral("WHEN %1 THEN %2").arg(columns[i].first).arg(i);
+        any << columns[i].first;
     }
-    const bool matches = !m_db.query(probe + QStringLiteral(" AND (%1) LIMIT 1").arg(any.join(QStringLiteral(" OR "))), anyParams).isEmpty();
-    if (!matches) {
+    for (const auto& c : columns) params << c.second;
+    params += q.params;
+    for (const auto& c : columns) params << c.second;
+    const QVariant first = m_db.scalar(QStringLiteral("SELECT MIN(CASE %1 END) FROM %2%3 AND (%4)")
+                                           .arg(which.join(u' '), table, q.where, any.join(QStringLiteral(" OR "))),
+                                       params);
+    if (first.isNull()) {
         q.where += QStringLiteral(" AND 1 = 0");
         return q;
     }
-    for (int i = 0; i < 3; ++i) {
-        QVariantList params = q.params;
-        params << columns[i].second;
-        const QString cond = QStringLiteral(" AND ") + columns[i].first;
-        if (i == 2 || (!m_db.query(probe + cond + QStringLiteral(" LIMIT 1"), params).isEmpty())) {
-            q.where += cond;
-            q.params = params;
-            break;
-        }
-    }
+    const auto& chosen = columns[std::clamp(first.toInt(), 0, 2)];
+    q.where += QStringLiteral(" AND ") + chosen.first;
+    q.params << chosen.second;
     return q;
 }
 
