@@ -303,6 +303,13 @@ TEST_P(DocumentEntryGuiTest, ReturnAndTransferPickersListWhatTheyMay) {
     ProductPickerDialog ret(DocKind::Return, QStringLiteral("总仓库"));
     EXPECT_EQ(ret.newProductLink(), nullptr) << "no 添加新商品 for returns";
     EXPECT_EQ(cells(ret.productModel(), 1), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    // The number decides before the pinyin initials, in either case.
+    db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 是否计算) VALUES "
+                             "('QD1', '啤酒杯', 'PJB', '酒水', '个', '是')"));
+    ret.search()->setText(QStringLiteral("qd"));
+    EXPECT_EQ(cells(ret.productModel(), 1), QStringList{QStringLiteral("QD1")}) << "青岛啤酒's QDPJ loses to a number";
+    ret.search()->setText(QStringLiteral("pj"));
+    EXPECT_EQ(cells(ret.productModel(), 1), (QStringList{QStringLiteral("1"), QStringLiteral("QD1")}));
 
     // Transfers pick from the source warehouse's stock rows only.
     ProductPickerDialog t(DocKind::Transfer, QStringLiteral("冷库"));
