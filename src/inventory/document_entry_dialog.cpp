@@ -20,6 +20,7 @@
 #include "data/stores.h"
 #include "inventory/document_lines_model.h"
 #include "inventory/document_picker.h"
+#include "inventory/document_queries.h"
 #include "inventory/document_picker_dialog.h"
 #include "inventory/document_screens.h"
 #include "reports/grid_report.h"

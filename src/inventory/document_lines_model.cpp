@@ -83,9 +83,4 @@ QVariant DocumentLinesModel::headerData(int section, Qt::Orientation orientation
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-QStringList documentLineHeaders(DocKind kind) {
-    return {QStringLiteral("商品类型"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("商品简拼"),
-            QStringLiteral("商品单位"), QStringLiteral("商品单价"), docKind(kind).quantityColumn, QStringLiteral("合计金额")};
-}
-
 } // namespace kw

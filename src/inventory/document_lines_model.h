@@ -34,7 +34,4 @@ private:
     QList<DocumentLine> m_lines;
 };
 
-// Headers of an entry screen's line grid: the line table's columns 1–8 of the kind.
-QStringList documentLineHeaders(DocKind kind);
-
 } // namespace kw

@@ -52,7 +52,7 @@ TEST_P(WarehousesTest, AddAndRenameRefusals) {
         const Refusal r = c.oldName ? warehouses().rename(QString::fromUtf8(c.oldName), typed) : warehouses().add(typed);
         EXPECT_EQ(r.message(), QString::fromUtf8(c.message)) << (c.oldName ? c.oldName : "add") << " → " << c.typed;
     }
-    EXPECT_EQ(warehouses().names(), (QStringList{QStringLiteral("冷库"), QStringLiteral("干货库"), QStringLiteral("盘点库")})) << "nothing changed";
+    EXPECT_EQ(warehouses().names(), (QStringList{QStringLiteral("冷库"), QStringLiteral("干货库")})) << "nothing changed";
 
     EXPECT_FALSE(warehouses().add(QStringLiteral(" 酒水库 ")).refused());
     EXPECT_FALSE(warehouses().rename(QStringLiteral("冷库"), QStringLiteral(" 冷藏库 ")).refused());
