@@ -382,6 +382,7 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
             refreshStatus();   // 设为默认 or a rename may have changed the station's warehouse
         };
     case Screen::StockQuery: return [this](const CommandOutcome&) { stockQueryScreen(this); };
+    case Screen::Suppliers: return [this](const CommandOutcome&) { suppliersScreen(this); };
     default: return {};
     }
 }
