@@ -17,6 +17,7 @@
 #include "inventory/suppliers.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "ui/grid.h"
 
 namespace kw {
 
@@ -132,7 +133,8 @@ SuppliersDialog::SuppliersDialog(QWidget* parent) : QDialog(parent) {
     m_view = new QTableView(this);
     m_view->setModel(m_model);
     setUpListView(m_view);
-    m_view->setMinimumSize(760, 380);
+    m_view->setMinimumSize(820, 380);
+    ui::setColumnWidths(m_view, {70, 80, 150, 70, 100, 100, 130});
     m_view->horizontalHeader()->setStretchLastSection(true);
 
     auto* buttons = new QHBoxLayout;

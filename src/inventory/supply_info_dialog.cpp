@@ -19,6 +19,7 @@
 #include "inventory/suppliers.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "ui/grid.h"
 
 namespace kw {
 
@@ -81,8 +82,10 @@ SupplyInfoDialog::SupplyInfoDialog(QWidget* parent) : QDialog(parent) {
     m_details = new SupplyDetailModel(this);
     m_summaryView = gridView(m_summary, this);
     m_detailView = gridView(m_details, this);
-    m_summaryView->setMinimumSize(360, 360);
-    m_detailView->setMinimumSize(560, 360);
+    m_summaryView->setMinimumSize(380, 360);
+    m_detailView->setMinimumSize(640, 360);
+    ui::setColumnWidths(m_summaryView, {80, 120, 80});
+    ui::setColumnWidths(m_detailView, {130, 100, 70, 100, 70, 70});
     m_summaryCaption = new QLabel(this);
     m_detailCaption = new QLabel(this);
     m_total = new QLabel(QStringLiteral("0.00"), this);
@@ -121,7 +124,7 @@ SupplyInfoDialog::SupplyInfoDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(filters);
     layout->addLayout(grids, 1);
     layout->addLayout(buttons);
-    resize(1100, 600);
+    resize(1180, 600);
 
     m_menu = new QMenu(QStringLiteral("供货信息"), this);
     m_menu->addAction(QStringLiteral("打印汇总"), this, &SupplyInfoDialog::printSummary);
