@@ -317,6 +317,13 @@ void createMoneyGuards(Database& db, bool addRechargeFlag) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czb_shift ON %1 (%2, %3)").arg(tbl::czb::name, tbl::czb::operatorName, tbl::czb::handedOver));
 }
 
+// Version 6: "供货信息" reads one product's purchase or return lines of a date range (the detail
+// on a click, the summary of one product number).
+void createSupplyIndexes(Database& db) {
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_cgxx_product ON cgxx (商品编号, 采购日期)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_thxx_product ON thxx (商品编号, 退货日期)"));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -443,6 +450,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_ydxx_2 ON ydxx (预订ID)")); },
         // 4 → 5: the money guards of shifts, recharges and income/expense (createMoneyGuards).
         [](Database& db) { createMoneyGuards(db, db.query(QStringLiteral("SELECT * FROM czb WHERE 1 = 0")).columnIndex(QStringLiteral("JB")) < 0); },
+        // 5 → 6: one product's supply lines (createSupplyIndexes).
+        [](Database& db) { createSupplyIndexes(db); },
     };
     return list;
 }
@@ -459,6 +468,7 @@ void createMain(Database& db) {
     for (const Table& t : mainTables(ty)) createTable(db, t, ty);
     createIndexes(db, std::begin(kMainIndexes), std::end(kMainIndexes));
     createMoneyGuards(db, true);
+    createSupplyIndexes(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});
