@@ -54,7 +54,7 @@ void fillYear(kw::Database& db) {
             QStringLiteral("), 'CG' || (1000000 + i), '供货商' || (i % ") + suppliers + QStringLiteral("), ") + dayOf(QStringLiteral("i")) +
             QStringLiteral(", '总仓库' FROM ") + series(kLines / kLinesPerDocument - 1));
     const QString doc = QStringLiteral("(i / ") + QString::number(kLinesPerDocument) + QStringLiteral(")");
-    const QString product = QStringLiteral("((i * 7919) % ") + QString::number(kProducts) + QStringLiteral(")");
+    const QString product = QStringLiteral("((CAST(i AS BIGINT) * 7919) % ") + QString::number(kProducts) + QStringLiteral(")");
     const QString price = QStringLiteral("(10000 + (i % 50) * 1000)"), qty = QStringLiteral("(1 + i % 10)");
     db.exec(QStringLiteral("INSERT INTO cgxx (采购单号, 商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, 采购数量, 合计金额, "
                            "采购日期, 仓库名称, 经手员工, 操作员, 供货单位) SELECT 'CG' || (1000000 + ") + doc +
@@ -63,7 +63,10 @@ void fillYear(kw::Database& db) {
             dayOf(doc) + QStringLiteral(", '总仓库', '张三', '管理员', '供货商' || (") + doc + QStringLiteral(" % ") + suppliers +
             QStringLiteral(") FROM ") + series(kLines - 1));
     tx.commit();
-    db.exec(QStringLiteral("ANALYZE"));
+    // Hint bits and the visibility map settled now, so neither the first run measured nor a
+    // background vacuum pays for the load.
+    db.exec(pg ? QStringLiteral("VACUUM ANALYZE cgxx") : QStringLiteral("ANALYZE"));
+    if (pg) db.exec(QStringLiteral("VACUUM ANALYZE cgjl"));
 }
 
 kw::Stores* stores(benchmark::State& state) {
@@ -141,18 +144,36 @@ void rawClient(benchmark::State& state, const QString& supplierNo) {
     }
 }
 
-// The same statement on the store's own connection, every value read once, nothing kept.
-void rawDriver(benchmark::State& state, const QString& supplierNo) {
+// The same statement on the store's own connection, every value read once, nothing kept:
+// with the arguments written in, or bound as the logic binds them (a prepared statement).
+void rawDriver(benchmark::State& state, const QString& supplierNo, bool bound) {
     kw::Stores* s = stores(state);
     if (!s) return;
     QSqlDatabase conn = QSqlDatabase::database(s->main->connectionName());
     QString sql = summarySql(supplierNo);
     sql.chop(1);
+    QVariantList args;
+    if (bound) {
+        for (const QString& literal : {QStringLiteral("'2025-01-01'"), QStringLiteral("'2025-12-31'")}) sql.replace(literal, QStringLiteral("?"));
+        args << QStringLiteral("2025-01-01") << QStringLiteral("2025-12-31");
+        if (!supplierNo.isEmpty()) {
+            sql.replace(QLatin1Char('\'') + supplierNo + QLatin1Char('\''), QStringLiteral("?"));
+            args << supplierNo;
+        }
+    }
+    QSqlQuery q(conn);
+    q.setForwardOnly(true);
+    if (bound) q.prepare(sql);
     int rows = 0;
     for (auto _ : state) {
-        QSqlQuery q(conn);
-        q.setForwardOnly(true);
-        if (!q.exec(sql)) { state.SkipWithError("statement failed"); return; }
+        bool ok = false;
+        if (bound) {
+            for (int i = 0; i < args.size(); ++i) q.bindValue(i, args.at(i));
+            ok = q.exec();
+        } else {
+            ok = q.exec(sql);
+        }
+        if (!ok) { state.SkipWithError("statement failed"); return; }
         rows = 0;
         while (q.next()) {
             for (int c = 0; c < 4; ++c) benchmark::DoNotOptimize(q.value(c));
@@ -164,10 +185,12 @@ void rawDriver(benchmark::State& state, const QString& supplierNo) {
 
 void BM_SupplySummaryYear(benchmark::State& state) { summary(state, {}); }
 void BM_SupplySummaryYearRawClient(benchmark::State& state) { rawClient(state, {}); }
-void BM_SupplySummaryYearRawDriver(benchmark::State& state) { rawDriver(state, {}); }
+void BM_SupplySummaryYearRawDriver(benchmark::State& state) { rawDriver(state, {}, false); }
+void BM_SupplySummaryYearRawDriverBound(benchmark::State& state) { rawDriver(state, {}, true); }
 void BM_SupplySummaryYearOneSupplier(benchmark::State& state) { summary(state, QStringLiteral("S7")); }
 void BM_SupplySummaryYearOneSupplierRawClient(benchmark::State& state) { rawClient(state, QStringLiteral("S7")); }
-void BM_SupplySummaryYearOneSupplierRawDriver(benchmark::State& state) { rawDriver(state, QStringLiteral("S7")); }
+void BM_SupplySummaryYearOneSupplierRawDriver(benchmark::State& state) { rawDriver(state, QStringLiteral("S7"), false); }
+void BM_SupplySummaryYearOneSupplierRawDriverBound(benchmark::State& state) { rawDriver(state, QStringLiteral("S7"), true); }
 
 // A click on a summary row: that product's lines of the year.
 void BM_SupplyDetailClick(benchmark::State& state) {
@@ -185,9 +208,11 @@ void engines(benchmark::internal::Benchmark* b) { b->ArgName("pg")->Arg(0)->Arg(
 BENCHMARK(BM_SupplySummaryYear)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupplySummaryYearRawClient)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupplySummaryYearRawDriver)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupplySummaryYearRawDriverBound)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupplySummaryYearOneSupplier)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupplySummaryYearOneSupplierRawClient)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupplySummaryYearOneSupplierRawDriver)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupplySummaryYearOneSupplierRawDriverBound)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupplyDetailClick)->Apply(engines)->Unit(benchmark::kMillisecond);
 
 // The stores close before the static objects of the store layer go away.
