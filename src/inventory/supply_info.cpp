@@ -63,10 +63,13 @@ QList<SupplySummaryLine> SupplyInfo::summary(const SupplyFilter& f) {
             if (!rows.isEmpty()) break;
         }
     }
+    // A year holds up to one row per product: each column is looked up by name once, not per row.
+    const int no = rows.columnIndex(QStringLiteral("商品编号")), name = rows.columnIndex(QStringLiteral("商品名称")),
+              qty = rows.columnIndex(QStringLiteral("qty")), amount = rows.columnIndex(QStringLiteral("amount"));
     QList<SupplySummaryLine> out;
     out.reserve(rows.size());
     for (const Row r : rows)
-        out << SupplySummaryLine{r.text(u"商品编号"), r.text(u"商品名称"), r.number(u"qty"), Money::fromDb(r.value(u"amount"))};
+        out << SupplySummaryLine{r.text(no), r.text(name), r.value(qty).toDouble(), Money::fromDb(r.value(amount))};
     return out;
 }
 
