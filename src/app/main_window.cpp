@@ -389,6 +389,7 @@ MainWindow::Opener MainWindow::screenOpener(Screen screen) {
     case Screen::Transfers: return [this](const CommandOutcome&) { documentManagerScreen(this, DocKind::Transfer); };
     case Screen::ConsumptionIssues: return [this](const CommandOutcome&) { documentManagerScreen(this, DocKind::Issue); };
     case Screen::Stocktaking: return [this](const CommandOutcome&) { stocktakingScreen(this); };
+    case Screen::Suppliers: return [this](const CommandOutcome&) { suppliersScreen(this); };
     default: return {};
     }
 }

@@ -349,6 +349,13 @@ void createStocktakingGuard(Database& db) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_kcbxx_count ON kcbxx (仓库名称, ID)"));
 }
 
+// Version 9: "供货信息" reads one product's purchase or return lines of a date range (the detail
+// on a click, the summary of one product number).
+void createSupplyIndexes(Database& db) {
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_cgxx_product ON cgxx (商品编号, 采购日期)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_thxx_product ON thxx (商品编号, 退货日期)"));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -481,6 +488,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { createDocumentLineDateIndexes(db); },
         // 7 → 8: one open count per warehouse and product (createStocktakingGuard).
         [](Database& db) { createStocktakingGuard(db); },
+        // 8 → 9: one product's supply lines (createSupplyIndexes).
+        [](Database& db) { createSupplyIndexes(db); },
     };
     return list;
 }
@@ -500,6 +509,7 @@ void createMain(Database& db) {
     createProductMovementIndexes(db);
     createDocumentLineDateIndexes(db);
     createStocktakingGuard(db);
+    createSupplyIndexes(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});
