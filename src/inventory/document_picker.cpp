@@ -1,4 +1,5 @@
 #include "inventory/document_picker.h"
+#include "inventory/suppliers.h"
 
 #include <algorithm>
 
@@ -24,10 +25,8 @@ QString baseSql(PickFilter::Source source) {
 } // namespace
 
 QList<PickChoice> DocumentPicker::suppliers() {
-    namespace c = tbl::ghs;
     QList<PickChoice> out;
-    for (const Row r : m_db.query(QStringLiteral("SELECT %1, %2 FROM ghs ORDER BY ID").arg(col(c::companyName), col(c::supplierNo))))
-        out << PickChoice{r.text(c::companyName), r.text(c::supplierNo)};
+    for (const SupplierChoice& s : Suppliers(m_db).choices()) out << PickChoice{s.companyName, s.supplierNo};
     return out;
 }
 
