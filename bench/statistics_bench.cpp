@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include "bench_support.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include "data/database.h"
 #include "data/records.h"
 #include "demo/demo_data.h"
+#include "reports/background_query.h"
 #include "reports/sales_query.h"
 #include "reports/statistics.h"
 #include "reports/statistics_chart.h"
@@ -112,6 +114,29 @@ void statistics(benchmark::State& state, const Range& r) {
     delete model;
 }
 
+// The same as the screen runs it: the sums on a worker thread with a connection of its own
+// (opened for each query), then the first page and the rows on screen on this thread.
+void BM_StatisticsMonthOffThread(benchmark::State& state) {
+    kw::Stores* s = stores(state);
+    if (!s) return;
+    const Range r = lastFullMonth();
+    kw::PagedQueryModel* model = kw::statisticsModel(nullptr);
+    kw::BackgroundQuery worker;
+    for (auto _ : state) {
+        const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
+        kw::StatisticsTotals totals;
+        worker.start(*s->main, [&](kw::Database& db, const std::atomic<bool>&) { totals = kw::statisticsTotals(db, c); },
+                     [&](const QString&) {
+                         model->query(*s->main, c);
+                         for (int row = 0; row < std::min(40, model->rowCount()); ++row)
+                             for (int col = 0; col < model->columnCount(); ++col) benchmark::DoNotOptimize(model->index(row, col).data());
+                     });
+        worker.wait();
+        benchmark::DoNotOptimize(totals.due);
+    }
+    delete model;
+}
+
 QString statisticsRaw(const Range& r) {
     const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
     const kw::PageStatement page = kw::pageStatement(c, kw::rec::Bill::selectColumns(), c.from, 0, kw::PagedQueryModel::kPage);
@@ -199,6 +224,7 @@ void engines(benchmark::internal::Benchmark* b) { b->ArgName("pg")->Arg(0)->Arg(
 } // namespace
 
 BENCHMARK(BM_StatisticsMonth)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsMonthOffThread)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsThreeYears)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsThreeYearsRaw)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryYear)->Apply(engines)->Unit(benchmark::kMillisecond);
@@ -209,6 +235,7 @@ BENCHMARK(BM_TakingsChartYearRaw)->Apply(engines)->UseManualTime()->Iterations(5
 
 // The stores close before the static objects of the store layer go away.
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);   // the worker's results come back as events
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -168,8 +168,7 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_stack);
     split->addWidget(m_chart);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setSizes({400, 280});
     split->setChildrenCollapsible(false);
     layout->addWidget(split, 1);
     layout->addLayout(bottom);

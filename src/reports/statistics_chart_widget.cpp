@@ -65,7 +65,8 @@ QChart* makeTakings(const TakingsChart& t) {
         }
         series->append(set);
     }
-    series->setBarWidth(0.8);
+    // A few buckets would each fill a wide band: their bars stay as narrow as a week's.
+    series->setBarWidth(t.starts.size() < 6 ? 0.13 * double(t.starts.size()) + 0.05 : 0.8);
     c->addSeries(series);
     auto* axis = new QBarCategoryAxis;
     for (const QDate& d : t.starts) axis->append(bucketLabel(t.bucket, d));

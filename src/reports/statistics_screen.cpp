@@ -154,8 +154,7 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_view);
     split->addWidget(m_chart);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setSizes({400, 280});
     split->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);

@@ -156,7 +156,7 @@ TEST_P(ReportsGui, Statistics) {
     // Printed: the grid page with its title and totals, then the chart page under the same title.
     const PrintedPdf pdf = printToPdf(d.report(), "statistics.pdf");
     ASSERT_EQ(pdf.pages.size(), 2);
-    for (const char* text : {"营业统计(全部账单)", "起始结账日期：", "JZ3", "总计", "应收金额[472.00]", "实收金额[142.00]"})
+    for (const char* text : {"营业统计(全部账单)", "起始结账日期：", "免费账单", "总计", "应收金额[472.00]", "实收金额[142.00]"})
         EXPECT_TRUE(pdf.pages[0].contains(folded(text))) << text << "\n" << pdf.pages[0].toStdString();
     EXPECT_TRUE(pdf.pages[1].contains(folded("营业统计(全部账单)"))) << pdf.pages[1].toStdString();
     EXPECT_EQ(pdf.images, (QList<int>{0, 1}));
@@ -255,7 +255,7 @@ TEST_P(ReportsGui, SalesQuery) {
     EXPECT_EQ(previewPages([&] { d.print(); }), 2);
     pdf = printToPdf(d.report(), "sales_lines.pdf");
     ASSERT_EQ(pdf.pages.size(), 2);
-    for (const char* text : {"销售明细", "JZ1", "宫保鸡丁(退)", "总计", "销售金额[77.00]"})
+    for (const char* text : {"销售明细", "总仓", "宫保鸡丁(退)", "总计", "销售金额[77.00]"})
         EXPECT_TRUE(pdf.pages[0].contains(folded(text))) << text << "\n" << pdf.pages[0].toStdString();
 
     d.findChild<QLineEdit*>(u("text"))->setText(u("米饭"));   // no such number: a name
