@@ -1,13 +1,15 @@
 #pragma once
-// Store reads of a report screen run on a thread of their own with a connection of their own,
-// so a year of lines being summed leaves the screen and its lists responsive. One query at a
-// time: starting another or cancel() stops the statement running (SQLite checks a flag as it
-// steps, PostgreSQL gets a cancel request) and its results are dropped, so the screen keeps
-// what it showed.
+// Store reads of a report screen run on a thread of the screen's own with a connection of its
+// own (opened at the first query, kept until the screen goes), so a year of lines being summed
+// leaves the screen and its lists responsive. One query at a time: starting another or
+// cancel() stops the statement running (SQLite checks a flag as it steps, PostgreSQL gets a
+// cancel request) and its results are dropped, so the screen keeps what it showed.
 #include <QObject>
 #include <atomic>
 #include <functional>
 #include <memory>
+
+class QThread;
 
 namespace kw {
 class Database;
@@ -22,10 +24,10 @@ public:
     using Done = std::function<void(const QString& error)>;
 
     explicit BackgroundQuery(QObject* parent = nullptr);
-    ~BackgroundQuery() override;   // cancels and waits for the thread
+    ~BackgroundQuery() override;   // cancels, closes the connection and ends the thread
 
-    // Runs work on a new connection to the store `home` is connected to; `home` (a connection
-    // of this thread that outlives this object) sends PostgreSQL's cancel request.
+    // Runs work on the worker's connection to the store `home` is connected to; `home` (a
+    // connection of this thread that outlives this object) sends PostgreSQL's cancel request.
     void start(Database& home, Work work, Done done);
     void cancel();
     bool running() const { return m_job != nullptr; }
@@ -37,9 +39,13 @@ signals:
 
 public:
     struct Job;
+    struct Worker;
 private:
     void finished(const std::shared_ptr<Job>& job);
     std::shared_ptr<Job> m_job;
+    std::shared_ptr<Worker> m_worker;
+    QThread* m_thread = nullptr;
+    QObject* m_context = nullptr;   // lives on m_thread: the work is queued to it
     Database* m_home = nullptr;
 };
 

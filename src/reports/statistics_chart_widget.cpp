@@ -69,8 +69,11 @@ QChart* makeTakings(const TakingsChart& t) {
     series->setBarWidth(t.starts.size() < 6 ? 0.13 * double(t.starts.size()) + 0.05 : 0.8);
     c->addSeries(series);
     auto* axis = new QBarCategoryAxis;
-    for (const QDate& d : t.starts) axis->append(bucketLabel(t.bucket, d));
-    if (t.starts.size() > 12) axis->setLabelsAngle(-90);
+    // Many buckets: upright labels, as short as a day's (a longer upright label is cut to "…").
+    const bool upright = t.starts.size() > 12;
+    for (const QDate& d : t.starts)
+        axis->append(upright && t.bucket == ChartBucket::Month ? d.toString(QStringLiteral("yy-MM")) : bucketLabel(t.bucket, d));
+    if (upright) axis->setLabelsAngle(-90);
     c->addAxis(axis, Qt::AlignBottom);
     series->attachAxis(axis);
     QValueAxis* amounts = amountAxis(stacked.empty() ? 0 : *std::max_element(stacked.begin(), stacked.end()));
@@ -96,8 +99,13 @@ QChart* makeTop(const QList<SalesSummaryRow>& top) {
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsPrecision(15);   // whole amounts, never "2.39e+07"
     series->setBarWidth(0.7);
     c->addSeries(series);
+    // Ten names must fit the panel's height: a smaller face than the chart's.
+    QFont names = axis->labelsFont();
+    if (names.pointSizeF() > 0) names.setPointSizeF(std::max(7.0, names.pointSizeF() - 1));
+    axis->setLabelsFont(names);
     c->addAxis(axis, Qt::AlignLeft);
     series->attachAxis(axis);
     QValueAxis* amounts = amountAxis(max * 1.1);

@@ -353,7 +353,7 @@ TEST_P(ReportQueries, CancelInterruptsTheRunningStatement) {
     QThread::msleep(200);   // well inside the statement
     q.cancel();
     EXPECT_FALSE(q.running());
-    // The thread ends with the interrupted statement (the object waits for it when it goes).
+    // The next query runs on the same connection once the interrupted statement has ended.
     QString total;
     q.start(db(), [&](Database& on, const std::atomic<bool>&) { total = statisticsTotals(on, statisticsCondition(may1, may31, StatsOption::All)).due.toString(); },
             [&](const QString& error) {
