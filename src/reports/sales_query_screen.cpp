@@ -168,7 +168,7 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_stack);
     split->addWidget(m_chart);
-    split->setSizes({330, 350});   // ten products need the height
+    split->setSizes({280, 400});   // ten products need the height
     split->setChildrenCollapsible(false);
     layout->addWidget(split, 1);
     layout->addLayout(bottom);

@@ -37,9 +37,15 @@ QChart* baseChart(const QString& title) {
     f.setBold(true);
     c->setTitleFont(f);
     c->setAnimationOptions(QChart::NoAnimation);
-    c->setMargins(QMargins(4, 4, 4, 4));
+    c->setMargins(QMargins(2, 2, 2, 2));
     c->legend()->setAlignment(Qt::AlignRight);
     return c;
+}
+
+void smaller(QAbstractAxis* axis, double points) {
+    QFont f = axis->labelsFont();
+    f.setPointSizeF(points);
+    axis->setLabelsFont(f);
 }
 
 QValueAxis* amountAxis(double max) {
@@ -74,6 +80,9 @@ QChart* makeTakings(const TakingsChart& t) {
     for (const QDate& d : t.starts)
         axis->append(upright && t.bucket == ChartBucket::Month ? d.toString(QStringLiteral("yy-MM")) : bucketLabel(t.bucket, d));
     if (upright) axis->setLabelsAngle(-90);
+    // A label is cut to "…" when its line is higher than its bucket is wide: a small face
+    // keeps three years of months legible.
+    if (t.starts.size() > 24) smaller(axis, 7);
     c->addAxis(axis, Qt::AlignBottom);
     series->attachAxis(axis);
     QValueAxis* amounts = amountAxis(stacked.empty() ? 0 : *std::max_element(stacked.begin(), stacked.end()));
@@ -102,10 +111,8 @@ QChart* makeTop(const QList<SalesSummaryRow>& top) {
     series->setLabelsPrecision(15);   // whole amounts, never "2.39e+07"
     series->setBarWidth(0.7);
     c->addSeries(series);
-    // Ten names must fit the panel's height: a smaller face than the chart's.
-    QFont names = axis->labelsFont();
-    if (names.pointSizeF() > 0) names.setPointSizeF(std::max(7.0, names.pointSizeF() - 1));
-    axis->setLabelsFont(names);
+    // Ten names must fit the panel's height (a name higher than its bar's band is cut to "…").
+    smaller(axis, 7.5);
     c->addAxis(axis, Qt::AlignLeft);
     series->attachAxis(axis);
     QValueAxis* amounts = amountAxis(max * 1.1);
@@ -173,7 +180,7 @@ QByteArray ChartPanel::printImage() const {
     c->setTitleFont(grow(c->titleFont()));
     c->legend()->setFont(grow(c->legend()->font()));
     for (QAbstractAxis* a : c->axes()) {
-        a->setLabelsFont(grow(a->labelsFont()));
+        a->setLabelsFont(grow(a->labelsFont()));   // the image is wider, so its buckets too
         a->setTitleFont(grow(a->titleFont()));
     }
     for (QAbstractSeries* s : c->series())

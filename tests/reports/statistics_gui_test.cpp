@@ -161,6 +161,15 @@ TEST_P(ReportsGui, Statistics) {
     EXPECT_TRUE(pdf.pages[1].contains(folded("营业统计(全部账单)"))) << pdf.pages[1].toStdString();
     EXPECT_EQ(pdf.images, (QList<int>{0, 1}));
 
+    // Three years: a bar a month.
+    d.findChild<QDateEdit*>(u("from"))->setDate(now().date().addYears(-3));
+    d.query();
+    d.waitForQuery();
+    EXPECT_EQ(d.chartPanel()->categories().size(), 37);
+    EXPECT_EQ(d.chartPanel()->barSetNames(), (QStringList{u("现金 152.00"), u("挂账 300.00"), u("免费 20.00")}));
+    shoot(d, "statistics_years.png");
+    d.findChild<QDateEdit*>(u("from"))->setDate(now().date());
+
     d.findChild<QRadioButton*>(u("option2"))->click();   // 未结账单
     d.waitForQuery();
     ASSERT_EQ(bills->model()->rowCount(), 1);
