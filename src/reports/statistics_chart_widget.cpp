@@ -150,7 +150,7 @@ QStringList ChartPanel::categories() const {
     return {};
 }
 
-void ChartPanel::show(std::function<QChart*()> make) {
+void ChartPanel::display(std::function<QChart*()> make) {
     m_make = std::move(make);
     QChart* old = m_view->chart();
     m_view->setChart(m_make ? m_make() : baseChart(QString()));
@@ -159,15 +159,15 @@ void ChartPanel::show(std::function<QChart*()> make) {
 
 void ChartPanel::showTakings(const TakingsChart& chart) {
     if (chart.isEmpty()) return clear();
-    show([chart] { return makeTakings(chart); });
+    display([chart] { return makeTakings(chart); });
 }
 
 void ChartPanel::showTopProducts(const QList<SalesSummaryRow>& top) {
     if (top.isEmpty()) return clear();
-    show([top] { return makeTop(top); });
+    display([top] { return makeTop(top); });
 }
 
-void ChartPanel::clear() { show({}); }
+void ChartPanel::clear() { display({}); }
 
 QByteArray ChartPanel::printImage() const {
     if (!m_make) return {};

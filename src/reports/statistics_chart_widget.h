@@ -30,7 +30,7 @@ public:
     // The chart drawn anew at a size fit for a printed page, as PNG; empty when nothing is shown.
     QByteArray printImage() const;
 private:
-    void show(std::function<QChart*()> make);
+    void display(std::function<QChart*()> make);
     QChartView* m_view = nullptr;
     std::function<QChart*()> m_make;   // builds the chart shown, again for printing
 };
