@@ -1,12 +1,14 @@
 // 营业统计, 营业利润分析 and 商品销售查询 on three years of a busy house (the history generator),
 // each query beside the same statements run raw by the engine's own client (sqlite3 / psql) in
 // the same run. Targets: a month's statistics ≤ 100 ms to rows and totals shown; three years
-// ≤ 1.5 × raw; a year's product summary ≤ 1.5 × raw; the profit line grid on a click ≤ 5 ms.
+// ≤ 1.5 × raw; a year's product summary ≤ 1.5 × raw; the profit line grid on a click ≤ 5 ms;
+// the takings chart of a year (its grouped query and buckets) ≤ 100 ms.
 // The raw figures subtract the client's own start-up (the same client running "SELECT 1").
 // PostgreSQL runs when KW_BENCH_PG names a server; KW_BENCH_HISTORY_YEARS (default 3).
 #include <benchmark/benchmark.h>
 #include "bench_support.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,8 +20,10 @@
 #include "data/database.h"
 #include "data/records.h"
 #include "demo/demo_data.h"
+#include "reports/background_query.h"
 #include "reports/sales_query.h"
 #include "reports/statistics.h"
+#include "reports/statistics_chart.h"
 #include "reports/statistics_model.h"
 #include "service/consumption_line.h"
 
@@ -110,6 +114,29 @@ void statistics(benchmark::State& state, const Range& r) {
     delete model;
 }
 
+// The same as the screen runs it: the sums on a worker thread with a connection of its own
+// (opened for each query), then the first page and the rows on screen on this thread.
+void BM_StatisticsMonthOffThread(benchmark::State& state) {
+    kw::Stores* s = stores(state);
+    if (!s) return;
+    const Range r = lastFullMonth();
+    kw::PagedQueryModel* model = kw::statisticsModel(nullptr);
+    kw::BackgroundQuery worker;
+    for (auto _ : state) {
+        const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
+        kw::StatisticsTotals totals;
+        worker.start(*s->main, [&](kw::Database& db, const std::atomic<bool>&) { totals = kw::statisticsTotals(db, c); },
+                     [&](const QString&) {
+                         model->query(*s->main, c);
+                         for (int row = 0; row < std::min(40, model->rowCount()); ++row)
+                             for (int col = 0; col < model->columnCount(); ++col) benchmark::DoNotOptimize(model->index(row, col).data());
+                     });
+        worker.wait();
+        benchmark::DoNotOptimize(totals.due);
+    }
+    delete model;
+}
+
 QString statisticsRaw(const Range& r) {
     const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
     const kw::PageStatement page = kw::pageStatement(c, kw::rec::Bill::selectColumns(), c.from, 0, kw::PagedQueryModel::kPage);
@@ -149,6 +176,30 @@ void BM_SalesSummaryYearRaw(benchmark::State& state) {
                                  c.args()));
 }
 
+// The 营业统计 chart of a year: the sums per day and payment kind grouped in the store, then
+// gathered into months.
+void BM_TakingsChartYear(benchmark::State& state) {
+    kw::Stores* s = stores(state);
+    if (!s) return;
+    const Range r = lastYears(1);
+    const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
+    qsizetype buckets = 0;
+    for (auto _ : state) {
+        const kw::TakingsChart t = kw::takingsChart(*s->main, c, r.from, r.to);
+        buckets = t.starts.size();
+        benchmark::DoNotOptimize(t.total);
+    }
+    state.counters["buckets"] = double(buckets);
+}
+
+void BM_TakingsChartYearRaw(benchmark::State& state) {
+    kw::Stores* s = stores(state);
+    if (!s) return;
+    const Range r = lastYears(1);
+    const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
+    raw(state, *s->main, literal(kw::takingsChartSql(c) + QLatin1Char(';'), c.args()));
+}
+
 // A click in the profit bill grid: the bill's lines read and turned into the line grid's texts.
 void BM_ProfitLinesClick(benchmark::State& state) {
     kw::Stores* s = stores(state);
@@ -173,14 +224,18 @@ void engines(benchmark::internal::Benchmark* b) { b->ArgName("pg")->Arg(0)->Arg(
 } // namespace
 
 BENCHMARK(BM_StatisticsMonth)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsMonthOffThread)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsThreeYears)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsThreeYearsRaw)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryYear)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryYearRaw)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLinesClick)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakingsChartYear)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakingsChartYearRaw)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The stores close before the static objects of the store layer go away.
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);   // the worker's results come back as events
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

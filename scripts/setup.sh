@@ -6,6 +6,8 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
+  # the report screens' charts
+  qt6-charts-dev libqt6opengl6-dev
   libgl-dev libsodium-dev libxlsxwriter-dev
   # benchmarks compare report queries with the same SQL run by the engine's own client
   sqlite3

@@ -13,6 +13,7 @@ ReportJob GridReport::job() const {
     j.subtitle = subtitle;
     j.pageTotalSpec = pageTotalSpec;
     j.grandTotalSpec = grandTotalSpec;
+    j.image = image;
     j.printedAt = QDateTime::currentDateTime();
     j.stamp = ReportStamp(j.printedAt);
     return j;

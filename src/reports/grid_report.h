@@ -2,6 +2,7 @@
 // One list as a report: its columns, rows and texts, from which the same data is printed
 // (ReportJob) and exported (SheetTable). A screen fills one of these — by hand or from its
 // model — and hands it to PrintGridReport / ExportGridReport (grid_report_gui.h).
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,7 @@ struct GridReport {
     QList<ReportColumn> columns;      // widths in twips
     QList<QStringList> rows;
     QList<bool> textColumns;          // per column: never typed as a number in an export
+    QByteArray image;                 // printed on a page of its own after the grid (a chart); not exported
 
     ReportJob job() const;            // stamped now
     SheetTable sheet() const;

@@ -342,7 +342,8 @@ Result<ReportDocument> LayOutReport(const PageLayout& l, const ReportJob& job) {
     std::vector<Money> pageSums(size_t(job.columns.size()));
     std::vector<Money> grandSums(size_t(job.columns.size()));
 
-    PlaceholderValues values{job.printedAt, job.stamp, pg.pageCount(), 1};
+    const bool imagePage = !job.image.isEmpty();
+    PlaceholderValues values{job.printedAt, job.stamp, pg.pageCount() + (imagePage ? 1 : 0), 1};
     const Qt::Alignment vCentre = Qt::AlignVCenter;
     const int gh = l.pageGridHeadLine.height;
     const int rh = l.pageGrid.height;
@@ -418,6 +419,29 @@ Result<ReportDocument> LayOutReport(const PageLayout& l, const ReportJob& job) {
 
             band(QRect(l.left, doc.pageLength - l.bottom - l.pageBottom.height, between, l.pageBottom.height),
                  ExpandPlaceholders(l.pageBottom.text, p + 1, values), Qt::AlignHCenter | vCentre, ReportFont::Body);
+            doc.pages.append(std::move(page));
+        }
+        if (imagePage) {
+            // The title bands, then the image in what is left above the bottom band.
+            ReportPage page;
+            page.firstRow = int(job.rows.size());
+            const int p = pg.pageCount();
+            values.currentPage = p + 1;
+            auto band = [&](int y, int height, const QString& text, Qt::Alignment a, ReportFont f) {
+                if (!text.isEmpty()) page.texts.append(ReportText{QRect(l.left, y, between, height), QRect(l.left, y, between, height), text, a, f});
+            };
+            int y = l.top;
+            band(y, l.pageTop.height, ExpandPlaceholders(l.pageTop.text, p + 1, values), Qt::AlignRight | vCentre, ReportFont::Body);
+            y += l.pageTop.height;
+            band(y, l.pageHeadline.height, ExpandPlaceholders(job.title, p + 1, values), Qt::AlignHCenter | vCentre, ReportFont::Title);
+            y += l.pageHeadline.height;
+            band(y, l.pageTop.height, ExpandPlaceholders(job.subtitle, p + 1, values), Qt::AlignLeft | vCentre, ReportFont::Body);
+            y += l.pageTop.height;
+            const int bottom = doc.pageLength - l.bottom - l.pageBottom.height;
+            page.image = job.image;
+            page.imageRect = QRect(l.left, y, between, qMax(0, bottom - y));
+            band(bottom, l.pageBottom.height, ExpandPlaceholders(l.pageBottom.text, p + 1, values), Qt::AlignHCenter | vCentre,
+                 ReportFont::Body);
             doc.pages.append(std::move(page));
         }
     } catch (const DbError& e) {

@@ -2,6 +2,7 @@
 // A grid report laid out on pages as plain geometry: every page a list of texts in rectangles
 // and of boxes, all in twips from the page's top-left corner as printed. Nothing is painted
 // here; report_painter_view.h draws a page on a printer, a PDF or the preview.
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QRect>
@@ -41,6 +42,9 @@ struct ReportJob {
     QString grandTotalSpec;
     QDateTime printedAt;             // &yyyy &mm &dd &Time &Date &Now
     QString stamp;                   // &UserData: ReportStamp() of the moment the report was asked for
+    // An image (PNG, JPEG…) printed on a page of its own after the grid under the same title and
+    // subtitle, e.g. the screen's chart; empty: none.
+    QByteArray image;
 };
 
 // "制单日期：yyyy-mm-dd hh:mm:ss".
@@ -96,6 +100,8 @@ struct ReportPage {
     QString grandTotalText;          // last page only
     QList<ReportText> texts;
     QList<ReportBox> boxes;
+    QByteArray image;                // the job's image, scaled into imageRect keeping its shape
+    QRect imageRect;
 };
 
 struct ReportDocument {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -123,6 +124,17 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, int pageIndex
         painter.setClipRect(toDevice(t.clip), Qt::IntersectClip);
         painter.drawText(r, ((t.alignment & Qt::AlignVertical_Mask) | Qt::AlignLeft).toInt() | flags, t.text);
         painter.restore();
+    }
+    if (!page.image.isEmpty()) {
+        const QImage image = QImage::fromData(page.image);
+        const QRectF box = toDevice(page.imageRect);
+        if (!image.isNull() && !box.isEmpty()) {
+            QSizeF size = image.size();
+            size.scale(box.size(), Qt::KeepAspectRatio);
+            const QRectF target(box.x() + (box.width() - size.width()) / 2, box.y(), size.width(), size.height());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, image);
+        }
     }
     painter.restore();
 }

@@ -1,6 +1,5 @@
 #include "reports/sales_query_screen.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -8,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -15,9 +15,13 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/stores.h"
+#include "reports/background_query.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "reports/query_busy_widget.h"
 #include "reports/sales_query.h"
+#include "reports/statistics_chart.h"
+#include "reports/statistics_chart_widget.h"
 #include "reports/statistics_model.h"
 #include "service/bill_prints.h"
 #include "ui/grid.h"
@@ -46,14 +50,6 @@ void setTwipWidths(QTableView* view, const QList<int>& twips) {
     for (int t : twips) pixels << t / 15;
     ui::setColumnWidths(view, pixels);
 }
-
-// A wait cursor while a query reads the store (a year of lines takes a moment).
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 template <class F> void guarded(QWidget* parent, F&& f) {
     try {
@@ -91,6 +87,9 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     m_amount->setObjectName(QStringLiteral("amountTotal"));
     m_amount->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
 
+    m_worker = new BackgroundQuery(this);
+    m_chart = new ChartPanel(this);
+    m_chart->setToolTip(kBySale);
     m_summaryModel = new ui::TextTableModel(salesSummaryHeaders(), this);
     m_summaryView = ui::listView(m_summaryModel, this);
     m_summaryView->setObjectName(QStringLiteral("summary"));
@@ -159,16 +158,26 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     note->setStyleSheet(QStringLiteral("color: #555;"));
     bottom->addWidget(note);
     bottom->addStretch();
+    bottom->addWidget(new QueryBusyWidget(m_worker, this));
     for (QPushButton* b : {exportButton, printButton, exitButton}) bottom->addWidget(b);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(titleRow);
-    layout->addWidget(m_stack, 1);
+    // The grids above, the chart of the ten best sellers below.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_stack);
+    split->addWidget(m_chart);
+    split->setSizes({280, 400});   // ten products need the height
+    split->setChildrenCollapsible(false);
+    layout->addWidget(split, 1);
     layout->addLayout(bottom);
-    resize(1250, 680);
+    resize(1250, 760);
     query();
 }
+
+bool SalesQueryDialog::busy() const { return m_worker->running(); }
+void SalesQueryDialog::waitForQuery() { m_worker->wait(); }
 
 bool SalesQueryDialog::detailed() const { return m_linesOption->isChecked(); }
 
@@ -180,14 +189,31 @@ void SalesQueryDialog::setDetailed(bool on) {
 }
 
 void SalesQueryDialog::query() {
-    guarded(this, [&] {
-        const BusyCursor busy;
-        const QueryPart c = salesCondition(mainStore(), {m_from->date(), m_to->date(), m_text->text()});
-        m_summary = salesSummary(mainStore(), c);
+    struct Figures {
+        QueryPart condition;
+        QList<SalesSummaryRow> summary;
+    };
+    const SalesFilter filter{m_from->date(), m_to->date(), m_text->text()};
+    auto figures = std::make_shared<Figures>();
+    // The summary groups a whole range of lines: off the GUI thread. The grids change when it
+    // is in, so a cancelled query leaves what was shown.
+    auto work = [filter, figures](Database& db, const std::atomic<bool>& cancelled) {
+        figures->condition = salesCondition(db, filter);
+        if (!cancelled) figures->summary = salesSummary(db, figures->condition);
+    };
+    m_worker->start(mainStore(), work, [this, filter, figures, fromShown = m_from->text(), toShown = m_to->text()](const QString& error) {
+        if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
+        m_condition = figures->condition;
+        m_shownFromDate = filter.from;
+        m_shownToDate = filter.to;
+        m_shownFrom = fromShown;
+        m_shownTo = toShown;
+        m_summary = figures->summary;
         QList<QStringList> rows;
         for (const SalesSummaryRow& r : m_summary) rows << salesSummaryCells(r);
         m_summaryModel->setRows(rows);
         m_amount->setText(salesAmount(m_summary).toString());
+        m_chart->showTopProducts(topProducts(m_summary));
         m_linesStale = true;
         if (detailed()) queryLines();
         if (!m_summary.isEmpty()) m_summaryView->selectRow(0);
@@ -196,9 +222,10 @@ void SalesQueryDialog::query() {
 }
 
 void SalesQueryDialog::queryLines() {
+    if (m_condition.table.isEmpty()) return;   // the first query has not come in yet
+    // The first page of lines follows the date index: read at once, on this thread.
     guarded(this, [&] {
-        const BusyCursor busy;
-        m_lineModel->query(mainStore(), salesCondition(mainStore(), {m_from->date(), m_to->date(), m_text->text()}));
+        m_lineModel->query(mainStore(), m_condition);
         m_linesStale = false;
     });
 }
@@ -210,8 +237,7 @@ void SalesQueryDialog::showProduct(int row) {
         return;
     }
     guarded(this, [&] {
-        const BusyCursor busy;
-        m_detailModel->query(mainStore(), productCondition(m_from->date(), m_to->date(), m_summary.at(row).product));
+        m_detailModel->query(mainStore(), productCondition(m_shownFromDate, m_shownToDate, m_summary.at(row).product));
         m_shownProductName = m_summary.at(row).name;
     });
 }
@@ -219,7 +245,7 @@ void SalesQueryDialog::showProduct(int row) {
 void SalesQueryDialog::printProductDetail() {
     if (m_detailModel->rowCount() == 0) return;
     GridReport r{.title = QStringLiteral("商品销售明细"),
-                 .subtitle = salesSubtitle(m_from->text(), m_to->text()) + QStringLiteral("    商品名称：") + m_shownProductName};
+                 .subtitle = salesSubtitle(m_shownFrom, m_shownTo) + QStringLiteral("    商品名称：") + m_shownProductName};
     guarded(this, [&] {
         takeViewRows(r, *m_detailView, {0});
         PrintGridReport(this, r);
@@ -227,19 +253,21 @@ void SalesQueryDialog::printProductDetail() {
 }
 
 void SalesQueryDialog::print() {
-    const bool lines = detailed();
-    QTableView* view = lines ? m_lineView : m_summaryView;
-    if (view->model()->rowCount() == 0) {
+    if ((detailed() ? m_lineView : m_summaryView)->model()->rowCount() == 0) {
         ui::info(this, kEmptyReport);
         return;
     }
+    guarded(this, [&] { PrintGridReport(this, report()); });
+}
+
+GridReport SalesQueryDialog::report() {
+    const bool lines = detailed();
     const QString spec = QString::fromUtf8(lines ? kLinesTotalSpec : kSummaryTotalSpec);
-    GridReport r{.title = m_title->text(), .subtitle = salesSubtitle(m_from->text(), m_to->text()), .pageTotalSpec = spec,
+    GridReport r{.title = m_title->text(), .subtitle = salesSubtitle(m_shownFrom, m_shownTo), .pageTotalSpec = spec,
                  .grandTotalSpec = spec};
-    guarded(this, [&] {
-        takeViewRows(r, *view, lines ? QList<int>{0, 1} : QList<int>{0});
-        PrintGridReport(this, r);
-    });
+    takeViewRows(r, lines ? *m_lineView : *m_summaryView, lines ? QList<int>{0, 1} : QList<int>{0});
+    r.image = m_chart->printImage();
+    return r;
 }
 
 void SalesQueryDialog::exportList() {

@@ -15,7 +15,10 @@ class QTableView;
 
 namespace kw {
 namespace ui { class TextTableModel; }
+class BackgroundQuery;
+class ChartPanel;
 class PagedQueryModel;
+struct GridReport;
 
 bool salesQueryScreen(QWidget* parent);
 
@@ -32,9 +35,20 @@ public:
     ui::TextTableModel* summaryModel() const { return m_summaryModel; }
     PagedQueryModel* detailModel() const { return m_detailModel; }
     PagedQueryModel* lineModel() const { return m_lineModel; }
+    ChartPanel* chartPanel() const { return m_chart; }
+    // The query runs off the GUI thread: the grids, total and chart change when it ends.
+    bool busy() const;
+    void waitForQuery();
+    // What 打印 prints for the chosen option, with the chart as the last page.
+    GridReport report();
 private:
     bool detailed() const;
     void queryLines();
+    BackgroundQuery* m_worker = nullptr;
+    ChartPanel* m_chart = nullptr;
+    QueryPart m_condition;          // of the rows shown
+    QDate m_shownFromDate, m_shownToDate;
+    QString m_shownFrom, m_shownTo; // as the date fields showed them
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
     QLineEdit* m_text = nullptr;

@@ -1,21 +1,25 @@
 #include "reports/statistics_screen.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/stores.h"
+#include "reports/background_query.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "reports/query_busy_widget.h"
 #include "reports/statistics.h"
+#include "reports/statistics_chart.h"
+#include "reports/statistics_chart_widget.h"
 #include "reports/statistics_model.h"
 #include "service/bill_prints.h"
 #include "service/consumption_line.h"
@@ -86,14 +90,6 @@ void addFigures(QHBoxLayout* row, QWidget* parent, std::initializer_list<std::pa
     }
 }
 
-// A wait cursor while a query reads the store (a year of lines takes a moment).
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 template <class F> void guarded(QWidget* parent, F&& f) {
     try {
         f();
@@ -123,6 +119,10 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
     m_received = totalLabel(this, "receivedTotal");
     m_credit = totalLabel(this, "creditTotal");
     m_free = totalLabel(this, "freeTotal");
+    m_worker = new BackgroundQuery(this);
+    m_chartWorker = new BackgroundQuery(this);
+    m_chart = new ChartPanel(this);
+    m_chart->setToolTip(kBySettlement);
 
     Buttons b = buttons(this);
     connect(b.query, &QPushButton::clicked, this, &StatisticsDialog::query);
@@ -150,15 +150,30 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
     auto* note = new QLabel(kBySettlement, this);
     note->setStyleSheet(QStringLiteral("color: #555;"));
 
+    // The bills above, their chart below; the operator may move the border.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_view);
+    split->addWidget(m_chart);
+    split->setSizes({400, 280});
+    split->setChildrenCollapsible(false);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(split, 1);
     layout->addLayout(totals);
     auto* bottom = b.bottom;
     bottom->insertWidget(0, note);
+    bottom->insertWidget(2, new QueryBusyWidget(m_worker, this));
     layout->addLayout(bottom);
-    resize(1200, 680);
+    resize(1200, 760);
     query();
+}
+
+bool StatisticsDialog::busy() const { return m_worker->running(); }
+
+void StatisticsDialog::waitForQuery() {
+    m_worker->wait();
+    m_chartWorker->wait();
 }
 
 StatsOption StatisticsDialog::option() const {
@@ -173,17 +188,36 @@ void StatisticsDialog::setOption(StatsOption o) {
 }
 
 void StatisticsDialog::query() {
-    guarded(this, [&] {
-        const BusyCursor busy;
-        const QueryPart c = statisticsCondition(m_from->date(), m_to->date(), option());
-        const StatisticsTotals t = statisticsTotals(mainStore(), c);
-        m_model->query(mainStore(), c);
-        m_due->setText(t.due.toString());
-        m_voucher->setText(t.voucher.toString());
-        m_zeroing->setText(t.zeroing.toString());
-        m_received->setText(t.received.toString());
-        m_credit->setText(t.credit.toString());
-        m_free->setText(t.free.toString());
+    const QDate from = m_from->date(), to = m_to->date();
+    const StatsOption o = option();
+    const QueryPart c = statisticsCondition(from, to, o);
+    auto totals = std::make_shared<StatisticsTotals>();
+    // The sums read the whole range: off the GUI thread. The first page of rows follows the
+    // date index and is read when they are in, so rows and totals change together and a
+    // cancelled query leaves what was shown. The chart's groups come after the rows (a chart
+    // still coming for the rows shown finishes unless this query replaces those rows).
+    auto work = [c, totals](Database& db, const std::atomic<bool>&) { *totals = statisticsTotals(db, c); };
+    m_worker->start(mainStore(), work, [this, c, o, from, to, totals, fromShown = m_from->text(), toShown = m_to->text()](const QString& error) {
+        if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
+        guarded(this, [&] {
+            m_model->query(mainStore(), c);
+            m_due->setText(totals->due.toString());
+            m_voucher->setText(totals->voucher.toString());
+            m_zeroing->setText(totals->zeroing.toString());
+            m_received->setText(totals->received.toString());
+            m_credit->setText(totals->credit.toString());
+            m_free->setText(totals->free.toString());
+            m_shownOption = o;
+            m_shownFrom = fromShown;
+            m_shownTo = toShown;
+        });
+        m_chart->clear();
+        auto chart = std::make_shared<TakingsChart>();
+        m_chartWorker->start(mainStore(), [c, from, to, chart](Database& db, const std::atomic<bool>&) { *chart = takingsChart(db, c, from, to); },
+                             [this, chart](const QString& error) {
+                                 if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
+                                 m_chart->showTakings(*chart);
+                             });
     });
 }
 
@@ -200,7 +234,14 @@ void StatisticsDialog::print() {
         ui::info(this, kEmptyReport);
         return;
     }
-    guarded(this, [&] { PrintGridReport(this, statisticsReport(*m_model, option(), m_from->text(), m_to->text())); });
+    guarded(this, [&] { PrintGridReport(this, report()); });
+}
+
+GridReport StatisticsDialog::report() {
+    m_chartWorker->wait();   // the chart of the rows shown
+    GridReport r = statisticsReport(*m_model, m_shownOption, m_shownFrom, m_shownTo);
+    r.image = m_chart->printImage();
+    return r;
 }
 
 // ---- 营业利润分析 --------------------------------------------------------------------------
@@ -224,6 +265,7 @@ ProfitAnalysisDialog::ProfitAnalysisDialog(QWidget* parent) : QDialog(parent) {
     m_cost = totalLabel(this, "costTotal");
     m_gross = totalLabel(this, "grossTotal");
     m_net = totalLabel(this, "netTotal");
+    m_worker = new BackgroundQuery(this);
 
     Buttons b = buttons(this);
     connect(b.query, &QPushButton::clicked, this, &ProfitAnalysisDialog::query);
@@ -247,22 +289,31 @@ ProfitAnalysisDialog::ProfitAnalysisDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_view, 3);
     layout->addWidget(new QLabel(QStringLiteral("单据明细"), this));
     layout->addWidget(m_lineView, 2);
+    b.bottom->insertWidget(0, new QueryBusyWidget(m_worker, this));
     layout->addLayout(b.bottom);
     resize(1000, 700);
     query();
 }
 
+bool ProfitAnalysisDialog::busy() const { return m_worker->running(); }
+void ProfitAnalysisDialog::waitForQuery() { m_worker->wait(); }
+
 void ProfitAnalysisDialog::query() {
-    guarded(this, [&] {
-        const BusyCursor busy;
-        const QueryPart c = profitCondition(m_from->date(), m_to->date());
-        const ProfitTotals t = profitTotals(mainStore(), c);
-        m_model->query(mainStore(), c);
-        m_cost->setText(t.cost.toString());
-        m_gross->setText(t.gross.toString());
-        m_net->setText(t.net.toString());
-        if (m_model->rowCount() > 0) m_view->selectRow(0);
-        showLines();
+    const QueryPart c = profitCondition(m_from->date(), m_to->date());
+    auto totals = std::make_shared<ProfitTotals>();
+    auto work = [c, totals](Database& db, const std::atomic<bool>&) { *totals = profitTotals(db, c); };
+    m_worker->start(mainStore(), work, [this, c, totals, fromShown = m_from->text(), toShown = m_to->text()](const QString& error) {
+        if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
+        guarded(this, [&] {
+            m_model->query(mainStore(), c);
+            m_cost->setText(totals->cost.toString());
+            m_gross->setText(totals->gross.toString());
+            m_net->setText(totals->net.toString());
+            m_shownFrom = fromShown;
+            m_shownTo = toShown;
+            if (m_model->rowCount() > 0) m_view->selectRow(0);
+            showLines();
+        });
     });
 }
 
@@ -291,7 +342,7 @@ void ProfitAnalysisDialog::print() {
     }
     QList<int> widths;
     for (int c = 0; c < m_model->columnCount(); ++c) widths << twipsOfPixels(m_view->columnWidth(c), m_view->logicalDpiX());
-    guarded(this, [&] { PrintGridReport(this, profitReport(*m_model, widths, m_from->text(), m_to->text())); });
+    guarded(this, [&] { PrintGridReport(this, profitReport(*m_model, widths, m_shownFrom, m_shownTo)); });
 }
 
 // ---- entry points ------------------------------------------------------------------------

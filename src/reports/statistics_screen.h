@@ -9,8 +9,11 @@ class QTableView;
 
 namespace kw {
 namespace ui { class TextTableModel; }
-class PagedQueryModel;
+class BackgroundQuery;
+class ChartPanel;
+struct GridReport;
 enum class StatsOption;
+class PagedQueryModel;
 
 bool statisticsScreen(QWidget* parent);
 bool profitAnalysisScreen(QWidget* parent);
@@ -24,8 +27,19 @@ public:
     void print();
     void setOption(StatsOption option);   // chooses it and queries
     PagedQueryModel* billModel() const { return m_model; }
+    ChartPanel* chartPanel() const { return m_chart; }
+    // The query runs off the GUI thread: the rows, totals and chart change when it ends.
+    bool busy() const;
+    void waitForQuery();
+    // What 打印 prints: the bills shown with the chart as the last page.
+    GridReport report();
 private:
     StatsOption option() const;
+    BackgroundQuery* m_worker = nullptr;
+    BackgroundQuery* m_chartWorker = nullptr;
+    ChartPanel* m_chart = nullptr;
+    StatsOption m_shownOption{};   // of the rows shown (全部账单 at first)
+    QString m_shownFrom, m_shownTo;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
     QList<QRadioButton*> m_options;
@@ -48,8 +62,12 @@ public:
     void print();
     PagedQueryModel* billModel() const { return m_model; }
     ui::TextTableModel* lineModel() const { return m_lineModel; }
+    bool busy() const;
+    void waitForQuery();
 private:
     void showLines();
+    BackgroundQuery* m_worker = nullptr;
+    QString m_shownFrom, m_shownTo;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
     QTableView* m_view = nullptr;

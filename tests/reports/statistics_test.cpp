@@ -4,11 +4,17 @@
 // date indexes; the product summary in first-appearance order with returns netted out.
 #include "support/store_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "data/database.h"
 #include "data/states.h"
 #include "reports/grid_report.h"
+#include "reports/background_query.h"
 #include "reports/sales_query.h"
 #include "reports/statistics.h"
+#include "reports/statistics_chart.h"
 #include "reports/statistics_model.h"
 #include "service/consumption_line.h"
 
@@ -250,10 +256,124 @@ TEST_P(ReportQueries, StatementsUseTheDateAndBillIndexes) {
         {"sales summary", u("SELECT 商品编号, MIN(ID), SUM(消费金额) ") + sales.sql() + u(" GROUP BY 商品编号"), sales.args(), "销售日期"},
         {"product lines", lines.sql, lines.args, "销售日期"},
         {"bill lines", u("SELECT * FROM zdxx WHERE 结账单号 = ?"), {u("JZ3")}, "结账单号"},
+        {"takings chart", takingsChartSql(stats), stats.args(), "结算日期"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString p = plan(c.sql, c.args);
         EXPECT_TRUE(p.contains(u(c.column)) && p.contains(u("INDEX"), Qt::CaseInsensitive)) << p.toStdString();
     }
+}
+
+// The chart's buckets hold the hand-computed sums of 应收金额 per payment kind; its totals are
+// the screen's (挂账金额, 免费金额, 应收金额).
+TEST_P(ReportQueries, TakingsChartPerBucketAndKind) {
+    struct Amount { int bucket; const char* kind; double yuan; };
+    struct Case {
+        const char* what; QDate from, to; StatsOption option;
+        ChartBucket bucket; int buckets; QDate firstStart;
+        QStringList kinds; QList<double> kindTotals; QList<Amount> amounts;   // every other cell is 0
+    };
+    const QDate apr27(2026, 4, 27), jun7(2026, 6, 7);
+    const Case cases[] = {
+        {"a month by day", may1, may31, StatsOption::All, ChartBucket::Day, 31, may1,
+         {u("现金"), u("刷卡"), u("挂账"), u("免费")}, {100, 81.5, 350, 60},
+         {{0, "现金", 100}, {30, "刷卡", 81.5}, {9, "挂账", 200}, {14, "挂账", 150}, {19, "免费", 60}}},
+        // Weeks from Monday: 04-27 (JZ0 on 04-30, JZ1 on 05-01), 05-04 (JZ2 on Sunday 05-10), 05-11 (JZ3),
+        // 05-18 (JZ4), 05-25 (JZ5 on Sunday 05-31), 06-01 (JZ6).
+        {"six weeks", apr27, jun7, StatsOption::All, ChartBucket::Week, 6, apr27,
+         {u("现金"), u("刷卡"), u("挂账"), u("免费")}, {1876, 81.5, 350, 60},
+         {{0, "现金", 1099}, {1, "挂账", 200}, {2, "挂账", 150}, {3, "免费", 60}, {4, "刷卡", 81.5}, {5, "现金", 777}}},
+        {"a year by month, settled bills only", QDate(2026, 1, 1), QDate(2026, 12, 31), StatsOption::Settled, ChartBucket::Month, 12,
+         QDate(2026, 1, 1), {u("现金"), u("刷卡"), u("挂账")}, {1876, 81.5, 150},
+         {{3, "现金", 999}, {4, "现金", 100}, {4, "刷卡", 81.5}, {4, "挂账", 150}, {5, "现金", 777}}},
+        {"a reversed range", may31, may1, StatsOption::All, ChartBucket::Day, 0, {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TakingsChart t = takingsChart(db(), statisticsCondition(c.from, c.to, c.option), c.from, c.to);
+        EXPECT_EQ(t.bucket, c.bucket);
+        ASSERT_EQ(t.starts.size(), c.buckets);
+        if (c.buckets > 0) EXPECT_EQ(t.starts.first(), c.firstStart);
+        ASSERT_EQ(t.kinds, c.kinds);
+        QList<QList<Money>> expected(c.kinds.size(), QList<Money>(c.buckets));
+        QList<Money> totals;
+        Money total;
+        for (const Amount& a : c.amounts) expected[c.kinds.indexOf(u(a.kind))][a.bucket] += yuan(a.yuan);
+        for (double k : c.kindTotals) {
+            totals << yuan(k);
+            total += yuan(k);
+        }
+        EXPECT_EQ(t.amounts, expected);
+        EXPECT_EQ(t.kindTotals, totals);
+        EXPECT_EQ(t.total, total);
+    }
+    // The chart of a range sums to the screen's 应收金额.
+    const QueryPart all = statisticsCondition(may1, may31, StatsOption::All);
+    EXPECT_EQ(takingsChart(db(), all, may1, may31).total, statisticsTotals(db(), all).due);
+}
+
+TEST_P(ReportQueries, TopProductsByAmount) {
+    QStringList products;
+    for (const SalesSummaryRow& r : topProducts(salesSummary(db(), salesCondition(db(), {may1, may31, {}})))) products << r.product;
+    EXPECT_EQ(products, (QStringList{u("101"), u("102"), u("103")}));   // 152, 3, 0: not first appearance
+
+    // Twelve products: the ten largest, equal amounts in the summary's order.
+    QList<SalesSummaryRow> summary;
+    const double amounts[] = {5, 30, 12, 30, 1, 8, 30, 2, 7, 9, 3, 4};
+    for (int i = 0; i < 12; ++i) summary << SalesSummaryRow{QString::number(i), {}, 1, yuan(amounts[i])};
+    products.clear();
+    for (const SalesSummaryRow& r : topProducts(summary)) products << r.product;
+    EXPECT_EQ(products, (QStringList{u("1"), u("3"), u("6"), u("2"), u("9"), u("5"), u("8"), u("0"), u("11"), u("10")}));
+}
+
+// A cancelled query stops the statement running in the store (it fails there instead of running
+// on, and is not run again on a fresh connection) and its results are never handed over; the
+// next query's are.
+TEST_P(ReportQueries, CancelInterruptsTheRunningStatement) {
+    // Runs for minutes unless interrupted.
+    const QString endless = db().isPostgres() ? u("SELECT pg_sleep(600) AS x")
+                                              : u("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000000) "
+                                                  "SELECT COUNT(*) AS x FROM c");
+    BackgroundQuery q;
+    std::atomic<bool> started = false, failed = false, finished = false;
+    int doneCalls = 0;
+    q.start(db(), [&](Database& on, const std::atomic<bool>&) {
+        started = true;
+        try {
+            on.query(endless);
+            finished = true;
+        } catch (const DbError&) {
+            failed = true;
+            throw;
+        }
+    }, [&](const QString&) { ++doneCalls; });
+    EXPECT_TRUE(q.running());
+    while (!started) QThread::msleep(5);
+    QThread::msleep(200);   // well inside the statement
+    q.cancel();
+    EXPECT_FALSE(q.running());
+    // The next query runs on the same connection once the interrupted statement has ended.
+    QString total;
+    q.start(db(), [&](Database& on, const std::atomic<bool>&) { total = statisticsTotals(on, statisticsCondition(may1, may31, StatsOption::All)).due.toString(); },
+            [&](const QString& error) {
+                ++doneCalls;
+                EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            });
+    q.wait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doneCalls, 1);
+    EXPECT_EQ(total, u("591.50"));
+    QElapsedTimer untilEnd;
+    untilEnd.start();
+    while (!failed && !finished && untilEnd.elapsed() < 60000) QThread::msleep(20);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(finished);
+
+    // A store failure comes back as the error.
+    QString error;
+    q.start(db(), [](Database& on, const std::atomic<bool>&) { on.query(u("SELECT no_such_column FROM zdb")); },
+            [&](const QString& e) { error = e; });
+    q.wait();
+    EXPECT_FALSE(error.isEmpty());
 }

@@ -1,0 +1,52 @@
+#pragma once
+// Store reads of a report screen run on a thread of the screen's own with a connection of its
+// own (opened at the first query, kept until the screen goes), so a year of lines being summed
+// leaves the screen and its lists responsive. One query at a time: starting another or
+// cancel() stops the statement running (SQLite checks a flag as it steps, PostgreSQL gets a
+// cancel request) and its results are dropped, so the screen keeps what it showed.
+#include <QObject>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace kw {
+class Database;
+
+class BackgroundQuery : public QObject {
+    Q_OBJECT
+public:
+    // `cancelled` turns true once the query is given up: work may stop between statements.
+    using Work = std::function<void(Database& db, const std::atomic<bool>& cancelled)>;
+    // On this object's thread once the work has ended, unless it was cancelled: an empty error
+    // when it succeeded, else the store's message.
+    using Done = std::function<void(const QString& error)>;
+
+    explicit BackgroundQuery(QObject* parent = nullptr);
+    ~BackgroundQuery() override;   // cancels, closes the connection and ends the thread
+
+    // Runs work on the worker's connection to the store `home` is connected to; `home` (a
+    // connection of this thread that outlives this object) sends PostgreSQL's cancel request.
+    void start(Database& home, Work work, Done done);
+    void cancel();
+    bool running() const { return m_job != nullptr; }
+    // Waits until the query has ended and its `done` has run (tests, benchmarks).
+    void wait();
+
+signals:
+    void runningChanged(bool running);
+
+public:
+    struct Job;
+    struct Worker;
+private:
+    void finished(const std::shared_ptr<Job>& job);
+    std::shared_ptr<Job> m_job;
+    std::shared_ptr<Worker> m_worker;
+    QThread* m_thread = nullptr;
+    QObject* m_context = nullptr;   // lives on m_thread: the work is queued to it
+    Database* m_home = nullptr;
+};
+
+} // namespace kw
