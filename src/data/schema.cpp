@@ -338,6 +338,12 @@ void createDocumentLineDateIndexes(Database& db) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_xhck_date ON %1 (%2)").arg(tbl::xhck::name, tbl::xhck::issueDate));
 }
 
+// Version 8: one warehouse's stock rows in entry order, so "库存查询" reads a window of them
+// and counts them from the index instead of every warehouse's rows.
+void createWarehouseStockIndex(Database& db) {
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_kcbxx_window ON %1 (%2, ID)").arg(tbl::kcbxx::name, tbl::kcbxx::warehouse));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -468,6 +474,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { createProductMovementIndexes(db); },
         // 6 → 7: date indexes of the transfer and issue lines (createDocumentLineDateIndexes).
         [](Database& db) { createDocumentLineDateIndexes(db); },
+        // 7 → 8: one warehouse's stock rows in entry order (createWarehouseStockIndex).
+        [](Database& db) { createWarehouseStockIndex(db); },
     };
     return list;
 }
@@ -486,6 +494,7 @@ void createMain(Database& db) {
     createMoneyGuards(db, true);
     createProductMovementIndexes(db);
     createDocumentLineDateIndexes(db);
+    createWarehouseStockIndex(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});

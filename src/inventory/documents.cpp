@@ -421,7 +421,7 @@ Result<QString> Documents::save(const DocumentHeader& h, const QList<DocumentLin
             break;
         }
     } else {
-        // A product on several lines: each line averages in turn, as the lines come.
+        // A product on several lines: each line averages in turn, in the order of its lines.
         QStringList sync;
         for (const DocumentLine& l : moves)
             if (moveLine(m_db, m_kind, true, l, l.amount(), h.warehouse, h.toWarehouse) && !sync.contains(l.productNo)) sync << l.productNo;

@@ -150,34 +150,29 @@ void StockQueryDialog::query() {
 // The first window and the count now, the rest as the grid is scrolled (or printed): a store of
 // a hundred thousand products opens its stock at once. Every window continues after the last
 // row's ID, so rows stored meanwhile never shift a page.
-void StockQueryDialog::read(const StockFilter& f) {
-    constexpr int kWindow = StockQuery::kWindow;
+bool StockQueryDialog::read(const StockFilter& f) {
     StockPage first;
     int total = 0;
-    const bool ok = storeCall(this, [&] {
-        StockQuery q(mainStore());
-        first = q.page(f, 0, kWindow);
-        total = first.more ? q.count(f) : int(first.lines.size());
+    if (!storeCall(this, [&] {
+            StockQuery q(mainStore());
+            first = q.page(f, 0, StockQuery::kWindow);
+            total = first.more ? q.count(f) : int(first.lines.size());
+        }))
+        return false;
+    m_model->setRows(stockRows(first.lines), first.more, [f](const QStringList& last) {
+        const StockPage next = StockQuery(mainStore()).page(f, last.value(kIdCell).toLongLong(), StockQuery::kWindow);
+        return std::make_pair(stockRows(next.lines), next.more);
     });
-    if (!ok) {
-        m_model->setRows({});
-        total = 0;
-    } else {
-        m_model->setRows(stockRows(first.lines), first.more, [f](const QStringList& last) {
-            const StockPage next = StockQuery(mainStore()).page(f, last.value(kIdCell).toLongLong(), kWindow);
-            return std::make_pair(stockRows(next.lines), next.more);
-        });
-    }
     m_filter = f;
     m_count->setText(QStringLiteral("商品总数：") + QString::number(total));
+    return true;
 }
 
 void StockQueryDialog::alarmOnly() {
     // The rows shown, red ones only.
     StockFilter f = m_filter;
     f.alarmOnly = true;
-    read(f);
-    m_filterNote = QStringLiteral("报警");
+    if (read(f)) m_filterNote = QStringLiteral("报警");
 }
 
 void StockQueryDialog::showMovements(int row) {

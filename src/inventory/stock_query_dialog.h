@@ -32,7 +32,7 @@ public:
 
 private:
     void filterChosen();
-    void read(const StockFilter& filter);
+    bool read(const StockFilter& filter);   // false: the store failed, the grid stays
     QComboBox* m_warehouse;
     QComboBox* m_category;
     QLineEdit* m_text;
