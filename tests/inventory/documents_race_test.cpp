@@ -99,7 +99,7 @@ TEST_P(DocumentsRaceTest, ADocumentDeletedOnTwoStationsIsReversedOnce) {
 // Two stations save the same products in opposite line orders while a third holds P1: the first
 // queues on P1, the second on whatever it needs first. Were the second to move P2 first, the
 // first, granted P1, would wait on P2 and the second on P1 — a deadlock, one save failing (the
-// line-by-line case always did; set-wise, it hung on the plan's row order). Moved in one order,
+// line-by-line case always did; set-wise, that depended on the plan's row order). Moved in one order,
 // the second waits on P1 too holding nothing, and both go through.
 TEST_P(DocumentsRaceTest, OppositeLineOrdersWaitInsteadOfDeadlocking) {
     if (!db().isPostgres()) GTEST_SKIP() << "SQLite has one writer at a time";
