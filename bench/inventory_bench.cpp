@@ -1,7 +1,7 @@
 // The stock side on a big store, both engines: 100,000 products in 5 warehouses and three
 // years of purchases, returns, transfers, issues and sales. Measured: the stock query as
-// "库存查询" shows it (all warehouses and one warehouse), the "项目统计" totals of one
-// product, and saving a purchase of 100 lines. PostgreSQL runs when KW_BENCH_PG names a server.
+// "库存查询" shows it (all warehouses, one warehouse, its alarms) and as printing reads it
+// whole, the "项目统计" totals of one product, and saving a purchase of 100 lines. PostgreSQL runs when KW_BENCH_PG names a server.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -136,20 +136,42 @@ kw::Database* storeFor(benchmark::State& state) {
     return g_stores.emplace(engine, std::move(s)).first->second.main.get();
 }
 
-// "库存查询" as it opens (全部仓库, kcb) and for one warehouse (kcbxx): every row the
-// screen's model holds, with the alarm mark.
+// "库存查询" as it opens (全部仓库, kcb), for one warehouse (kcbxx) and after "报警商品" there:
+// what the screen reads, its first window of rows with the alarm mark and the count of all.
 void BM_StockQueryShown(benchmark::State& state) {
     kw::Database* db = storeFor(state);
     if (!db) return;
     kw::StockQuery q(*db);
     kw::StockFilter f;
     if (state.range(1)) f.warehouse = QString::fromUtf16(kWarehouses[1]);
+    f.alarmOnly = state.range(1) == 2;
+    int total = 0;
     for (auto _ : state) {
-        const QList<kw::StockLine> lines = q.lines(f);
-        if (lines.size() != kProducts) state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(lines.data());
+        const kw::StockPage first = q.page(f, 0, kw::StockQuery::kWindow);
+        total = first.more ? q.count(f) : int(first.lines.size());
+        if (first.lines.isEmpty() || (!f.alarmOnly && total != kProducts)) state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(first.lines.data());
     }
-    state.SetLabel(state.range(1) ? "one warehouse" : "all warehouses");
+    state.counters["rows"] = total;
+    state.SetLabel(state.range(1) == 2 ? "one warehouse, alarms" : state.range(1) ? "one warehouse" : "all warehouses");
+}
+
+// "打印单据" and "导出Excel" read every row, window after window as the grid's model does.
+void BM_StockQueryAllRows(benchmark::State& state) {
+    kw::Database* db = storeFor(state);
+    if (!db) return;
+    kw::StockQuery q(*db);
+    const kw::StockFilter f;
+    for (auto _ : state) {
+        qsizetype n = 0;
+        kw::StockPage p{{}, true};
+        for (qint64 after = 0; p.more; after = p.lines.last().id) {
+            p = q.page(f, after, kw::StockQuery::kWindow);
+            n += p.lines.size();
+            if (p.lines.isEmpty()) break;
+        }
+        if (n != kProducts) state.SkipWithError("wrong row count");
+    }
 }
 
 // The "项目统计" panel of one product that documents and sales touch often.
@@ -195,11 +217,12 @@ void BM_Save100LinePurchase(benchmark::State& state) {
 void engines(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); }
 void enginesAndWarehouse(benchmark::internal::Benchmark* b) {
     for (int engine : {0, 1})
-        for (int one : {0, 1}) b->Args({engine, one});
+        for (int one : {0, 1, 2}) b->Args({engine, one});
     b->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_StockQueryShown)->Apply(enginesAndWarehouse);
+BENCHMARK(BM_StockQueryAllRows)->Apply(engines);
 BENCHMARK(BM_ProductMovements)->Apply(engines);
 BENCHMARK(BM_Save100LinePurchase)->Apply(engines);
 

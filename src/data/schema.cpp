@@ -340,8 +340,9 @@ void createDocumentLineDateIndexes(Database& db) {
 
 // Version 8: one open count per warehouse and product number, so two stations cannot count
 // one product twice. A store from before may hold such twins: the later ones go (applying
-// both would correct the stock twice), then the index. The counting screen pages through one
-// warehouse's stock rows in entry order. Fresh stores run it after their tables.
+// both would correct the stock twice), then the index. The counting screen and "库存查询" page
+// through one warehouse's stock rows in entry order and count them from the second index.
+// Fresh stores run it after their tables.
 void createStocktakingGuard(Database& db) {
     db.exec(QStringLiteral("DELETE FROM pdb WHERE EXISTS (SELECT 1 FROM pdb d WHERE d.盘点仓库 = pdb.盘点仓库 "
                            "AND d.商品编号 = pdb.商品编号 AND d.ID < pdb.ID)"));

@@ -246,6 +246,31 @@ public:
             run(QStringLiteral("UPDATE kcbxx SET 库存数量 = kcbxx.库存数量 + ? * v.q FROM v WHERE kcbxx.商品编号 = v.no AND kcbxx.仓库名称 = ?"),
                 {sign, name});
     }
+    // Missing rows of the products (kcb when `product`) and of theirs in the warehouses,
+    // empty at the line's price, made in lock order: the unique indexes make a station wait
+    // for another's new row as for a locked one.
+    void makeRows(bool product, const QStringList& warehouses) {
+        if (product)
+            run(QStringLiteral("INSERT INTO kcb (商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, 库存数量, 库存金额) "
+                               "SELECT t, no, n, sp, u, p, 0, 0 FROM v WHERE NOT EXISTS (SELECT 1 FROM kcb WHERE kcb.商品编号 = v.no) "
+                               "ORDER BY no ON CONFLICT DO NOTHING"));
+        run(QStringLiteral("INSERT INTO kcbxx (商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, 库存数量, 仓库名称) "
+                           "SELECT t, no, n, sp, u, p, 0, w.name FROM v CROSS JOIN (%1) w WHERE NOT EXISTS "
+                           "(SELECT 1 FROM kcbxx WHERE kcbxx.商品编号 = v.no AND kcbxx.仓库名称 = w.name) "
+                           "ORDER BY no, w.name ON CONFLICT DO NOTHING").arg(namesTable(warehouses.size())),
+            QVariantList(warehouses.begin(), warehouses.end()));
+    }
+    // Locks every row the moves will write, table by table in key order (PostgreSQL locks the
+    // rows of a sorted FOR UPDATE in that order; a set-wise UPDATE would lock them in whatever
+    // order its plan reads them).
+    void lockRows(bool product, const QStringList& warehouses, bool cost) {
+        auto lock = [&](const QString& sql, const QVariantList& more = {}) { m_db.query(m_with + sql, m_params + more); };
+        if (product) lock(QStringLiteral("SELECT ID FROM kcb WHERE 商品编号 IN (SELECT no FROM v) ORDER BY 商品编号 FOR UPDATE"));
+        lock(QStringLiteral("SELECT ID FROM kcbxx WHERE 商品编号 IN (SELECT no FROM v) AND 仓库名称 IN (SELECT name FROM (%1) w) "
+                            "ORDER BY 商品编号, 仓库名称 FOR UPDATE").arg(namesTable(warehouses.size())),
+             QVariantList(warehouses.begin(), warehouses.end()));
+        if (cost) lock(QStringLiteral("SELECT ID FROM spb WHERE 商品编号 IN (SELECT no FROM v) ORDER BY 商品编号 FOR UPDATE"));
+    }
     void productCost() {
         run(QStringLiteral("UPDATE spb SET 成本单价 = kcb.商品单价 FROM v, kcb WHERE spb.商品编号 = v.no AND kcb.商品编号 = v.no"));
     }
@@ -254,6 +279,10 @@ public:
     }
 
 private:
+    // A one-column table `name` of n bound texts.
+    static QString namesTable(qsizetype n) {
+        return QStringList(n, QStringLiteral("SELECT CAST(? AS TEXT) AS name")).join(QStringLiteral(" UNION ALL "));
+    }
     Database& m_db;
     QString m_with;
     QVariantList m_params;
@@ -266,6 +295,37 @@ bool productsDiffer(const QList<DocumentLine>& lines) {
         seen.insert(l.productNo);
     }
     return true;
+}
+
+// The lines in the order every save and delete moves stock — by product number, a product's
+// own lines keeping their order, as each averages on the one before — so two stations moving
+// the same products wait for each other instead of each holding what the other needs next.
+template <typename T, typename Key>
+QList<T> inStockOrder(QList<T> items, Key productNo) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return productNo(a) < productNo(b); });
+    return items;
+}
+QList<DocumentLine> inStockOrder(const QList<DocumentLine>& lines) {
+    return inStockOrder(lines, [](const DocumentLine& l) { return l.productNo; });
+}
+
+// Before any stock moves: every row the document's lines move exists and, on PostgreSQL, is
+// locked, kcb by product, then kcbxx by product and warehouse, then spb (the cost) — the same
+// order for every document, whatever its lines' order. SQLite has one writer at a time.
+void takeStockRows(Database& db, DocKind kind, const QList<DocumentLine>& lines, const QString& from, const QString& to) {
+    QList<DocumentLine> products;   // each product's first line, whose price a new row starts at
+    QSet<QString> seen;
+    for (const DocumentLine& l : lines)
+        if (!seen.contains(l.productNo)) {
+            seen.insert(l.productNo);
+            products << l;
+        }
+    if (products.isEmpty()) return;
+    const bool transfer = kind == DocKind::Transfer;
+    const QStringList warehouses = transfer ? QStringList{from, to} : QStringList{from};
+    SetMove rows(db, products, true);
+    rows.makeRows(!transfer, warehouses);
+    if (db.isPostgres()) rows.lockRows(!transfer, warehouses, kind == DocKind::Purchase || kind == DocKind::Return);
 }
 
 // The line rows, many to a statement.
@@ -339,8 +399,10 @@ Result<QString> Documents::save(const DocumentHeader& h, const QList<DocumentLin
         if (attempt >= 20) throw DbError(QStringLiteral("无法分配%1单号，请重试。").arg(k.noun));
     }
     insertLines(m_db, m_kind, h, number, lines);
-    if (productsDiffer(lines)) {
-        SetMove move(m_db, lines, m_kind == DocKind::Purchase || m_kind == DocKind::Transfer);
+    const QList<DocumentLine> moves = inStockOrder(lines);
+    takeStockRows(m_db, m_kind, moves, h.warehouse, h.toWarehouse);
+    if (productsDiffer(moves)) {
+        SetMove move(m_db, moves, m_kind == DocKind::Purchase || m_kind == DocKind::Transfer);
         switch (m_kind) {
         case DocKind::Purchase:
         case DocKind::Return:
@@ -359,9 +421,9 @@ Result<QString> Documents::save(const DocumentHeader& h, const QList<DocumentLin
             break;
         }
     } else {
-        // A product on several lines: each line averages in turn, as the lines come.
+        // A product on several lines: each line averages in turn, in the order of its lines.
         QStringList sync;
-        for (const DocumentLine& l : lines)
+        for (const DocumentLine& l : moves)
             if (moveLine(m_db, m_kind, true, l, l.amount(), h.warehouse, h.toWarehouse) && !sync.contains(l.productNo)) sync << l.productNo;
         syncPrices(m_db, sync);
     }
@@ -388,14 +450,19 @@ Refusal Documents::remove(const QString& number) {
                                                   "FROM %1 WHERE %2 = ? ORDER BY ID").arg(k.lineTable, k.numberColumn, k.quantityColumn),
                                    {number});
     m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.lineTable, k.numberColumn), {number});
+    // The stored amount is what the save moved, whatever the rounding of price × quantity.
+    QList<std::pair<DocumentLine, Money>> stored;
+    for (const Row r : rows)
+        stored.append({{r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
+                        Money::fromDb(r.value(u"商品单价")), r.number(u"数量")},
+                       Money::fromDb(r.value(u"合计金额"))});
+    stored = inStockOrder(stored, [](const std::pair<DocumentLine, Money>& s) { return s.first.productNo; });
+    QList<DocumentLine> moves;
+    for (const auto& [l, amount] : stored) moves << l;
+    takeStockRows(m_db, m_kind, moves, from, to);
     QStringList sync;
-    for (const Row r : rows) {
-        const DocumentLine l{r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
-                             Money::fromDb(r.value(u"商品单价")), r.number(u"数量")};
-        // The stored amount is what the save moved, whatever the rounding of price × quantity.
-        if (moveLine(m_db, m_kind, false, l, Money::fromDb(r.value(u"合计金额")), from, to) && !sync.contains(l.productNo))
-            sync << l.productNo;
-    }
+    for (const auto& [l, amount] : stored)
+        if (moveLine(m_db, m_kind, false, l, amount, from, to) && !sync.contains(l.productNo)) sync << l.productNo;
     syncPrices(m_db, sync);
     tx.commit();
     return {};

@@ -15,40 +15,74 @@ QStringList StockQuery::categoryChoices() {
     return out;
 }
 
-QList<StockLine> StockQuery::lines(const StockFilter& f) {
-    const bool all = f.warehouse == QString::fromUtf16(kAllWarehouses);
-    const QString table = all ? QStringLiteral("kcb") : QStringLiteral("kcbxx");
-    // The alarm needs the product's own settings; a product deleted since has none.
-    const QString base = QStringLiteral(
-        "SELECT k.商品类型, k.商品编号, k.商品名称, k.商品简拼, k.商品单位, k.商品单价, k.库存数量, %1 AS 库存金额, "
-        "CASE WHEN p.是否计算 = '是' AND k.库存数量 < p.报警库存 THEN 1 ELSE 0 END AS 报警 "
-        "FROM %2 k LEFT JOIN spb p ON p.商品编号 = k.商品编号 WHERE 1 = 1")
-        .arg(all ? QStringLiteral("k.库存金额") : QStringLiteral("0"), table);
-    QString where;
-    QVariantList params;
-    if (!all) { where += QStringLiteral(" AND k.仓库名称 = ?"); params << f.warehouse; }
-    if (f.category != QString::fromUtf16(kAnyCategory)) { where += QStringLiteral(" AND k.商品类型 = ?"); params << f.category; }
+// The filter as a table and a condition on its rows k (and their product p, for the alarm).
+struct StockQuery::Selection {
+    bool all = true;          // kcb, else one warehouse's kcbxx rows
+    bool none = false;        // the text matches no column
+    QString table, where;
+    QVariantList args;
+};
 
-    RowSet rows;
-    const QString text = f.text;
-    if (text.isEmpty()) {
-        rows = m_db.query(base + where + QStringLiteral(" ORDER BY k.ID"), params);
-    } else {
+namespace {
+const QString kAlarm = QStringLiteral("p.是否计算 = '是' AND k.库存数量 < p.报警库存");
+}
+
+StockQuery::Selection StockQuery::select(const StockFilter& f) {
+    Selection s;
+    s.all = f.warehouse == QString::fromUtf16(kAllWarehouses);
+    s.table = s.all ? QStringLiteral("kcb") : QStringLiteral("kcbxx");
+    if (!s.all) { s.where += QStringLiteral(" AND k.仓库名称 = ?"); s.args << f.warehouse; }
+    if (f.category != QString::fromUtf16(kAnyCategory)) { s.where += QStringLiteral(" AND k.商品类型 = ?"); s.args << f.category; }
+    if (!f.text.isEmpty()) {
+        s.none = true;
         for (const char16_t* column : {u"商品编号", u"商品名称", u"商品简拼"}) {
-            rows = m_db.query(base + QStringLiteral(" AND k.%1 = ?").arg(QString::fromUtf16(column)) + where + QStringLiteral(" ORDER BY k.ID"),
-                              QVariantList{text} + params);
-            if (!rows.isEmpty()) break;
+            const QString match = QStringLiteral(" AND k.%1 = ?").arg(QString::fromUtf16(column));
+            if (m_db.query(QStringLiteral("SELECT 1 FROM %1 k WHERE 1 = 1%2%3 LIMIT 1").arg(s.table, match, s.where),
+                           QVariantList{f.text} + s.args).isEmpty())
+                continue;
+            s.none = false;
+            s.where = match + s.where;
+            s.args.prepend(f.text);
+            break;
         }
     }
-    QList<StockLine> out;
-    out.reserve(rows.size());
+    if (f.alarmOnly) s.where += QStringLiteral(" AND ") + kAlarm;
+    return s;
+}
+
+StockPage StockQuery::page(const StockFilter& f, qint64 afterId, int limit) {
+    const Selection s = select(f);
+    StockPage out;
+    if (s.none) return out;
+    // The alarm needs the product's own settings; a product deleted since has none.
+    const QString sql = QStringLiteral(
+        "SELECT k.ID, k.商品类型, k.商品编号, k.商品名称, k.商品简拼, k.商品单位, k.商品单价, k.库存数量, %1 AS 库存金额, "
+        "CASE WHEN %2 THEN 1 ELSE 0 END AS 报警 "
+        "FROM %3 k LEFT JOIN spb p ON p.商品编号 = k.商品编号 WHERE k.ID > ?%4 ORDER BY k.ID%5")
+        .arg(s.all ? QStringLiteral("k.库存金额") : QStringLiteral("0"), kAlarm, s.table, s.where,
+             limit < 0 ? QString() : QStringLiteral(" LIMIT %1").arg(limit + 1));
+    const RowSet rows = m_db.query(sql, QVariantList{afterId} + s.args);
+    out.lines.reserve(rows.size());
     for (const Row r : rows) {
-        StockLine l{r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
+        if (limit >= 0 && out.lines.size() == limit) {
+            out.more = true;
+            break;
+        }
+        StockLine l{r.integer(u"ID"), r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
                     Money::fromDb(r.value(u"商品单价")), r.number(u"库存数量"), {}, r.integer(u"报警") != 0};
-        l.stockValue = all ? Money::fromDb(r.value(u"库存金额")) : l.unitPrice.times(l.stockQty);
-        out << l;
+        l.stockValue = s.all ? Money::fromDb(r.value(u"库存金额")) : l.unitPrice.times(l.stockQty);
+        out.lines << l;
     }
     return out;
+}
+
+int StockQuery::count(const StockFilter& f) {
+    const Selection s = select(f);
+    if (s.none) return 0;
+    // Only the alarm needs the products.
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 k%2 WHERE 1 = 1%3")
+                           .arg(s.table, f.alarmOnly ? QStringLiteral(" LEFT JOIN spb p ON p.商品编号 = k.商品编号") : QString(), s.where),
+                       s.args).toInt();
 }
 
 ProductMovements StockQuery::movements(const QString& name) {

@@ -1,6 +1,5 @@
 #include "inventory/stock_query_dialog.h"
 
-#include <QAbstractTableModel>
 #include <QColor>
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "backoffice/cell_table_model.h"
 #include "backoffice/screen_support.h"
 #include "data/formats.h"
 #include "data/stores.h"
@@ -22,45 +22,37 @@
 
 namespace kw {
 
-// The stock rows under kcb's column names; alarm rows in red. No rows: one blank row.
-class StockTableModel : public QAbstractTableModel {
+namespace {
+// The grid's cells: kcb's eight columns, then the row's ID and its alarm mark (kept, not shown).
+constexpr int kIdCell = 8, kAlarmCell = 9;
+
+QStringList stockCells(const StockLine& l) {
+    return {l.productType, l.productNo, l.productName, l.shortCode, l.unit, formatQuantity(l.unitPrice.toDouble()),
+            formatQuantity(l.stockQty), l.stockValue.toString(), QString::number(l.id), l.alarm ? QStringLiteral("1") : QString()};
+}
+
+QList<QStringList> stockRows(const QList<StockLine>& lines) {
+    QList<QStringList> rows;
+    rows.reserve(lines.size());
+    for (const StockLine& l : lines) rows << stockCells(l);
+    return rows;
+}
+} // namespace
+
+// The stock rows under kcb's column names, a window at a time; alarm rows in red.
+class StockTableModel : public CellTableModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setLines(QList<StockLine> lines) {
-        beginResetModel();
-        m_lines = std::move(lines);
-        endResetModel();
-    }
-    const QList<StockLine>& lines() const { return m_lines; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : std::max<int>(1, m_lines.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 8; }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        static const char16_t* const names[] = {u"商品类型", u"商品编号", u"商品名称", u"商品简拼",
-                                                u"商品单位", u"商品单价", u"库存数量", u"库存金额"};
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 8) return QString::fromUtf16(names[section]);
-        return {};
+    explicit StockTableModel(QObject* parent)
+        : CellTableModel({QStringLiteral("商品类型"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("商品简拼"),
+                          QStringLiteral("商品单位"), QStringLiteral("商品单价"), QStringLiteral("库存数量"), QStringLiteral("库存金额")},
+                         parent) {
+        setNumericColumns({5, 6, 7});
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= m_lines.size()) return {};
-        const StockLine& l = m_lines.at(index.row());
-        if (role == Qt::ForegroundRole) return l.alarm ? QVariant(QColor(Qt::red)) : QVariant();
-        if (role == Qt::TextAlignmentRole && index.column() >= 5) return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole) return {};
-        switch (index.column()) {
-        case 0: return l.productType;
-        case 1: return l.productNo;
-        case 2: return l.productName;
-        case 3: return l.shortCode;
-        case 4: return l.unit;
-        case 5: return formatQuantity(l.unitPrice.toDouble());
-        case 6: return formatQuantity(l.stockQty);
-        case 7: return l.stockValue.toString();
-        default: return {};
-        }
+        if (role == Qt::ForegroundRole)
+            return index.isValid() && !cell(index.row(), kAlarmCell).isEmpty() ? QVariant(QColor(Qt::red)) : QVariant();
+        return CellTableModel::data(index, role);
     }
-
-private:
-    QList<StockLine> m_lines;
 };
 
 namespace {
@@ -152,29 +144,40 @@ void StockQueryDialog::filterChosen() {
 
 void StockQueryDialog::query() {
     m_filterNote.clear();
-    const StockFilter f{m_warehouse->currentText(), m_category->currentText(), m_text->text()};
-    QList<StockLine> lines;
-    if (!storeCall(this, [&] { lines = StockQuery(mainStore()).lines(f); })) return;
-    m_model->setLines(std::move(lines));
-    setCount();
+    read({m_warehouse->currentText(), m_category->currentText(), m_text->text()});
+}
+
+// The first window and the count now, the rest as the grid is scrolled (or printed): a store of
+// a hundred thousand products opens its stock at once. Every window continues after the last
+// row's ID, so rows stored meanwhile never shift a page.
+bool StockQueryDialog::read(const StockFilter& f) {
+    StockPage first;
+    int total = 0;
+    if (!storeCall(this, [&] {
+            StockQuery q(mainStore());
+            first = q.page(f, 0, StockQuery::kWindow);
+            total = first.more ? q.count(f) : int(first.lines.size());
+        }))
+        return false;
+    m_model->setRows(stockRows(first.lines), first.more, [f](const QStringList& last) {
+        const StockPage next = StockQuery(mainStore()).page(f, last.value(kIdCell).toLongLong(), StockQuery::kWindow);
+        return std::make_pair(stockRows(next.lines), next.more);
+    });
+    m_filter = f;
+    m_count->setText(QStringLiteral("商品总数：") + QString::number(total));
+    return true;
 }
 
 void StockQueryDialog::alarmOnly() {
-    QList<StockLine> kept;
-    for (const StockLine& l : m_model->lines())
-        if (l.alarm) kept << l;
-    m_model->setLines(std::move(kept));
-    m_filterNote = QStringLiteral("报警");
-    setCount();
-}
-
-void StockQueryDialog::setCount() {
-    m_count->setText(QStringLiteral("商品总数：") + QString::number(m_model->lines().size()));
+    // The rows shown, red ones only.
+    StockFilter f = m_filter;
+    f.alarmOnly = true;
+    if (read(f)) m_filterNote = QStringLiteral("报警");
 }
 
 void StockQueryDialog::showMovements(int row) {
-    if (row < 0 || row >= m_model->lines().size()) return;
-    const QString name = m_model->lines().at(row).productName;
+    if (row < 0 || row >= m_model->dataRows()) return;
+    const QString name = m_model->cell(row, 2);
     ProductMovements m;
     if (!storeCall(this, [&] { m = StockQuery(mainStore()).movements(name); })) return;
     m_panelName->setText(name);
@@ -193,7 +196,7 @@ QString StockQueryDialog::panelText() const {
 }
 
 void StockQueryDialog::print() {
-    if (m_model->lines().isEmpty()) {
+    if (m_model->dataRows() == 0) {
         ui::info(this, QStringLiteral("数据为空打印失败！"));
         return;
     }
@@ -211,7 +214,7 @@ void StockQueryDialog::exportSheet() {
     if (!r.textColumns.isEmpty()) r.textColumns.removeFirst();
     for (QStringList& row : r.rows)
         if (!row.isEmpty()) row.removeFirst();
-    if (m_model->lines().isEmpty()) r.rows.clear();
+    if (m_model->dataRows() == 0) r.rows.clear();
     ExportGridReport(this, r);
 }
 

@@ -32,7 +32,7 @@ public:
 
 private:
     void filterChosen();
-    void setCount();
+    bool read(const StockFilter& filter);   // false: the store failed, the grid stays
     QComboBox* m_warehouse;
     QComboBox* m_category;
     QLineEdit* m_text;
@@ -42,6 +42,7 @@ private:
     QLabel* m_panelName;
     QList<QLabel*> m_panelValues;
     QString m_filterNote;             // "报警" after the alarm filter
+    StockFilter m_filter;             // of the rows shown
 };
 
 } // namespace kw

@@ -4,6 +4,7 @@
 #include "support/store_fixture.h"
 
 #include <barrier>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include "data/database.h"
@@ -92,6 +93,70 @@ TEST_P(DocumentsRaceTest, ADocumentDeletedOnTwoStationsIsReversedOnce) {
             EXPECT_EQ(number(QStringLiteral("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = 'P' AND 仓库名称 = '总仓库'")), 10) << at;
             EXPECT_EQ(number(QStringLiteral("SELECT COALESCE(SUM(库存数量), 0) FROM kcbxx WHERE 商品编号 = 'P' AND 仓库名称 = '冷库'")), 0) << at;
         }
+    }
+}
+
+// Two stations save the same products in opposite line orders while a third holds P1: the first
+// queues on P1, the second on whatever it needs first. Were the second to move P2 first, the
+// first, granted P1, would wait on P2 and the second on P1 — a deadlock, one save failing (the
+// line-by-line case always did; set-wise, that depended on the plan's row order). Moved in one order,
+// the second waits on P1 too holding nothing, and both go through.
+TEST_P(DocumentsRaceTest, OppositeLineOrdersWaitInsteadOfDeadlocking) {
+    if (!db().isPostgres()) GTEST_SKIP() << "SQLite has one writer at a time";
+    struct Case { const char* first; const char* second; };
+    const Case cases[] = {{"P1 P2", "P2 P1"},               // every product once: moved set-wise
+                          {"P1 P2 P1", "P2 P1 P2"}};        // a repeated product: line by line
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Documents(db(), DocKind::Purchase).save(header(), {line(QStringLiteral("P1")), line(QStringLiteral("P2"))}).refused());
+        auto lines = [](const char* products) {
+            QList<DocumentLine> out;
+            for (const QString& p : QString::fromUtf8(products).split(u' ')) out << line(p);
+            return out;
+        };
+        auto waiting = [&](int n) {
+            for (int i = 0; i < 500; ++i) {
+                if (number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                          "AND datname = current_database()")) >= n)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return false;
+        };
+        QString answers[2];
+        auto station = [&](int i, const char* products) {
+            return std::thread([&, i, products] {
+                Stores s = openAgain();
+                DocumentHeader h = header();
+                h.date = h.date.addDays(i + 1);   // numbers of their own: no wait on the number index
+                try {
+                    const Result<QString> r = Documents(*s.main, DocKind::Purchase).save(h, lines(products));
+                    answers[i] = r ? QStringLiteral("ok") : r.message();
+                } catch (const DbError& e) {
+                    answers[i] = QStringLiteral("error: ") + e.message();
+                }
+            });
+        };
+        Stores holder = openAgain();
+        auto hold = std::make_unique<Transaction>(*holder.main);
+        holder.main->exec(QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 WHERE 商品编号 = 'P1'"));
+        std::thread first = station(0, c.first);
+        const bool firstWaits = waiting(1);
+        std::thread second = station(1, c.second);
+        const bool secondWaits = waiting(2);
+        hold.reset();   // rolled back: P1 is free
+        first.join();
+        second.join();
+        EXPECT_TRUE(firstWaits && secondWaits) << c.first;
+        EXPECT_EQ(answers[0], QStringLiteral("ok")) << c.first;
+        EXPECT_EQ(answers[1], QStringLiteral("ok")) << c.second;
+        // 10 from the first purchase and 10 a line.
+        const QString both = QString::fromUtf8(c.first) + u' ' + QString::fromUtf8(c.second);
+        for (const QString& p : {QStringLiteral("P1"), QStringLiteral("P2")})
+            EXPECT_EQ(number(QStringLiteral("SELECT 库存数量 FROM kcb WHERE 商品编号 = ?"), {p}), 10 + 10 * both.count(p)) << c.first;
+        db().exec(QStringLiteral("DELETE FROM kcb"));
+        db().exec(QStringLiteral("DELETE FROM kcbxx"));
+        db().exec(QStringLiteral("DELETE FROM cgjl"));
+        db().exec(QStringLiteral("DELETE FROM cgxx"));
     }
 }
 

@@ -54,10 +54,21 @@ protected:
         for (const StockLine& l : StockQuery(db()).lines(f)) out << l.productNo;
         return out;
     }
+    // The same rows read a window of `window` at a time, as the screen's grid reads them.
+    QStringList pagedNumbers(const StockFilter& f, int window) {
+        QStringList out;
+        StockPage p{{}, true};
+        for (qint64 after = 0; p.more; after = p.lines.last().id) {
+            p = StockQuery(db()).page(f, after, window);
+            for (const StockLine& l : p.lines) out << l.productNo;
+            if (p.lines.isEmpty()) break;
+        }
+        return out;
+    }
 };
 
 TEST_P(StockQueryTest, FiltersPickTableWarehouseCategoryAndTheFirstMatchingColumn) {
-    struct Case { const char* warehouse; const char* category; const char* text; const char* expected; };
+    struct Case { const char* warehouse; const char* category; const char* text; const char* expected; bool alarms = false; };
     const Case cases[] = {
         {"全部仓库", "所有类别", "", "P1 P2 P3 PJ"},
         {"全部仓库", "酒水", "", "P1 P2 PJ"},
@@ -71,11 +82,33 @@ TEST_P(StockQueryTest, FiltersPickTableWarehouseCategoryAndTheFirstMatchingColum
         {"冷库", "所有类别", "可乐", ""},                // no stock row in that warehouse
         {"全部仓库", "所有类别", "啤", ""},              // exact matches only
         {"全部仓库", "所有类别", "' OR 1=1 --", ""},     // a value, never SQL
+        {"全部仓库", "所有类别", "", "P1 P3", true},      // "报警商品"
+        {"全部仓库", "酒水", "", "P1", true},
+        {"冷库", "所有类别", "", "", true},               // 6 ≥ 5 and 2 ≥ 0 there
+        {"全部仓库", "所有类别", "P2", "", true},         // the text picks the rows, the alarm keeps none
     };
     for (const Case& c : cases) {
-        const StockFilter f{QString::fromUtf8(c.warehouse), QString::fromUtf8(c.category), QString::fromUtf8(c.text)};
-        EXPECT_EQ(numbers(f).join(u' '), QString::fromUtf8(c.expected)) << c.warehouse << " / " << c.category << " / " << c.text;
+        const StockFilter f{QString::fromUtf8(c.warehouse), QString::fromUtf8(c.category), QString::fromUtf8(c.text), c.alarms};
+        const QString expected = QString::fromUtf8(c.expected);
+        const std::string at = std::string(c.warehouse) + " / " + c.category + " / " + c.text + (c.alarms ? " / 报警" : "");
+        EXPECT_EQ(numbers(f).join(u' '), expected) << at;
+        // Windows of one and of two rows continue where the last ended, and the count agrees.
+        EXPECT_EQ(pagedNumbers(f, 1).join(u' '), expected) << at;
+        EXPECT_EQ(pagedNumbers(f, 2).join(u' '), expected) << at;
+        EXPECT_EQ(StockQuery(db()).count(f), expected.isEmpty() ? 0 : expected.count(u' ') + 1) << at;
     }
+}
+
+TEST_P(StockQueryTest, AWindowSaysWhetherRowsFollow) {
+    StockQuery q(db());
+    const StockPage first = q.page({}, 0, 3);
+    ASSERT_EQ(first.lines.size(), 3);
+    EXPECT_TRUE(first.more);
+    const StockPage rest = q.page({}, first.lines.last().id, 3);
+    ASSERT_EQ(rest.lines.size(), 1);
+    EXPECT_EQ(rest.lines[0].productNo, QStringLiteral("PJ"));
+    EXPECT_FALSE(rest.more);
+    EXPECT_FALSE(q.page({}, 0, 4).more) << "exactly a window full";
 }
 
 TEST_P(StockQueryTest, ValuesAndAlarmMarks) {

@@ -16,6 +16,7 @@
 #include "data/settings.h"
 #include "inventory/stock_query_dialog.h"
 #include "inventory/warehouses_dialog.h"
+#include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
@@ -149,6 +150,41 @@ TEST_P(InventoryGuiTest, StockQueryMarksAlarmsFiltersThemAndShowsAProductsMoveme
     d.print();
     ASSERT_EQ(empty.boxes().size(), 1u);
     EXPECT_EQ(empty.boxes()[0].text, QStringLiteral("数据为空打印失败！"));
+}
+
+TEST_P(InventoryGuiTest, StockQueryShowsAWindowCountsAllAndPrintsAll) {
+    // 300 more products after the fixture's two, every tenth below its alarm.
+    {
+        Transaction tx(db());
+        for (int i = 0; i < 300; ++i) {
+            const QString no = QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0'));
+            db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 是否计算, 报警库存) VALUES (?, ?, ?, '酒水', '是', ?)"),
+                      {no, no, no, i % 10 == 0 ? 100 : 0});
+            db().exec(QStringLiteral("INSERT INTO kcb (商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, 库存数量, 库存金额) "
+                                     "VALUES ('酒水', ?, ?, ?, '瓶', 10000, 5, 50000)"), {no, no, no});
+        }
+        tx.commit();
+    }
+    StockQueryDialog d;
+    QAbstractItemModel* m = d.view()->model();
+    EXPECT_EQ(m->rowCount(), StockQuery::kWindow) << "the first window only";
+    EXPECT_EQ(d.countLabel()->text(), QStringLiteral("商品总数：302")) << "counted by the store";
+
+    // Printing takes every row, in entry order.
+    GridReport r;
+    takeViewRows(r, *d.view(), {1, 3});
+    ASSERT_EQ(r.rows.size(), 302);
+    EXPECT_EQ(r.rows[1].value(1), QStringLiteral("2"));
+    EXPECT_EQ(r.rows[2].value(1), QStringLiteral("N000"));
+    EXPECT_EQ(r.rows.last().value(1), QStringLiteral("N299"));
+
+    // The alarm filter over all rows, not just the window read: 青岛啤酒 and N000, N010 … N290.
+    d.alarmOnly();
+    EXPECT_EQ(d.countLabel()->text(), QStringLiteral("商品总数：31"));
+    EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("N000"));
+    EXPECT_EQ(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    d.showMovements(0);
+    EXPECT_TRUE(d.panelText().startsWith(QStringLiteral("青岛啤酒\n进货数量：24\n"))) << d.panelText().toStdString();
 }
 
 } // namespace
