@@ -48,10 +48,11 @@ inline kw::Engine engineOf(const benchmark::State& state) {
 
 // How a seeded store is left before the first case measures it.
 enum class Settle {
-    // Vacuumed and analysed (PostgreSQL) or analysed (SQLite): hint bits, visibility map and
-    // statistics settled, so neither the first run measured nor a background vacuum pays for the load.
+    // Vacuumed and analysed (PostgreSQL: the store's own tables) or analysed (SQLite): hint bits,
+    // visibility map and statistics settled, so neither the first run measured nor a background
+    // vacuum pays for the load.
     Full,
-    // Analysed on PostgreSQL only, as autovacuum would within a minute of the load; SQLite,
+    // Analysed (the store's own tables) on PostgreSQL only, as autovacuum would within a minute of the load; SQLite,
     // which the program never analyses, keeps no statistics.
     ServerStatistics,
 };
@@ -78,9 +79,16 @@ inline kw::Stores* seededStores(benchmark::State& state, const QString& database
                                       : freshStores(state, engine, database);
     if (!s) return nullptr;
     seed(*s->main);
-    const bool pg = engine == kw::Engine::PostgreSQL;
-    if (settle == Settle::Full) s->main->exec(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
-    else if (pg) s->main->exec(QStringLiteral("ANALYZE"));
+    if (engine == kw::Engine::SQLite) {
+        if (settle == Settle::Full) s->main->exec(QStringLiteral("ANALYZE"));
+    } else {
+        // The store's own tables: the shared catalogs are the server owner's to vacuum.
+        QStringList tables;
+        for (const kw::Row r : s->main->query(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()")))
+            tables << r.text(QStringLiteral("tablename"));
+        s->main->exec((settle == Settle::Full ? QStringLiteral("VACUUM (ANALYZE) ") : QStringLiteral("ANALYZE ")) +
+                      tables.join(QStringLiteral(", ")));
+    }
     return &cache.emplace(key, std::move(*s)).first->second;
 }
 
