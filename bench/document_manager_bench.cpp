@@ -7,14 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QTemporaryDir>
 #include <functional>
-#include <map>
 #include <memory>
 
+#include "bench_support.h"
 #include "data/database.h"
-#include "data/paths.h"
-#include "data/stores.h"
 #include "inventory/document_queries.h"
 #include "reports/statistics_model.h"
 
@@ -27,9 +24,6 @@ struct Seeded { kw::DocKind kind; int docsPerDay; int linesPerDoc; };
 // About 3,300 purchases of 20 lines and 1,100 transfers of 10 lines.
 const Seeded kSeeded[] = {{kw::DocKind::Purchase, 3, 20}, {kw::DocKind::Transfer, 1, 10}};
 const char16_t* const kSuppliers[] = {u"供货商甲", u"供货商乙", u"O'Brien食品", u"供货商丁", u"供货商戊"};
-
-std::unique_ptr<QTemporaryDir> g_home;
-std::map<kw::Engine, kw::Stores> g_stores;
 
 void insertBatches(kw::Database& db, const QString& head, int columns, int count, const std::function<QVariantList(int)>& row) {
     const QString marks = QStringLiteral("(") + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) + QStringLiteral(")");
@@ -76,29 +70,8 @@ void seed(kw::Database& db) {
 }
 
 kw::Database* storeFor(benchmark::State& state) {
-    const kw::Engine engine = state.range(0) ? kw::Engine::PostgreSQL : kw::Engine::SQLite;
-    auto it = g_stores.find(engine);
-    if (it != g_stores.end()) return it->second.main.get();
-    QString pg;
-    if (engine == kw::Engine::PostgreSQL) {
-        const QString base = qEnvironmentVariable("KW_BENCH_PG");
-        if (base.isEmpty()) {
-            state.SkipWithError("KW_BENCH_PG not set");
-            return nullptr;
-        }
-        kw::StoreConfig admin;
-        admin.engine = kw::Engine::PostgreSQL;
-        admin.pgConnection = base;
-        kw::Database db(admin, false);
-        db.exec(QStringLiteral("DROP DATABASE IF EXISTS kw_document_manager_bench"));
-        db.exec(QStringLiteral("CREATE DATABASE kw_document_manager_bench"));
-        pg = kw::withDatabaseName(base, QStringLiteral("kw_document_manager_bench"));
-    }
-    kw::Stores s = engine == kw::Engine::SQLite ? kw::OpenSqliteStores(g_home->path() + QStringLiteral("/data"), true)
-                                                : kw::OpenPostgresStores(pg);
-    seed(*s.main);
-    s.main->exec(engine == kw::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
-    return g_stores.emplace(engine, std::move(s)).first->second.main.get();
+    kw::Stores* s = kwbench::seededStores(state, QStringLiteral("kw_document_manager_bench"), seed);
+    return s ? s->main.get() : nullptr;
 }
 
 // What "查询" (or the advanced query's) reads: both totals, a page of each list, one document's lines.
@@ -142,11 +115,9 @@ BENCHMARK(BM_ManagerQuery)->Apply(cases);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    g_home = std::make_unique<QTemporaryDir>();
-    kw::setProgramDir(g_home->path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    g_stores.clear();
+    kwbench::closeSeededStores();
     benchmark::Shutdown();
     return 0;
 }

@@ -5,14 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <functional>
-#include <map>
-#include <memory>
 
+#include "bench_support.h"
 #include "data/database.h"
-#include "data/paths.h"
-#include "data/stores.h"
 #include "inventory/document_picker.h"
 
 namespace {
@@ -20,9 +16,6 @@ namespace {
 constexpr int kProducts = 100000;
 constexpr int kWindow = 200;   // as the picker reads a screenful
 const char16_t* const kWarehouses[] = {u"总仓库", u"冷库", u"干货库", u"酒水库", u"二楼仓库"};
-
-std::unique_ptr<QTemporaryDir> g_home;
-std::map<kw::Engine, kw::Stores> g_stores;
 
 QString productNo(int i) { return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')); }
 
@@ -61,28 +54,8 @@ void seed(kw::Database& db) {
 }
 
 kw::Database* storeFor(benchmark::State& state) {
-    const kw::Engine engine = state.range(0) ? kw::Engine::PostgreSQL : kw::Engine::SQLite;
-    if (auto it = g_stores.find(engine); it != g_stores.end()) return it->second.main.get();
-    QString pg;
-    if (engine == kw::Engine::PostgreSQL) {
-        const QString base = qEnvironmentVariable("KW_BENCH_PG");
-        if (base.isEmpty()) {
-            state.SkipWithError("KW_BENCH_PG not set");
-            return nullptr;
-        }
-        kw::StoreConfig admin;
-        admin.engine = kw::Engine::PostgreSQL;
-        admin.pgConnection = base;
-        kw::Database db(admin, false);
-        db.exec(QStringLiteral("DROP DATABASE IF EXISTS kw_picker_bench"));
-        db.exec(QStringLiteral("CREATE DATABASE kw_picker_bench"));
-        pg = kw::withDatabaseName(base, QStringLiteral("kw_picker_bench"));
-    }
-    kw::Stores s = engine == kw::Engine::SQLite ? kw::OpenSqliteStores(g_home->path() + QStringLiteral("/data"), true)
-                                                : kw::OpenPostgresStores(pg);
-    seed(*s.main);
-    s.main->exec(engine == kw::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
-    return g_stores.emplace(engine, std::move(s)).first->second.main.get();
+    kw::Stores* s = kwbench::seededStores(state, QStringLiteral("kw_picker_bench"), seed);
+    return s ? s->main.get() : nullptr;
 }
 
 // The first window of a picker list, as the screen reads it on open or on a keystroke.
@@ -122,11 +95,9 @@ BENCHMARK(BM_PickerFirstWindow)->Apply(cases);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    g_home = std::make_unique<QTemporaryDir>();
-    kw::setProgramDir(g_home->path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    g_stores.clear();
+    kwbench::closeSeededStores();
     benchmark::Shutdown();
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <functional>
-#include <map>
 
 #include "bench_support.h"
 #include "data/database.h"
@@ -19,8 +18,6 @@ namespace {
 constexpr int kProducts = 100000;
 const char16_t* const kWarehouses[] = {u"总仓库", u"冷库", u"干货库", u"酒水库", u"厨房"};
 const char16_t* const kWords[] = {u"红烧", u"清蒸", u"干煸", u"宫保", u"鱼香", u"麻辣", u"糖醋", u"酱爆", u"水煮", u"蒜蓉"};
-
-std::map<kw::Engine, kw::Stores> g_stores;
 
 void insertBatches(kw::Database& db, const QString& head, int columns, int count, const std::function<QVariantList(int)>& row) {
     const QString marks = QStringLiteral("(") + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) + QStringLiteral(")");
@@ -58,18 +55,10 @@ void seed(kw::Database& db) {
                   });
 }
 
+// The statistics autovacuum would gather within a minute of such a load, no more.
 kw::Database* store(benchmark::State& state) {
-    const kw::Engine engine = kwbench::engineOf(state);
-    auto it = g_stores.find(engine);
-    if (it == g_stores.end()) {
-        std::optional<kw::Stores> s = kwbench::freshStores(state, engine, QStringLiteral("kw_stocktaking_bench"));
-        if (!s) return nullptr;
-        seed(*s->main);
-        // The statistics autovacuum would gather within a minute of such a load.
-        if (s->main->isPostgres()) s->main->exec(QStringLiteral("ANALYZE"));
-        it = g_stores.emplace(engine, std::move(*s)).first;
-    }
-    return it->second.main.get();
+    kw::Stores* s = kwbench::seededStores(state, QStringLiteral("kw_stocktaking_bench"), seed, kwbench::Settle::ServerStatistics);
+    return s ? s->main.get() : nullptr;
 }
 
 void BM_CountingFirstPage(benchmark::State& state) {
@@ -139,6 +128,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_stores.clear();
+    kwbench::closeSeededStores();
     return 0;
 }

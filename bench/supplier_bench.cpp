@@ -13,9 +13,6 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <map>
-#include <memory>
 
 #include "data/database.h"
 #include "inventory/supply_info.h"
@@ -24,9 +21,6 @@ namespace {
 
 constexpr int kLines = 300000, kLinesPerDocument = 30, kProducts = 100000, kSuppliers = 20;
 const QDate kYearStart(2025, 1, 1);
-
-std::map<kw::Engine, kw::Stores> g_stores;
-std::vector<std::unique_ptr<QTemporaryDir>> g_dirs;
 
 // The year written by the engine itself: document d on day d × 365 / documents, line i of
 // product i × 7919 mod 100,000 (every product three times, scattered over the year).
@@ -63,26 +57,9 @@ void fillYear(kw::Database& db) {
             dayOf(doc) + QStringLiteral(", '总仓库', '张三', '管理员', '供货商' || (") + doc + QStringLiteral(" % ") + suppliers +
             QStringLiteral(") FROM ") + series(kLines - 1));
     tx.commit();
-    // Hint bits and the visibility map settled now, so neither the first run measured nor a
-    // background vacuum pays for the load.
-    db.exec(pg ? QStringLiteral("VACUUM ANALYZE cgxx") : QStringLiteral("ANALYZE"));
-    if (pg) db.exec(QStringLiteral("VACUUM ANALYZE cgjl"));
 }
 
-kw::Stores* stores(benchmark::State& state) {
-    const kw::Engine engine = kwbench::engineOf(state);
-    if (auto it = g_stores.find(engine); it != g_stores.end()) return &it->second;
-    std::optional<kw::Stores> s;
-    if (engine == kw::Engine::SQLite) {
-        g_dirs.push_back(std::make_unique<QTemporaryDir>());
-        s = kw::OpenSqliteStores(g_dirs.back()->path() + QStringLiteral("/data"), true);
-    } else {
-        s = kwbench::freshStores(state, engine, QStringLiteral("kw_bench_suppliers"));
-        if (!s) return nullptr;
-    }
-    fillYear(*s->main);
-    return &(g_stores[engine] = *s);
-}
+kw::Stores* stores(benchmark::State& state) { return kwbench::seededStores(state, QStringLiteral("kw_bench_suppliers"), fillYear); }
 
 kw::SupplyFilter year(const QString& supplierNo = {}) {
     return {kw::SupplyKind::Purchases, kYearStart, kYearStart.addYears(1).addDays(-1), supplierNo, {}};
@@ -221,7 +198,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_stores.clear();
-    g_dirs.clear();
+    kwbench::closeSeededStores();
     return 0;
 }
