@@ -57,12 +57,12 @@ public:
     }
     bool open() const { return m_open; }
     QString error() const { return m_error; }
-    // First column of each row; nullopt when the statement fails.
-    std::optional<QStringList> column(const QString& sql) {
+    // The named column of each row; nullopt when the statement fails.
+    std::optional<QStringList> column(const QString& sql, const QString& name) {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
         if (!q.exec(sql)) { m_error = q.lastError().text(); return std::nullopt; }
         QStringList out;
-        while (q.next()) out << q.value(0).toString();
+        while (q.next()) out << q.value(name).toString();
         return out;
     }
 private:
@@ -87,14 +87,14 @@ QString checkSqliteStoreFile(const QString& path, bool readWrite) {
     f.close();
     RawSqlite db(path, !readWrite);
     if (!db.open()) return kNotABackup;
-    if (readWrite && !db.column(QStringLiteral("PRAGMA journal_mode=DELETE"))) return kNotABackup;
-    const auto integrity = db.column(QStringLiteral("PRAGMA integrity_check"));
+    if (readWrite && !db.column(QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("journal_mode"))) return kNotABackup;
+    const auto integrity = db.column(QStringLiteral("PRAGMA integrity_check"), QStringLiteral("integrity_check"));
     if (!integrity || integrity->value(0) != u"ok") return QStringLiteral("备份文件已损坏，无法恢复！");
-    const auto tables = db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    const auto tables = db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), QStringLiteral("name"));
     if (!tables) return kNotABackup;
     for (const QString& t : requiredTables())
         if (!tables->contains(t, Qt::CaseInsensitive)) return kNotABackup;
-    const auto version = db.column(QStringLiteral("SELECT MAX(version) FROM kw_schema"));
+    const auto version = db.column(QStringLiteral("SELECT MAX(version) AS version FROM kw_schema"), QStringLiteral("version"));
     const int v = version ? version->value(0).toInt() : 0;
     if (v < 1) return kNotABackup;
     if (v > schema::kCurrentVersion)
@@ -283,7 +283,7 @@ MaintenanceOutcome RestoreStore(const StoreConfig& main, const QString& file, co
             // second name, so it is never missing: the checked copy replaces it in one rename.
             {
                 RawSqlite old(target, false);
-                if (!old.open() || !old.column(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
+                if (!old.open() || !old.column(QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("journal_mode"))) {
                     QFile::remove(incoming);
                     return failed(QStringLiteral("当前数据库正在使用中"));
                 }

@@ -257,7 +257,7 @@ Refusal AddMemberType(Database& db, const MemberTypeForm& f) {
 Refusal EditMemberType(Database& db, const MemberTypeForm& f) {
     QVariantList v;
     if (Refusal r = typeValues(f, v)) return r;
-    v << v.value(0);
+    v << f.type.trimmed();   // the type is the key: the form cannot rename it
     db.exec(QStringLiteral("UPDATE hydj SET 会员类型 = ?, 打折比率 = ?, 初始积分 = ? WHERE 会员类型 = ?"), v);
     return {};
 }

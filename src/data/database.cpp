@@ -141,7 +141,7 @@ void Database::open() {
     if (m_config.engine == Engine::SQLite) {
         const QString wanted = m_config.sharedFolder ? QStringLiteral("delete") : QStringLiteral("wal");
         QString mode;
-        if (q.exec(QStringLiteral("PRAGMA journal_mode=") + wanted) && q.next()) mode = q.value(0).toString().toLower();
+        if (q.exec(QStringLiteral("PRAGMA journal_mode=") + wanted) && q.next()) mode = q.value(QStringLiteral("journal_mode")).toString().toLower();
         q.finish();
         // A shared store still in WAL (another machine holds it open that way) would corrupt.
         if (m_config.sharedFolder && mode != wanted) {

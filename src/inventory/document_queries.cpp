@@ -121,9 +121,10 @@ LineTotals readLineTotals(Database& db, DocKind kind, const QString& from, const
     return {r.integer(u"n"), r.number(u"q"), Money::fromDb(r.value(u"a"))};
 }
 
-QStringList nameList(Database& db, const QString& first, const QString& sql) {
+// first, then column of every row of table in entry order.
+QStringList nameList(Database& db, const QString& first, QStringView table, QStringView column) {
     QStringList out{first};
-    for (const Row r : db.query(sql)) out << r.text(0);
+    for (const Row r : db.query(QStringLiteral("SELECT %2 FROM %1 ORDER BY ID").arg(table, column))) out << r.text(column);
     return out;
 }
 
@@ -229,13 +230,13 @@ QList<int> documentTextColumns(DocKind kind) {
 QList<int> lineTextColumns(DocKind) { return {0, 2}; }   // document and product numbers
 
 QStringList supplierChoices(Database& db) {
-    return nameList(db, QString::fromUtf16(kAllSuppliersChoice), QStringLiteral("SELECT 公司名称 FROM ghs ORDER BY ID"));
+    return nameList(db, QString::fromUtf16(kAllSuppliersChoice), tbl::ghs::name, tbl::ghs::companyName);
 }
 QStringList employeeChoices(Database& db) {
-    return nameList(db, QString::fromUtf16(kAllEmployeesChoice), QStringLiteral("SELECT 员工姓名 FROM ygb ORDER BY ID"));
+    return nameList(db, QString::fromUtf16(kAllEmployeesChoice), tbl::ygb::name, tbl::ygb::employeeName);
 }
 QStringList operatorChoices(Database& db) {
-    return nameList(db, QString::fromUtf16(kAllEmployeesChoice), QStringLiteral("SELECT 操作员姓名 FROM czyh ORDER BY ID"));
+    return nameList(db, QString::fromUtf16(kAllEmployeesChoice), tbl::czyh::name, tbl::czyh::loginName);
 }
 QStringList warehouseFilterChoices(Database& db) { return QStringList{QString::fromUtf16(kAllWarehouses)} + Warehouses(db).choices(); }
 

@@ -110,35 +110,18 @@ Cells lineCells(DocKind kind, const DocumentHeader& h, const QString& number, co
     return c;
 }
 
-// The kcb row moves by the line, inserted from the line when the product has none yet. The
-// unique index on the product number settles two stations creating the first row together.
+// The kcb row moves by the line; takeStockRows made every row a document moves beforehand.
 void moveProductStock(Database& db, const DocumentLine& l, double q, Money a) {
-    const QVariantList move{q, a.toDb(), l.productNo};
-    const QString update = QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 + ?, 库存金额 = 库存金额 + ? WHERE 商品编号 = ?");
-    if (db.exec(update, move) > 0) return;
-    if (insert(db, QStringLiteral("kcb"),
-               {{u"商品类型", l.productType}, {u"商品编号", l.productNo}, {u"商品名称", l.productName}, {u"商品简拼", l.shortCode},
-                {u"商品单位", l.unit}, {u"商品单价", l.unitPrice.toDb()}, {u"库存数量", q}, {u"库存金额", a.toDb()}},
-               true) > 0)
-        return;
-    db.exec(update, move);
+    db.exec(QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 + ?, 库存金额 = 库存金额 + ? WHERE 商品编号 = ?"), {q, a.toDb(), l.productNo});
 }
 
-// The same for a warehouse row. setPrice is written with the move; a new row starts at
-// newPrice.
-void moveWarehouseStock(Database& db, const DocumentLine& l, double q, const QString& warehouse, const Money* setPrice,
-                        Money newPrice) {
-    const QString update = setPrice
-        ? QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ?, 商品单价 = ? WHERE 商品编号 = ? AND 仓库名称 = ?")
-        : QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ? WHERE 商品编号 = ? AND 仓库名称 = ?");
-    const QVariantList move = setPrice ? QVariantList{q, setPrice->toDb(), l.productNo, warehouse} : QVariantList{q, l.productNo, warehouse};
-    if (db.exec(update, move) > 0) return;
-    if (insert(db, QStringLiteral("kcbxx"),
-               {{u"商品类型", l.productType}, {u"商品编号", l.productNo}, {u"商品名称", l.productName}, {u"商品简拼", l.shortCode},
-                {u"商品单位", l.unit}, {u"商品单价", newPrice.toDb()}, {u"库存数量", q}, {u"仓库名称", warehouse}},
-               true) > 0)
-        return;
-    db.exec(update, move);
+// The same for a warehouse row; setPrice is written with the move.
+void moveWarehouseStock(Database& db, const DocumentLine& l, double q, const QString& warehouse, const Money* setPrice) {
+    if (setPrice)
+        db.exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ?, 商品单价 = ? WHERE 商品编号 = ? AND 仓库名称 = ?"),
+                {q, setPrice->toDb(), l.productNo, warehouse});
+    else
+        db.exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ? WHERE 商品编号 = ? AND 仓库名称 = ?"), {q, l.productNo, warehouse});
 }
 
 // After a document moved stock: at or below zero the line's price is the cost and the value
@@ -173,10 +156,10 @@ void syncPrices(Database& db, const QStringList& products) {
 bool moveLine(Database& db, DocKind kind, bool forward, const DocumentLine& l, Money a, const QString& from, const QString& to) {
     const double q = l.quantity;
     if (kind == DocKind::Transfer) {
-        // kcb stays as it is; a missing row on either side starts at the line's price.
+        // kcb stays as it is.
         const double out = forward ? -q : q;
-        moveWarehouseStock(db, l, out, from, nullptr, l.unitPrice);
-        moveWarehouseStock(db, l, -out, to, nullptr, l.unitPrice);
+        moveWarehouseStock(db, l, out, from, nullptr);
+        moveWarehouseStock(db, l, -out, to, nullptr);
         return false;
     }
     const bool stockIn = (kind == DocKind::Purchase) == forward;
@@ -184,17 +167,17 @@ bool moveLine(Database& db, DocKind kind, bool forward, const DocumentLine& l, M
     moveProductStock(db, l, sq, stockIn ? a : -a);
     if (!forward) {
         averageAfterReversal(db, l.productNo);
-        moveWarehouseStock(db, l, sq, from, nullptr, Money());
+        moveWarehouseStock(db, l, sq, from, nullptr);
         return true;
     }
     averageAfterSave(db, l.productNo, l.unitPrice);
     if (kind == DocKind::Issue) {
-        moveWarehouseStock(db, l, sq, from, nullptr, Money());
+        moveWarehouseStock(db, l, sq, from, nullptr);
         return true;
     }
     // Purchases and returns: the warehouse and the product's cost take the new average.
     const Money cost = Money::fromDb(db.scalar(QStringLiteral("SELECT 商品单价 FROM kcb WHERE 商品编号 = ?"), {l.productNo}));
-    moveWarehouseStock(db, l, sq, from, &cost, cost);
+    moveWarehouseStock(db, l, sq, from, &cost);
     db.exec(QStringLiteral("UPDATE spb SET 成本单价 = ? WHERE 商品编号 = ?"), {cost.toDb(), l.productNo});
     return false;
 }
