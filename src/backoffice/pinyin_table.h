@@ -1,8 +1,19 @@
 #pragma once
-// The generated pinyin initials (pinyin_table.cpp, scripts/gen_pinyin_table.py): characters
-// sorted ascending, one upper-case letter per character at the same position.
+// The generated pinyin tables (scripts/gen_pinyin_table.py).
 namespace kw::pinyin {
+// pinyin_table.cpp: characters sorted ascending, one upper-case letter per character at the
+// same position.
 extern const char16_t kTableChars[];
 extern const char kTableLetters[];
 extern const int kTableSize;
+
+// pinyin_phrases.cpp: words whose initials differ from those of their characters one by one
+// (重庆 CQ), sorted by their UTF-16 text; initials has one letter per character of text.
+struct Phrase {
+    const char16_t* text;
+    const char* initials;
+};
+extern const Phrase kPhrases[];
+extern const int kPhraseCount;
+extern const int kPhraseMaxLength;
 } // namespace kw::pinyin
