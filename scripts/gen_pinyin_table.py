@@ -38,8 +38,8 @@ MAINLAND = {
     "龈": "Y",  # yín (kěn is literary): 牙龈
 }
 
-# Dish words the word list lacks, with their mainland reading.
-DISHES = {
+# Dish words the word list lacks, and the few words it reads wrongly, with their mainland reading.
+WORDS = {
     "凉调": "LT",    # liángtiáo: 凉调三丝
     "粘豆包": "NDB",  # nián
     "粘米": "NM",
@@ -49,6 +49,9 @@ DISHES = {
     "粢粑": "CB",
     "参鸡汤": "SJT",  # shēn
     "藏香猪": "ZXZ",  # zàng
+    "羹汤": "GT",     # gēngtāng, not shāng
+    "尿样": "NY",     # niàoyàng
+    "弹拨乐器": "TBYQ",  # yuèqì
 }
 
 # Left ends of the letter intervals of GB2312 level 1, as in pinyin.cpp.
@@ -185,9 +188,10 @@ def main():
         initials = ranked[0][0]
         if initials != per_char(word) and "?" not in initials and known_reading(word, initials):
             phrases[word] = initials
-    for word, initials in DISHES.items():
-        if initials != per_char(word):
-            phrases[word] = initials
+    for word, initials in WORDS.items():
+        phrases[word] = initials
+        if initials == per_char(word):
+            del phrases[word]
 
     # Shorter words first; a word that the shorter ones already give (世界银行 by 银行) is left out.
     kept = {}

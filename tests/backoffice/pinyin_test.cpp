@@ -76,7 +76,7 @@ TEST(PinyinInitials, DishNamesReadPolyphonesByTheirWord) {
         {"叉烧包", "CSB"}, {"干炒牛河", "GCNH"}, {"地三鲜", "DSX"}, {"肉夹馍", "RJM"},
         {"炸酱面", "ZJM"}, {"腌笃鲜", "YDX"}, {"毛血旺", "MXW"}, {"蚝油生菜", "HYSC"},
         {"臊子面", "SZM"}, {"盐焗鸡", "YJJ"}, {"红糖糍粑", "HTCB"}, {"蟹壳黄", "XKH"},
-        {"和乐蟹", "HLX"}, {"蛤蜊", "GL"}, {"扇贝", "SB"}, {"大红袍", "DHP"},
+        {"和乐蟹", "HLX"}, {"蛤蜊", "GL"}, {"扇贝", "SB"}, {"大红袍", "DHP"}, {"海鲜羹汤", "HXGT"},
         // a word inside a longer name, and names mixing words with other text
         {"A套餐重庆鸡公煲2", "ATCCQJGB2"}, {"海参（大）", "HS0D0"},
     };
