@@ -177,9 +177,9 @@ TEST_P(DocumentsTest, TakingADocumentBackAverages) {
     }
 }
 
-// An average is rounded to the ten-thousandth half to even on both engines, saved set-wise or
-// line by line, and taken back: 1.0001 over 2 is 0.5000 (not 0.5001), 1.0003 over 2 is
-// 0.5002; -0.5 at 0.0005 is worth -0.0002 (not -0.0003).
+// An average, and a value that follows a price, are rounded to the ten-thousandth half to even
+// on both engines, saved set-wise or line by line, taken back, or sold: 1.0001 over 2 is 0.5000
+// (not 0.5001), 1.0003 over 2 is 0.5002; ±0.5 at 0.0005 is worth ±0.0002 (not ±0.0003).
 TEST_P(DocumentsTest, AveragesRoundHalfToEvenOnBothEngines) {
     struct Case { const char* what; std::function<void()> steps; qint64 price; double quantity; qint64 value; };
     const DocumentLine a = line("1", 0.3333, 1), b = line("1", 0.6668, 1), c3 = line("1", 0.667, 1);
@@ -196,6 +196,8 @@ TEST_P(DocumentsTest, AveragesRoundHalfToEvenOnBothEngines) {
          }, 5000, 2, 10001},
         {"an issue below zero", [&] { save(db(), DocKind::Purchase, {line("1", 0.0005, 1)}); save(db(), DocKind::Issue, {line("1", 0.0005, 1.5)}); },
          5, -0.5, -2},
+        {"half a unit sold", [&] { save(db(), DocKind::Purchase, {line("1", 0.0005, 1)}); stock::sellProduct(db(), QStringLiteral("1"), 0.5, kCold); },
+         5, 0.5, 2},
         {"an issue below zero on two lines", [&] { save(db(), DocKind::Purchase, {line("1", 0.0005, 1)});
                                                    save(db(), DocKind::Issue, {line("1", 0.0005, 1), line("1", 0.0005, 0.5)}); },
          5, -0.5, -2},
