@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include "data/database.h"
 #include "data/limits.h"
 
@@ -124,23 +125,62 @@ void moveWarehouseStock(Database& db, const DocumentLine& l, double q, const QSt
         db.exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ? WHERE 商品编号 = ? AND 仓库名称 = ?"), {q, l.productNo, warehouse});
 }
 
-// After a document moved stock: at or below zero the line's price is the cost and the value
-// follows it, else value ÷ quantity.
-void averageAfterSave(Database& db, const QString& product, Money p) {
-    db.exec(QStringLiteral("UPDATE kcb SET 商品单价 = CASE WHEN 库存数量 <= 0 THEN ? ELSE CAST(ROUND(库存金额 / 库存数量) AS BIGINT) END, "
-                           "库存金额 = CASE WHEN 库存数量 <= 0 THEN CAST(ROUND(库存数量 * ?) AS BIGINT) ELSE 库存金额 END "
-                           "WHERE 商品编号 = ?"),
-            {p.toDb(), p.toDb(), product});
+// Quantities are compared in ten-thousandths, as they are entered: a stock of
+// 0.3 + 0.3 − 0.6 is empty, not 5.6e-17 to divide a value by.
+int signOf(double quantity) {
+    const qint64 raw = Money::fromDouble(quantity).raw();
+    return (raw > 0) - (raw < 0);
 }
 
-// After a document was taken back: a positive quantity averages; otherwise the previous price
-// stays (dividing a value by a quantity of the other sign would give an absurd cost) and the
-// value follows it.
-void averageAfterReversal(Database& db, const QString& product) {
-    db.exec(QStringLiteral("UPDATE kcb SET 商品单价 = CASE WHEN 库存数量 > 0 THEN CAST(ROUND(库存金额 / 库存数量) AS BIGINT) ELSE 商品单价 END, "
-                           "库存金额 = CASE WHEN 库存数量 > 0 THEN 库存金额 ELSE CAST(ROUND(库存数量 * 商品单价) AS BIGINT) END "
-                           "WHERE 商品编号 = ?"),
-            {product});
+// A kcb row's cost once its quantity and value moved. Computed here, not in SQL, so the two
+// engines round alike (half to even; a double ROUND breaks ties differently on each).
+struct Cost { Money price, value; };
+
+// value ÷ quantity to the nearest ten-thousandth, halves to even as Money rounds; in long
+// double, so a quotient that is a true half stays one. The quantity is never zero here.
+Money averageOf(Money value, double quantity) {
+    const long double r = std::nearbyint((long double)value.raw() / quantity);
+    if (!(r >= -0x1p63L && r < 0x1p63L)) throw DbError(QStringLiteral("金额超出范围"));
+    return Money::fromRaw(qint64(r));
+}
+
+// After a save: at or below zero the line's price is the cost and the value follows it;
+// otherwise value ÷ quantity. A value below zero over a positive quantity would make a
+// negative cost: the line's price is taken as at zero.
+Cost costAfterSave(double quantity, Money value, Money linePrice) {
+    if (signOf(quantity) <= 0 || value < Money()) return {linePrice, linePrice.times(quantity)};
+    return {averageOf(value, quantity), value};
+}
+
+// After a document was taken back: an empty stock is worth nothing and the line's price is
+// the cost; value and quantity of one sign average, negative ones too; of opposite signs the
+// division would give a negative cost, so the previous price stays and the value follows it.
+Cost costAfterReversal(double quantity, Money value, Money previous, Money linePrice) {
+    const int q = signOf(quantity);
+    if (q == 0) return {linePrice, Money()};
+    if ((q > 0 && value < Money()) || (q < 0 && value > Money())) return {previous, previous.times(quantity)};
+    return {averageOf(value, quantity), value};
+}
+
+// The product's kcb row is read and written back by the transaction that has just moved it:
+// its own update holds the row (PostgreSQL's row lock, SQLite's single writer) until the
+// commit, so no other move can come in between.
+template <typename Rule>
+Money averageProduct(Database& db, const QString& product, Rule rule) {
+    const RowSet r = db.query(QStringLiteral("SELECT 商品单价, 库存数量, 库存金额 FROM kcb WHERE 商品编号 = ?"), {product});
+    if (r.isEmpty()) return {};   // takeStockRows made it; nothing to average otherwise
+    const Cost c = rule(r.first().number(u"库存数量"), Money::fromDb(r.first().value(u"库存金额")), Money::fromDb(r.first().value(u"商品单价")));
+    db.exec(QStringLiteral("UPDATE kcb SET 商品单价 = ?, 库存金额 = ? WHERE 商品编号 = ?"), {c.price.toDb(), c.value.toDb(), product});
+    return c.price;
+}
+
+// Gives the cost the product now has.
+Money averageAfterSave(Database& db, const QString& product, Money p) {
+    return averageProduct(db, product, [&](double q, Money value, Money) { return costAfterSave(q, value, p); });
+}
+
+void averageAfterReversal(Database& db, const QString& product, Money p) {
+    averageProduct(db, product, [&](double q, Money value, Money previous) { return costAfterReversal(q, value, previous, p); });
 }
 
 // Every warehouse row of the product takes the product's price.
@@ -166,17 +206,16 @@ bool moveLine(Database& db, DocKind kind, bool forward, const DocumentLine& l, M
     const double sq = stockIn ? q : -q;
     moveProductStock(db, l, sq, stockIn ? a : -a);
     if (!forward) {
-        averageAfterReversal(db, l.productNo);
+        averageAfterReversal(db, l.productNo, l.unitPrice);
         moveWarehouseStock(db, l, sq, from, nullptr);
         return true;
     }
-    averageAfterSave(db, l.productNo, l.unitPrice);
+    const Money cost = averageAfterSave(db, l.productNo, l.unitPrice);
     if (kind == DocKind::Issue) {
         moveWarehouseStock(db, l, sq, from, nullptr);
         return true;
     }
     // Purchases and returns: the warehouse and the product's cost take the new average.
-    const Money cost = Money::fromDb(db.scalar(QStringLiteral("SELECT 商品单价 FROM kcb WHERE 商品编号 = ?"), {l.productNo}));
     moveWarehouseStock(db, l, sq, from, &cost);
     db.exec(QStringLiteral("UPDATE spb SET 成本单价 = ? WHERE 商品编号 = ?"), {cost.toDb(), l.productNo});
     return false;
@@ -202,17 +241,25 @@ public:
     }
     void run(const QString& sql, const QVariantList& more = {}) { m_db.exec(m_with + sql, m_params + more); }
 
-    // kcb: missing rows from the lines, then quantity and value, then the average (≤ 0).
+    // kcb: missing rows from the lines, then quantity and value, then the average (≤ 0) of
+    // each row as this transaction left it, all rows written back in one statement.
     void product() {
         run(QStringLiteral("INSERT INTO kcb (商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, 库存数量, 库存金额) "
                            "SELECT t, no, n, sp, u, p, 0, 0 FROM v WHERE NOT EXISTS (SELECT 1 FROM kcb WHERE kcb.商品编号 = v.no) "
                            "ON CONFLICT DO NOTHING"));
-        run(QStringLiteral("UPDATE kcb SET 库存数量 = kcb.库存数量 + v.q, "
-                           "库存金额 = CASE WHEN kcb.库存数量 + v.q <= 0 THEN CAST(ROUND((kcb.库存数量 + v.q) * v.p) AS BIGINT) "
-                           "ELSE kcb.库存金额 + v.a END, "
-                           "商品单价 = CASE WHEN kcb.库存数量 + v.q <= 0 THEN v.p "
-                           "ELSE CAST(ROUND((kcb.库存金额 + v.a) / (kcb.库存数量 + v.q)) AS BIGINT) END "
-                           "FROM v WHERE kcb.商品编号 = v.no"));
+        run(QStringLiteral("UPDATE kcb SET 库存数量 = kcb.库存数量 + v.q, 库存金额 = kcb.库存金额 + v.a FROM v WHERE kcb.商品编号 = v.no"));
+        const RowSet rows = m_db.query(m_with + QStringLiteral("SELECT kcb.商品编号, kcb.库存数量, kcb.库存金额, v.p FROM kcb, v "
+                                                               "WHERE kcb.商品编号 = v.no ORDER BY kcb.商品编号"), m_params);
+        if (rows.isEmpty()) return;
+        QStringList costs;
+        QVariantList params;
+        for (const Row r : rows) {
+            const Cost c = costAfterSave(r.number(u"库存数量"), Money::fromDb(r.value(u"库存金额")), Money::fromDb(r.value(u"p")));
+            costs << QStringLiteral("(CAST(? AS TEXT), CAST(? AS BIGINT), CAST(? AS BIGINT))");
+            params << r.text(u"商品编号") << c.price.toDb() << c.value.toDb();
+        }
+        m_db.exec(QStringLiteral("WITH c(no, p, a) AS (VALUES %1) UPDATE kcb SET 商品单价 = c.p, 库存金额 = c.a FROM c "
+                                 "WHERE kcb.商品编号 = c.no").arg(costs.join(QStringLiteral(", "))), params);
     }
     // A warehouse's rows: missing ones start empty at the line's price (or the product's,
     // which the move then writes anyway), then the quantity moves by sign × the line's.
@@ -334,6 +381,27 @@ void insertLines(Database& db, DocKind kind, const DocumentHeader& h, const QStr
 
 Refusal because(const QString& message) { return Refusal::because(message); }
 
+// A line whose product is not in the product list (deleted meanwhile, or never there) would
+// make stock rows for nothing: the first such line, in document order, refuses the document.
+Refusal unknownProduct(Database& db, const QList<DocumentLine>& lines) {
+    QSet<QString> distinct;
+    for (const DocumentLine& l : lines) distinct.insert(l.productNo);
+    const QStringList numbers(distinct.begin(), distinct.end());
+    QSet<QString> known;
+    constexpr int kPerStatement = 500;
+    for (qsizetype start = 0; start < numbers.size(); start += kPerStatement) {
+        const QStringList part = numbers.mid(start, kPerStatement);
+        const RowSet rows = db.query(QStringLiteral("SELECT 商品编号 FROM spb WHERE 商品编号 IN (%1)")
+                                         .arg(QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                                     QVariantList(part.begin(), part.end()));
+        for (const Row r : rows) known.insert(r.text(u"商品编号"));
+    }
+    for (const DocumentLine& l : lines)
+        if (!known.contains(l.productNo))
+            return because(QStringLiteral("商品表中不存在此商品：") + (l.productName.isEmpty() ? l.productNo : l.productName));
+    return {};
+}
+
 } // namespace
 
 Refusal Documents::check(DocKind kind, const DocumentHeader& h, const QList<DocumentLine>& lines) {
@@ -372,6 +440,7 @@ Result<QString> Documents::save(const DocumentHeader& h, const QList<DocumentLin
     for (const DocumentLine& l : lines) total += l.amount();
 
     Transaction tx(m_db);
+    if (Refusal r = unknownProduct(m_db, lines)) return r;
     // The header goes first: the unique number index turns a number another station took
     // meanwhile into "nothing inserted", and the next number is tried.
     QString number;

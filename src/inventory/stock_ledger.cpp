@@ -6,11 +6,15 @@
 namespace kw::stock {
 
 namespace {
-// Both ledgers move by one atomic statement each; the stock value follows the average price.
+// Both ledgers move by one atomic statement each; the stock value follows the average price,
+// rounded half to even on both engines: a double ROUND breaks a tie away from zero on SQLite
+// and to even on PostgreSQL, so a tie (x.5 exactly) takes 2 × ROUND(x / 2), which has none.
 void move(Database& db, const QString& product, double delta, const QString& warehouse) {
-    db.exec(QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 + ?, 库存金额 = CAST(ROUND(商品单价 * (库存数量 + ?)) AS BIGINT) "
+    db.exec(QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 + ?, 库存金额 = CAST(CASE "
+                           "WHEN ABS(商品单价 * (库存数量 + ?) - ROUND(商品单价 * (库存数量 + ?))) = 0.5 "
+                           "THEN 2 * ROUND(商品单价 * (库存数量 + ?) / 2) ELSE ROUND(商品单价 * (库存数量 + ?)) END AS BIGINT) "
                            "WHERE 商品编号 = ?"),
-            {delta, delta, product});
+            {delta, delta, delta, delta, delta, product});
     db.exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ? WHERE 商品编号 = ? AND 仓库名称 = ?"),
             {delta, product, warehouse});
 }

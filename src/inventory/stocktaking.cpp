@@ -1,7 +1,6 @@
 #include "inventory/stocktaking.h"
 
 #include <QHash>
-#include <optional>
 #include "data/database.h"
 #include "data/limits.h"
 #include "data/tables.h"
@@ -29,11 +28,6 @@ QString pdbInsert() {
     return sql;
 }
 
-std::optional<double> warehouseQuantity(Database& db, const QString& warehouse, const QString& productNo) {
-    const RowSet r = db.query(QStringLiteral("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = ? AND 仓库名称 = ?"), {productNo, warehouse});
-    if (r.isEmpty()) return std::nullopt;
-    return r.first().number(u"库存数量");
-}
 } // namespace
 
 QStringList Stocktaking::warehouseChoices() { return StockQuery(m_db).warehouseChoices(); }
@@ -182,49 +176,31 @@ Refusal Stocktaking::remove(const QString& warehouse, const QString& productNo) 
 
 Result<ApplyOutcome> Stocktaking::apply(const QString& warehouse, const QString& productNo) {
     Transaction tx(m_db);
-    const RowSet rows = m_db.query(QStringLiteral("SELECT 盘点数量, 盈亏数量 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?"),
+    const RowSet rows = m_db.query(QStringLiteral("SELECT 盘点数量, 盈亏数量, 合计金额 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?"),
                                    {warehouse, productNo});
     if (rows.isEmpty()) return Refusal::because(kGone);
     const double counted = rows.first().number(c::countedQty);
-    std::optional<double> current = warehouseQuantity(m_db, warehouse, productNo);
-    if (current && asFixed(*current) == asFixed(counted)) {
-        // The quantity may be the count because another station has just applied this record:
-        // its delete is committed with its stock, so a second look tells.
-        if (m_db.query(QStringLiteral("SELECT 1 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?"), {warehouse, productNo}).isEmpty())
-            return Refusal::because(kGone);
-        return ApplyOutcome::Unchanged;
-    }
+    const double differenceQty = rows.first().number(c::differenceQty);
+    const Money amount = Money::fromDb(rows.first().value(c::total));
+    // A count that found the stock as it stood has nothing to correct; the record stays.
+    if (asFixed(differenceQty).isZero() && amount.isZero()) return ApplyOutcome::Unchanged;
 
     // Taking the record comes first: of two stations applying it, only the one whose delete
-    // removed it moves stock. The count must still be the one read above.
-    if (m_db.exec(QStringLiteral("DELETE FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ? AND 盘点数量 = ?"),
-                  {warehouse, productNo, counted}) == 0) {
+    // removed it moves stock. It must still be the record read above (编辑 rewrites it).
+    if (m_db.exec(QStringLiteral("DELETE FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ? AND 盘点数量 = ? AND 盈亏数量 = ? AND 合计金额 = ?"),
+                  {warehouse, productNo, counted, differenceQty, amount.toDb()}) == 0) {
         const bool exists = !m_db.query(QStringLiteral("SELECT 1 FROM pdb WHERE 盘点仓库 = ? AND 商品编号 = ?"),
                                         {warehouse, productNo}).isEmpty();
         return Refusal::because(exists ? QStringLiteral("此盘点记录已被修改，请重新查询！") : kGone);
     }
 
-    // kcb moves by what the warehouse gains or loses now, not by the difference stored at
-    // counting: a sale since the count has left both already. The write is guarded by the
-    // quantity it replaces; a sale committed in between is read again (PostgreSQL; SQLite holds
-    // the store for the whole transaction).
-    const double asCounted = rows.first().number(c::differenceQty);   // no warehouse row to compare with
-    double delta = asCounted;
-    for (int attempt = 0; current; ++attempt) {
-        if (attempt == 3) return Refusal::because(QStringLiteral("库存正在变动，请稍后再试！"));
-        delta = difference(counted, *current);
-        if (m_db.exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = ? WHERE 商品编号 = ? AND 仓库名称 = ? AND 库存数量 = ?"),
-                      {counted, productNo, warehouse, *current}) > 0)
-            break;
-        current = warehouseQuantity(m_db, warehouse, productNo);
-        if (!current) delta = asCounted;
-    }
-    // The value moves at the average price kcb holds when the row is written (no averaging).
-    if (delta != 0)
-        m_db.exec(QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 + ?, "
-                                 "库存金额 = 库存金额 + CAST(ROUND(商品单价 * CAST(? AS DOUBLE PRECISION)) AS BIGINT) "
-                                 "WHERE 商品编号 = ?"),
-                  {delta, delta, productNo});
+    // The surplus or shortage found at counting, with its value as recorded then, moves kcb and
+    // the warehouse row alike: what was sold, bought or moved since the count stays as it is.
+    // kcb before kcbxx, the order in which every stock move takes the two rows.
+    m_db.exec(QStringLiteral("UPDATE kcb SET 库存数量 = 库存数量 + ?, 库存金额 = 库存金额 + ? WHERE 商品编号 = ?"),
+              {differenceQty, amount.toDb(), productNo});
+    m_db.exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = 库存数量 + ? WHERE 商品编号 = ? AND 仓库名称 = ?"),
+              {differenceQty, productNo, warehouse});
     tx.commit();
     return ApplyOutcome::Applied;
 }

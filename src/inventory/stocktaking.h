@@ -32,8 +32,8 @@ struct CountableRow {
 };
 
 enum class ApplyOutcome {
-    Applied,     // stock set to the count, the record gone
-    Unchanged,   // the warehouse already held the counted quantity: nothing done, the record stays
+    Applied,     // the recorded difference moved the stock, the record gone
+    Unchanged,   // the count found no difference: nothing done, the record stays
 };
 
 class Stocktaking {
@@ -71,9 +71,9 @@ public:
     Refusal updateCount(const QString& warehouse, const QString& productNo, double counted,
                         rec::StocktakeLine* updated = nullptr);
     Refusal remove(const QString& warehouse, const QString& productNo);
-    // "修正库存", in one transaction: the warehouse's quantity becomes the count and kcb moves by
-    // (count − the warehouse's quantity now) at kcb's average price, so sales since counting
-    // stay sold; the record goes. A count the warehouse already holds changes nothing.
+    // "修正库存", in one transaction: kcb moves by the recorded 盈亏数量 and 合计金额 and the
+    // warehouse row by the same 盈亏数量, so what was sold, bought or moved since counting stays;
+    // the record goes. A count without a difference changes nothing.
     Result<ApplyOutcome> apply(const QString& warehouse, const QString& productNo);
 
 private:

@@ -415,7 +415,7 @@ void StocktakingDialog::applySelected() {
         query();   // show the counts as the store holds them now
         return;
     }
-    if (outcome->value() == ApplyOutcome::Unchanged) return;   // the warehouse holds the count already
+    if (outcome->value() == ApplyOutcome::Unchanged) return;   // no difference to apply
     m_model->removeAt(row);
     --m_total;
     setCount();

@@ -7,15 +7,6 @@ namespace kw {
 
 namespace {
 const QString kMain = QString::fromUtf16(kMainWarehouse);
-
-// Every column that names a warehouse, so a rename reaches all of them.
-struct WarehouseColumn { const char16_t* table; const char16_t* column; };
-constexpr WarehouseColumn kWarehouseColumns[] = {
-    {u"kcbxx", u"仓库名称"}, {u"cgjl", u"仓库名称"}, {u"cgxx", u"仓库名称"},
-    {u"thd", u"仓库名称"}, {u"thxx", u"仓库名称"},
-    {u"dbb", u"调出仓库"}, {u"dbb", u"调入仓库"}, {u"dbxx", u"调出仓库"}, {u"dbxx", u"调入仓库"},
-    {u"xhb", u"仓库名称"}, {u"xhck", u"仓库名称"}, {u"pdb", u"盘点仓库"},
-};
 } // namespace
 
 QStringList Warehouses::names() {
@@ -47,10 +38,14 @@ Refusal Warehouses::rename(const QString& oldName, const QString& typed) {
     if (!m_db.query(QStringLiteral("SELECT 1 FROM cklb WHERE 仓库名称 = ?"), {name}).isEmpty()) return Refusal::because(exists);
     if (m_db.exec(QStringLiteral("UPDATE cklb SET 仓库名称 = ? WHERE 仓库名称 = ?"), {name, oldName}) == 0)
         return Refusal::because(QStringLiteral("此仓库已经不存在！"));
-    for (const WarehouseColumn& c : kWarehouseColumns) {
-        const QString table = QString::fromUtf16(c.table), column = QString::fromUtf16(c.column);
-        m_db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column), {name, oldName});
-    }
+    // The stock rows and the open counts follow the new name; documents are history and keep
+    // the name they were made with. Counts before stock rows, as 修正库存 takes them, and the
+    // stock rows in key order, as documents lock them: an UPDATE alone would take them in
+    // whatever order its plan reads them.
+    m_db.exec(QStringLiteral("UPDATE pdb SET 盘点仓库 = ? WHERE 盘点仓库 = ?"), {name, oldName});
+    if (m_db.isPostgres())
+        m_db.query(QStringLiteral("SELECT ID FROM kcbxx WHERE 仓库名称 = ? ORDER BY 商品编号 FOR UPDATE"), {oldName});
+    m_db.exec(QStringLiteral("UPDATE kcbxx SET 仓库名称 = ? WHERE 仓库名称 = ?"), {name, oldName});
     tx.commit();
     // KW.ini is not part of the store: it follows once the store has the new name.
     if (session().warehouseName == oldName) setStationWarehouse(name);

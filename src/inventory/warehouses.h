@@ -20,9 +20,10 @@ public:
 
     // Checks and stores in the order the screen states them; the name is trimmed.
     Refusal add(const QString& typed);
-    // Renaming carries the new name into the stock rows, every document, the stocktaking list
-    // and, when it is this station's warehouse, KW.ini — all in one transaction, so stock,
-    // documents and counts never name a warehouse the list no longer holds.
+    // Renaming carries the new name into the stock rows, the stocktaking list and, when it is
+    // this station's warehouse, KW.ini, the store's part in one transaction, so stock and
+    // counts never name a warehouse the list no longer holds. Documents keep the name they
+    // were made with.
     Refusal rename(const QString& oldName, const QString& typed);
     // The refusals of "删除仓库" before its question; stationWarehouse is this station's own.
     Refusal checkRemove(const QString& name, const QString& stationWarehouse);

@@ -19,6 +19,16 @@ const DocKind kKinds[] = {DocKind::Purchase, DocKind::Return, DocKind::Transfer,
 
 class DocumentsRaceTest : public kwtest::StoreTest {
 protected:
+    // Every product the rounds move is in the product list (a document refuses any other).
+    void SetUp() override {
+        kwtest::StoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QStringList products{QStringLiteral("P"), QStringLiteral("P1"), QStringLiteral("P2")};
+        for (DocKind kind : kKinds)
+            for (int round = 0; round < kRounds; ++round) products << docKind(kind).prefix + QString::number(round);
+        for (const QString& p : products)
+            db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品类别, 是否计算) VALUES (?, ?, '酒水', '是')"), {p, p});
+    }
     // Runs work on two stations at once (Qt SQL connections belong to their thread); the
     // answers are "ok", a refusal's message or "error: …".
     std::pair<QString, QString> race(const std::function<QString(Database&)>& work) {

@@ -99,14 +99,15 @@ TEST_P(DocumentsTest, StockRulesOfEveryKind) {
          "4.00 15 60.00 | 冷库 4.00 15, 总仓库 4.00 0 | 4.00"},
         {"13 sold", [&] { stock::sellProduct(db(), QStringLiteral("1"), 13, kCold); },
          "4.00 2 8.00 | 冷库 4.00 2, 总仓库 4.00 0 | 4.00"},
-        // -62.00 over -8 would make a cost of 7.75: the price stays instead.
+        // Value and quantity both below zero average: -62.00 over -8 is 7.75.
         {"purchase of 10 @ 7.00 deleted after the sale", [&] { remove(DocKind::Purchase, purchase2); },
-         "4.00 -8 -32.00 | 冷库 4.00 -8, 总仓库 4.00 0 | 4.00"},
-        {"issue deleted", [&] { remove(DocKind::Issue, issue); },
-         "4.00 -3 -12.00 | 冷库 4.00 -3, 总仓库 4.00 0 | 4.00"},
+         "7.75 -8 -62.00 | 冷库 7.75 -8, 总仓库 7.75 0 | 4.00"},
+        {"issue deleted: -32.00 over -3", [&] { remove(DocKind::Issue, issue); },
+         "10.67 -3 -32.00 | 冷库 10.67 -3, 总仓库 10.67 0 | 4.00"},
+        // 2 worth -7.00 would cost -3.50: the line's price is the cost, the value follows it.
         {"purchase 5 @ 5.00 into the other warehouse: only its row takes the price",
          [&] { save(db(), DocKind::Purchase, {line("1", 5, 5)}, kMain); },
-         "6.50 2 13.00 | 冷库 4.00 -3, 总仓库 6.50 5 | 6.50"},
+         "5.00 2 10.00 | 冷库 10.67 -3, 总仓库 5.00 5 | 5.00"},
         {"another product: 2 @ 5.00", [&] { save(db(), DocKind::Purchase, {line("2", 5, 2)}); }, "5.00 2 10.00 | 冷库 5.00 2 | 5.00", "2"},
         // One product on two lines: each line averages in turn (-1 at 4.00, then -2 at 6.00);
         // the two together would leave -8.00.
@@ -130,6 +131,114 @@ TEST_P(DocumentsTest, StockRulesOfEveryKind) {
     const Row h = db().query(QStringLiteral("SELECT * FROM cgjl WHERE 采购单号 <> ? ORDER BY ID"), {purchase2}).first();
     EXPECT_EQ(h.text(u"原始单号") + h.text(u"采购备注") + h.text(u"供货单位") + h.text(u"员工编号"), QStringLiteral("**供货商甲001"));
     EXPECT_EQ(Money::fromDb(h.value(u"应付金额")).toString(), QStringLiteral("50.00"));
+}
+
+// Taking a document back averages like the rest: value ÷ quantity when both have one sign,
+// negative ones included; an empty stock takes the deleted line's price; only a value and a
+// quantity of opposite signs keep the price they had. Hand-computed, kcb as price, quantity, value.
+TEST_P(DocumentsTest, TakingADocumentBackAverages) {
+    struct Case { const char* what; std::function<void()> steps; qint64 price; double quantity; qint64 value; };
+    QString first, second;
+    auto remove = [&](DocKind kind, const QString& n) {
+        if (Refusal r = Documents(db(), kind).remove(n)) ADD_FAILURE() << r.message().toStdString();
+    };
+    auto sell = [&](double n) { stock::sellProduct(db(), QStringLiteral("1"), n, kCold); };
+    const Case cases[] = {
+        // 20 at 6.00, 25 sold: -5 worth -30.00; without the 7.00 purchase -15 worth -100.00.
+        {"both below zero", [&] { save(db(), DocKind::Purchase, {line("1", 5, 10)}); second = save(db(), DocKind::Purchase, {line("1", 7, 10)});
+                                  sell(25); remove(DocKind::Purchase, second); },
+         66667, -15, -1000000},
+        // 10 at 6.00 left; taking 10 back empties the stock.
+        {"empty: the deleted line's price", [&] { save(db(), DocKind::Purchase, {line("1", 5, 10)}); second = save(db(), DocKind::Purchase, {line("1", 7, 10)});
+                                                  sell(10); remove(DocKind::Purchase, second); },
+         70000, 0, 0},
+        // 20 at 3.00, 5 sold: 15 worth 45.00; without the 5.00 purchase 5 worth -5.00.
+        {"positive quantity, negative value", [&] { first = save(db(), DocKind::Purchase, {line("1", 5, 10)}); save(db(), DocKind::Purchase, {line("1", 1, 10)});
+                                                    sell(5); remove(DocKind::Purchase, first); },
+         30000, 5, 150000},
+        // 10 at 7.00, 1 returned at 20.00: 9 at 5.5556; 12 sold: -3 worth -16.6668; the return
+        // taken back: -2 worth 3.3332.
+        {"negative quantity, positive value", [&] { save(db(), DocKind::Purchase, {line("1", 7, 10)}); first = save(db(), DocKind::Return, {line("1", 20, 1)});
+                                                    sell(12); remove(DocKind::Return, first); },
+         55556, -2, -111112},
+        {"both positive", [&] { first = save(db(), DocKind::Purchase, {line("1", 5, 10)}); save(db(), DocKind::Purchase, {line("1", 7, 10)});
+                                sell(5); remove(DocKind::Purchase, first); },
+         80000, 5, 400000},
+    };
+    for (const Case& c : cases) {
+        for (const char* table : {"kcb", "kcbxx", "cgjl", "cgxx", "thd", "thxx"}) db().exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table));
+        c.steps();
+        const Row k = db().query(QStringLiteral("SELECT 商品单价, 库存数量, 库存金额 FROM kcb WHERE 商品编号 = '1'")).first();
+        EXPECT_EQ(Money::fromDb(k.value(u"商品单价")), Money::fromRaw(c.price)) << c.what;
+        EXPECT_EQ(k.number(u"库存数量"), c.quantity) << c.what;
+        EXPECT_EQ(Money::fromDb(k.value(u"库存金额")), Money::fromRaw(c.value)) << c.what;
+        EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 商品单价 FROM kcbxx WHERE 商品编号 = '1' AND 仓库名称 = '冷库'"))),
+                  Money::fromRaw(c.price)) << c.what << ": the warehouse takes the price";
+    }
+}
+
+// An average, and a value that follows a price, are rounded to the ten-thousandth half to even
+// on both engines, saved set-wise or line by line, taken back, or sold: 1.0001 over 2 is 0.5000
+// (not 0.5001), 1.0003 over 2 is 0.5002; ±0.5 at 0.0005 is worth ±0.0002 (not ±0.0003).
+TEST_P(DocumentsTest, AveragesRoundHalfToEvenOnBothEngines) {
+    struct Case { const char* what; std::function<void()> steps; qint64 price; double quantity; qint64 value; };
+    const DocumentLine a = line("1", 0.3333, 1), b = line("1", 0.6668, 1), c3 = line("1", 0.667, 1);
+    const Case cases[] = {
+        {"two purchases", [&] { save(db(), DocKind::Purchase, {a}); save(db(), DocKind::Purchase, {b}); }, 5000, 2, 10001},
+        {"two lines of one purchase", [&] { save(db(), DocKind::Purchase, {a, b}); }, 5000, 2, 10001},
+        {"a half up to the even neighbour", [&] { save(db(), DocKind::Purchase, {a}); save(db(), DocKind::Purchase, {c3}); }, 5002, 2, 10003},
+        {"three purchases, the third taken back", [&] {
+             save(db(), DocKind::Purchase, {a});
+             save(db(), DocKind::Purchase, {b});
+             const QString third = save(db(), DocKind::Purchase, {c3});
+             EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 商品单价 FROM kcb WHERE 商品编号 = '1'"))), Money::fromRaw(5557));
+             EXPECT_FALSE(Documents(db(), DocKind::Purchase).remove(third).refused());
+         }, 5000, 2, 10001},
+        {"an issue below zero", [&] { save(db(), DocKind::Purchase, {line("1", 0.0005, 1)}); save(db(), DocKind::Issue, {line("1", 0.0005, 1.5)}); },
+         5, -0.5, -2},
+        {"half a unit sold", [&] { save(db(), DocKind::Purchase, {line("1", 0.0005, 1)}); stock::sellProduct(db(), QStringLiteral("1"), 0.5, kCold); },
+         5, 0.5, 2},
+        {"an issue below zero on two lines", [&] { save(db(), DocKind::Purchase, {line("1", 0.0005, 1)});
+                                                   save(db(), DocKind::Issue, {line("1", 0.0005, 1), line("1", 0.0005, 0.5)}); },
+         5, -0.5, -2},
+    };
+    for (const Case& c : cases) {
+        for (const char* table : {"kcb", "kcbxx", "cgjl", "cgxx", "xhb", "xhck"}) db().exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table));
+        c.steps();
+        const Row k = db().query(QStringLiteral("SELECT 商品单价, 库存数量, 库存金额 FROM kcb WHERE 商品编号 = '1'")).first();
+        EXPECT_EQ(Money::fromDb(k.value(u"商品单价")), Money::fromRaw(c.price)) << c.what;
+        EXPECT_EQ(k.number(u"库存数量"), c.quantity) << c.what;
+        EXPECT_EQ(Money::fromDb(k.value(u"库存金额")), Money::fromRaw(c.value)) << c.what;
+        EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 商品单价 FROM kcbxx WHERE 商品编号 = '1' AND 仓库名称 = '冷库'"))),
+                  Money::fromRaw(c.price)) << c.what;
+    }
+    EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 成本单价 FROM spb WHERE 商品编号 = '1'"))), Money::fromRaw(5)) << "the cost too";
+}
+
+// A line whose product is not in the product list (never there, or deleted since it was
+// picked) refuses the whole document and changes nothing.
+TEST_P(DocumentsTest, ALineForAProductNotInTheListIsRefused) {
+    save(db(), DocKind::Purchase, {line("1", 5, 10), line("2", 3, 4)});
+    DocumentLine ghost = line("1", 5, 1);
+    ghost.productNo = QStringLiteral("9");
+    ghost.productName = QStringLiteral("鬼椒");
+    const QString before = snapshot();
+    for (DocKind kind : {DocKind::Purchase, DocKind::Return, DocKind::Transfer, DocKind::Issue}) {
+        EXPECT_EQ(Documents(db(), kind).save(header(), {line("1", 5, 1), ghost}).message(), QStringLiteral("商品表中不存在此商品：鬼椒"))
+            << docKind(kind).prefix.toStdString();
+        EXPECT_EQ(snapshot(), before) << docKind(kind).prefix.toStdString();
+    }
+    // Deleted from the list after it was bought (its stock back at zero): no new rows for it.
+    save(db(), DocKind::Issue, {line("2", 3, 4)});
+    db().exec(QStringLiteral("DELETE FROM spb WHERE 商品编号 = '2'"));
+    db().exec(QStringLiteral("DELETE FROM kcb WHERE 商品编号 = '2'"));
+    db().exec(QStringLiteral("DELETE FROM kcbxx WHERE 商品编号 = '2'"));
+    const QString afterDelete = snapshot();
+    for (DocKind kind : {DocKind::Purchase, DocKind::Return, DocKind::Transfer, DocKind::Issue}) {
+        EXPECT_EQ(Documents(db(), kind).save(header(), {line("2", 3, 1)}).message(), QStringLiteral("商品表中不存在此商品：可乐"))
+            << docKind(kind).prefix.toStdString();
+        EXPECT_EQ(snapshot(), afterDelete) << docKind(kind).prefix.toStdString();
+    }
 }
 
 TEST_P(DocumentsTest, NumbersFollowTheLargestOfTheDateOnEveryStation) {

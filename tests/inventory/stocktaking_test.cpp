@@ -1,13 +1,17 @@
-// Stocktaking on both engines: the difference of a count, applying it against the stock of the
-// moment (a sale between counting and applying stays sold), the refusals, one open count per
-// warehouse and product across two stations, the lists, and the guard's migration.
+// Stocktaking on both engines: the difference of a count, applying the difference as recorded
+// (what moved between counting and applying stays moved) and the lock order of applying, the
+// refusals, one open count per warehouse and product across two stations, the lists, and the
+// guard's migration.
 #include "support/store_fixture.h"
 
 #include <barrier>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include "data/database.h"
 #include "data/schema.h"
+#include "inventory/documents.h"
 #include "inventory/stock_ledger.h"
 #include "inventory/stocktaking.h"
 
@@ -75,39 +79,96 @@ TEST(StocktakingCount, DifferenceAndAmountInFixedPoint) {
     EXPECT_EQ(Stocktaking::recount(l, 100000).message(), QStringLiteral("数量过大！"));
 }
 
-// Sales between counting and applying: the warehouse ends at the count and kcb moves by what
-// the warehouse gains or loses at that moment, at kcb's average price.
-TEST_P(StocktakingTest, ApplySetsTheWarehouseToTheCountAgainstTheStockOfTheMoment) {
-    struct Case { double soldSince, counted; bool applied; double warehouse, kcb; qint64 valueRaw; };
+// 修正库存 moves kcb by the recorded 盈亏数量 and 合计金额 and the warehouse row by the same
+// quantity, so whatever moved between counting and applying stays moved. Each case: a purchase
+// into 冷库, a count, something in between, the apply. Hand-computed.
+TEST_P(StocktakingTest, ApplyMovesTheRecordedDifferenceWhateverMovedSince) {
+    db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 是否计算) VALUES "
+                             "('B1', '青岛啤酒', 'QDPJ', '酒水', '瓶', '是'), ('B2', '雪花啤酒', 'XHPJ', '酒水', '瓶', '是')"));
+    auto document = [&](DocKind kind, const char* product, double price, double quantity, const QString& to = {}) {
+        const DocumentHeader h{QStringLiteral("G1"), QStringLiteral("供货商甲"), {}, QDate(2026, 12, 14), {}, kCold, to,
+                               QStringLiteral("001"), QStringLiteral("张三"), QStringLiteral("管理员"), {}};
+        const QString no = QString::fromUtf8(product);
+        const Result<QString> r = Documents(db(), kind).save(h, {{QStringLiteral("酒水"), no, no, {}, QStringLiteral("瓶"), Money::fromDouble(price), quantity}});
+        EXPECT_FALSE(r.refused()) << r.message().toStdString();
+    };
+    auto sell = [&](const char* product, double n) { stock::sellProduct(db(), QString::fromUtf8(product), n, kCold); };
+    struct Case {
+        const char* what; const char* product; double price, bought, counted; std::function<void()> since;
+        bool applied; double kcb; qint64 valueRaw; double cold, main;
+    };
     const Case cases[] = {
-        {0, 8, true, 8, 8, 200000},       // −2 at 2.50: kcb 10 → 8, 25.00 → 20.00
-        {0, 10, false, 10, 10, 250000},   // equal count: nothing at all, the record stays
-        {3, 8, true, 8, 8, 200000},       // sold 3 since: warehouse 7 → 8, kcb +1 (not −2 again)
-        {2, 8, false, 8, 8, 200000},      // sold down to the count: nothing left to correct
-        {0, 7.5, true, 7.5, 7.5, 187500}, // a fractional difference moves the value exactly
+        // 10 at 2.50, counted 8 (−2, −5.00), 1 sold at a table: 9 worth 22.50.
+        {"a sale", "B1", 2.5, 10, 8, [&] { sell("B1", 1); }, true, 7, 175000, 7, 0},
+        // Another 10 at 3.10 since: 20 worth 56.00.
+        {"a purchase", "B1", 2.5, 10, 8, [&] { document(DocKind::Purchase, "B1", 3.1, 10); }, true, 18, 510000, 18, 0},
+        // 3 moved to 总仓库 since: kcb as bought, 冷库 7.
+        {"a transfer", "B1", 2.5, 10, 8, [&] { document(DocKind::Transfer, "B1", 2.5, 3, QStringLiteral("总仓库")); }, true, 8, 200000, 5, 3},
+        {"sold down to the count", "B1", 2.5, 10, 8, [&] { sell("B1", 2); }, true, 6, 150000, 6, 0},
+        // 240 at 4.00, counted 242 (+2, +8.00), 2 sold: 238 worth 952.00.
+        {"a surplus, 2 sold", "B2", 4, 240, 242, [&] { sell("B2", 2); }, true, 240, 9600000, 240, 0},
+        // 10 at 5.12, counted 5 (−5, −25.60); 8 at 5.10 since: 18 worth 92.00 at 5.1111.
+        {"a shortage at a price kcb no longer has", "B1", 5.12, 10, 5, [&] { document(DocKind::Purchase, "B1", 5.1, 8); },
+         true, 13, 664000, 13, 0},
+        {"no difference", "B1", 2.5, 10, 10, [] {}, false, 10, 250000, 10, 0},
+        {"no difference, 1 sold since", "B1", 2.5, 10, 10, [&] { sell("B1", 1); }, false, 9, 225000, 9, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "sold " << c.soldSince << ", counted " << c.counted);
-        db().exec(QStringLiteral("DELETE FROM pdb"));
-        db().exec(QStringLiteral("UPDATE kcb SET 库存数量 = 10, 库存金额 = 250000"));
-        db().exec(QStringLiteral("UPDATE kcbxx SET 库存数量 = 10 WHERE 商品编号 = 'P1' AND 仓库名称 = '冷库'"));
-        const rec::StocktakeLine line = counted(QStringLiteral("P1"), c.counted);
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"kcb", "kcbxx", "pdb", "cgjl", "cgxx", "dbb", "dbxx"}) db().exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(table));
+        const QString product = QString::fromUtf8(c.product);
+        document(DocKind::Purchase, c.product, c.price, c.bought);
+        const rec::StocktakeLine line = counted(product, c.counted);
         ASSERT_FALSE(st().save({line}).refused());
-        const rec::StocktakeLine stored = st().countPage(st().countQuery({}), 0).value(0);
-        EXPECT_EQ(stored.differenceQty, c.counted - 10);
-        EXPECT_EQ(stored.total, Money::fromRaw(25000).times(c.counted - 10));
-        if (c.soldSince > 0) stock::sellProduct(db(), QStringLiteral("P1"), c.soldSince, kCold);
+        c.since();
 
-        const Result<ApplyOutcome> r = st().apply(kCold, QStringLiteral("P1"));
+        const Result<ApplyOutcome> r = st().apply(kCold, product);
         ASSERT_FALSE(r.refused()) << r.message().toStdString();
         EXPECT_EQ(*r, c.applied ? ApplyOutcome::Applied : ApplyOutcome::Unchanged);
         EXPECT_EQ(openCounts(), c.applied ? 0 : 1);
-        EXPECT_EQ(warehouseQty(), c.warehouse);
-        EXPECT_EQ(kcbQty(), c.kcb);
-        EXPECT_EQ(kcbValue(), Money::fromRaw(c.valueRaw));
-        EXPECT_EQ(number(QStringLiteral("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = 'P1' AND 仓库名称 = '总仓库'")), 4)
-            << "another warehouse is not touched";
+        EXPECT_EQ(number(QStringLiteral("SELECT 库存数量 FROM kcb WHERE 商品编号 = ?"), {product}), c.kcb);
+        EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 库存金额 FROM kcb WHERE 商品编号 = ?"), {product})), Money::fromRaw(c.valueRaw));
+        EXPECT_EQ(warehouseQty(product), c.cold);
+        EXPECT_EQ(number(QStringLiteral("SELECT COALESCE(SUM(库存数量), 0) FROM kcbxx WHERE 商品编号 = ? AND 仓库名称 = '总仓库'"), {product}), c.main);
     }
+}
+
+// PostgreSQL: 修正库存 takes kcb before kcbxx, as a sale does, so the two never wait on each
+// other crosswise (a deadlock, one of them failing). While a station holds the product row the
+// apply waits for it holding no stock row: the warehouse row is still free.
+TEST_P(StocktakingTest, ApplyTakesTheProductRowBeforeTheWarehouseRow) {
+    if (!db().isPostgres()) GTEST_SKIP() << "SQLite has one writer at a time";
+    ASSERT_FALSE(st().save({counted(QStringLiteral("P1"), 8)}).refused());
+    Stores seller = openAgain();
+    auto sale = std::make_unique<Transaction>(*seller.main);
+    seller.main->query(QStringLiteral("SELECT ID FROM kcb WHERE 商品编号 = 'P1' FOR UPDATE"));
+    QString answer;
+    std::thread applying([&] {
+        Stores s = openAgain();
+        try {
+            const Result<ApplyOutcome> r = Stocktaking(*s.main).apply(kCold, QStringLiteral("P1"));
+            answer = r ? QStringLiteral("ok") : r.message();
+        } catch (const DbError& e) {
+            answer = QStringLiteral("error: ") + e.message();
+        }
+    });
+    bool waits = false;
+    for (int i = 0; i < 500 && !waits; ++i) {
+        waits = number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()")) >= 1;
+        if (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(waits);
+    EXPECT_NO_THROW(seller.main->query(QStringLiteral("SELECT ID FROM kcbxx WHERE 商品编号 = 'P1' AND 仓库名称 = '冷库' FOR UPDATE NOWAIT")))
+        << "the apply holds the warehouse row while it waits for the product row";
+    if (!HasFailure()) stock::sellProduct(*seller.main, QStringLiteral("P1"), 1, kCold);
+    if (!HasFailure()) sale->commit();
+    sale.reset();
+    applying.join();
+    EXPECT_EQ(answer, QStringLiteral("ok"));
+    // 10 at 2.50; counted 8 (−2, −5.00); 1 sold meanwhile, or not when the sale failed.
+    const double sold = HasFailure() ? 0 : 1;
+    EXPECT_EQ(kcbQty(), 8 - sold);
+    EXPECT_EQ(warehouseQty(), 8 - sold);
 }
 
 // A store failure at any statement of saving or applying leaves counts and stock as they were.
@@ -121,7 +182,7 @@ TEST_P(StocktakingTest, AFaultAnywhereLeavesCountsAndStockAsTheyWere) {
     }
     ASSERT_FALSE(st().save(lines).refused());
     stock::sellProduct(db(), QStringLiteral("P1"), 1, kCold);   // 9 now, value 22.50
-    for (int after = 0; after < 5; ++after) {   // two reads, the record, the warehouse, kcb
+    for (int after = 0; after < 4; ++after) {   // the read, the record, kcb, the warehouse
         db().injectFailures(1, after);
         EXPECT_THROW((void)st().apply(kCold, QStringLiteral("P1")), DbError) << "apply, statement " << after;
         db().injectFailures(0);
@@ -131,8 +192,8 @@ TEST_P(StocktakingTest, AFaultAnywhereLeavesCountsAndStockAsTheyWere) {
         EXPECT_EQ(kcbValue(), Money::fromRaw(225000)) << "apply, statement " << after;
     }
     ASSERT_FALSE(st().apply(kCold, QStringLiteral("P1")).refused());
-    EXPECT_EQ(warehouseQty(), 8);
-    EXPECT_EQ(kcbValue(), Money::fromRaw(200000));
+    EXPECT_EQ(warehouseQty(), 7);   // −2 as counted, after the sale
+    EXPECT_EQ(kcbValue(), Money::fromRaw(175000));
 }
 
 TEST_P(StocktakingTest, RefusalsLeaveEverythingAsItWas) {

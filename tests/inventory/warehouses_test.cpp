@@ -1,5 +1,5 @@
-// The warehouse list: refusals of add, modify and delete; a rename reaches every table that
-// names the warehouse, and the station's KW.ini, or nothing at all.
+// The warehouse list: refusals of add, modify and delete; a rename reaches the stock rows, the
+// counts and the station's KW.ini, or nothing at all, and leaves the documents' names alone.
 #include "support/store_fixture.h"
 #include "data/database.h"
 #include "data/settings.h"
@@ -27,11 +27,14 @@ protected:
     }
 };
 
-// (table, column) of every place a warehouse name is kept.
-const std::pair<const char*, const char*> kNamed[] = {
-    {"kcbxx", "仓库名称"}, {"cgjl", "仓库名称"}, {"cgxx", "仓库名称"}, {"thd", "仓库名称"}, {"thxx", "仓库名称"},
-    {"dbb", "调出仓库"}, {"dbb", "调入仓库"}, {"dbxx", "调出仓库"}, {"dbxx", "调入仓库"},
-    {"xhb", "仓库名称"}, {"xhck", "仓库名称"}, {"pdb", "盘点仓库"},
+// (table, column) of every place a warehouse name is kept, and whether a rename reaches it:
+// stock rows and open counts follow, documents are history and keep the name they were made with.
+struct Named { const char* table; const char* column; bool follows; };
+const Named kNamed[] = {
+    {"kcbxx", "仓库名称", true}, {"pdb", "盘点仓库", true},
+    {"cgjl", "仓库名称", false}, {"cgxx", "仓库名称", false}, {"thd", "仓库名称", false}, {"thxx", "仓库名称", false},
+    {"dbb", "调出仓库", false}, {"dbb", "调入仓库", false}, {"dbxx", "调出仓库", false}, {"dbxx", "调入仓库", false},
+    {"xhb", "仓库名称", false}, {"xhck", "仓库名称", false},
 };
 
 TEST_P(WarehousesTest, AddAndRenameRefusals) {
@@ -60,27 +63,28 @@ TEST_P(WarehousesTest, AddAndRenameRefusals) {
                                                    QStringLiteral("酒水库")}));
 }
 
-TEST_P(WarehousesTest, RenameCarriesTheNameIntoStockDocumentsCountsAndTheStation) {
-    for (const auto& [table, column] : kNamed)
+TEST_P(WarehousesTest, RenameCarriesTheNameIntoStockCountsAndTheStationNotDocuments) {
+    for (const auto& [table, column, follows] : kNamed)
         db().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('冷库'), ('干货库')").arg(QString::fromUtf8(table), QString::fromUtf8(column)));
     Warehouses::setStationWarehouse(QStringLiteral("冷库"));
 
     // A failure at any statement of the rename leaves every row, KW.ini and the session as they were.
-    for (int after = 0; after < 14; ++after) {
+    const int statements = db().isPostgres() ? 5 : 4;   // look-up, list, counts, (lock,) stock rows
+    for (int after = 0; after < statements; ++after) {
         db().injectFailures(1, after);
         EXPECT_THROW((void)warehouses().rename(QStringLiteral("冷库"), QStringLiteral("冷藏库")), DbError) << "statement " << after;
         db().injectFailures(0);
-        for (const auto& [table, column] : kNamed)
+        for (const auto& [table, column, follows] : kNamed)
             EXPECT_EQ(count(QString::fromUtf8(table), QString::fromUtf8(column), QStringLiteral("冷库")), 1) << table << " after fault " << after;
         EXPECT_EQ(count(QStringLiteral("cklb"), QStringLiteral("仓库名称"), QStringLiteral("冷库")), 1);
         EXPECT_EQ(ReadSetting(QStringLiteral("long_ck"), QStringLiteral("ck")), QStringLiteral("冷库"));
     }
 
     ASSERT_FALSE(warehouses().rename(QStringLiteral("冷库"), QStringLiteral("冷藏库")).refused());
-    for (const auto& [table, column] : kNamed) {
+    for (const auto& [table, column, follows] : kNamed) {
         const QString t = QString::fromUtf8(table), c = QString::fromUtf8(column);
-        EXPECT_EQ(count(t, c, QStringLiteral("冷库")), 0) << table << "." << column;
-        EXPECT_EQ(count(t, c, QStringLiteral("冷藏库")), 1) << table << "." << column;
+        EXPECT_EQ(count(t, c, QStringLiteral("冷库")), follows ? 0 : 1) << table << "." << column;
+        EXPECT_EQ(count(t, c, QStringLiteral("冷藏库")), follows ? 1 : 0) << table << "." << column;
         EXPECT_EQ(count(t, c, QStringLiteral("干货库")), 1) << table << "." << column << " other warehouses stay";
     }
     EXPECT_EQ(ReadSetting(QStringLiteral("long_ck"), QStringLiteral("ck")), QStringLiteral("冷藏库"));
