@@ -37,10 +37,10 @@ public:
             for (const Row r : db().query(u("SELECT * FROM %1 ORDER BY 1, 2").arg(u(t)))) {
                 QStringList cells;
                 for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
-                out << u(t) + u(": ") + cells.join(u('|'));
+                out << u(t) + u(": ") + cells.join(QLatin1Char('|'));
             }
         }
-        return out.join(u('\n'));
+        return out.join(QLatin1Char('\n'));
     }
 };
 KW_BOTH_ENGINES(LogicRefusals);
