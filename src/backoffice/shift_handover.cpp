@@ -14,19 +14,24 @@ namespace {
 const QString kOpen = QStringLiteral("未交班");
 const QString kClosed = QStringLiteral("已交班");
 
-// Marks the rows with these keys handed over, a bounded number of parameters at a time.
-void markHandedOver(Database& db, QStringView table, const QList<qint64>& keys) {
+const QString kChangedMeanwhile = QStringLiteral("交班期间账单有变动，请重新打开交班管理后再交班。");
+
+// Marks the rows with these keys handed over, a bounded number of parameters at a time; each
+// only while it is still this operator's and unmarked, as it was counted. False when a row was
+// not: marked by another handover meanwhile, or a credit bill paid meanwhile at another
+// workstation, which made it that cashier's (操作员) to hand over.
+bool markHandedOver(Database& db, QStringView table, const QString& operatorName, const QList<qint64>& keys) {
     constexpr qsizetype kChunk = 500;
     for (qsizetype i = 0; i < keys.size(); i += kChunk) {
         const qsizetype n = std::min(kChunk, keys.size() - i);
         QStringList marks;
-        QVariantList params{true, false};
+        QVariantList params{true, false, operatorName};
         for (qsizetype k = 0; k < n; ++k) { marks << QStringLiteral("?"); params << keys[i + k]; }
-        const int changed = db.exec(QStringLiteral("UPDATE %1 SET JB = ? WHERE JB = ? AND ID IN (%2)")
+        const int changed = db.exec(QStringLiteral("UPDATE %1 SET JB = ? WHERE JB = ? AND 操作员 = ? AND ID IN (%2)")
                                         .arg(table.toString(), marks.join(QLatin1Char(','))), params);
-        // A row counted here and marked by someone else meanwhile would be counted twice.
-        if (changed != n) throw DbError(QStringLiteral("交班时账单已被其他工作站交班，请重新交班"));
+        if (changed != n) return false;
     }
+    return true;
 }
 
 } // namespace
@@ -102,7 +107,8 @@ QString KeptBackRefusal(Money keptBack, Money handoverTotal) {
     return keptBack > handoverTotal || keptBack < Money() ? QStringLiteral("预留金额不能大于交接总额！") : QString();
 }
 
-Result<ShiftFigures> HandOver(Database& db, const QString& operatorName, Money keptBack, const ShiftFigures* shown) {
+namespace {
+Result<ShiftFigures> handOver(Database& db, const QString& operatorName, Money keptBack, const ShiftFigures* shown) {
     Transaction tx(db);
     const RowSet open = db.query(QStringLiteral("SELECT ID FROM jbb WHERE 操作员姓名 = ? AND 交班状态 = ? ORDER BY ID"),
                                  {operatorName, kOpen});
@@ -128,11 +134,17 @@ Result<ShiftFigures> HandOver(Database& db, const QString& operatorName, Money k
 
     db.exec(QStringLiteral("UPDATE jbb SET 当班营业额 = ?, 额外收入 = ?, 额外支出 = ?, 预留金额 = ?, 上交金额 = ? WHERE ID = ?"),
             {f.takings.toDb(), f.income.toDb(), f.expense.toDb(), keptBack.toDb(), (f.handoverTotal() - keptBack).toDb(), key});
-    markHandedOver(db, tbl::zdb::name, f.billKeys);
-    markHandedOver(db, tbl::srzc::name, f.itemKeys);
-    markHandedOver(db, tbl::czb::name, f.rechargeKeys);
+    if (!markHandedOver(db, tbl::zdb::name, operatorName, f.billKeys) ||
+        !markHandedOver(db, tbl::srzc::name, operatorName, f.itemKeys) ||
+        !markHandedOver(db, tbl::czb::name, operatorName, f.rechargeKeys))
+        return Refusal::because(kChangedMeanwhile);   // the transaction's end undoes the shift's closing
     tx.commit();
     return f;
+}
+} // namespace
+
+Result<ShiftFigures> HandOver(Database& db, const QString& operatorName, Money keptBack, const ShiftFigures* shown) {
+    return RetryOnConflict(db, [&] { return handOver(db, operatorName, keptBack, shown); });
 }
 
 // ---- past shifts ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QScopeGuard>
+#include <utility>
 #include "data/paths.h"
 
 namespace kw {
@@ -21,8 +22,12 @@ struct StatementCache {
     QList<QSqlQuery> discarded;
 };
 
-DbError::DbError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message) {}
+DbError::DbError(const QString& message, const QString& sqlState)
+    : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState) {}
+
+bool DbError::isConflict() const {
+    return m_sqlState == u"40P01" || m_sqlState == u"40001";   // deadlock_detected, serialization_failure
+}
 
 CommitUnknownError::CommitUnknownError(const QString& why)
     : DbError(QString::fromUtf16(kCommitUnknownMessage) + (why.isEmpty() ? QString() : QStringLiteral("\n") + why)) {}
@@ -94,6 +99,20 @@ QString describe(const QSqlError& e) {
     if (text.isEmpty()) text = e.driverText().trimmed();
     if (text.isEmpty()) text = e.text().trimmed();
     return text;
+}
+
+// The PostgreSQL driver reports the SQLSTATE as the native code; SQLite's numeric codes
+// are of no use above this layer.
+QString sqlStateOf(Engine engine, const QSqlError& e) {
+    return engine == Engine::PostgreSQL ? e.nativeErrorCode() : QString();
+}
+
+// Every value is bound, but a NUL inside a text would still cut it short (PostgreSQL refuses
+// the statement with a bare syntax error): such a value never reaches the store.
+void refuseNulText(const QVariantList& params) {
+    for (const QVariant& p : params)
+        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(u'\0')))
+            throw DbError(QString::fromUtf16(kNulCharacterMessage));
 }
 } // namespace
 
@@ -173,8 +192,8 @@ template <class F>
 auto Database::withRetry(const QString& sql, F&& f) -> decltype(f()) {
     try {
         return f();
-    } catch (const DbError&) {
-        if (m_txDepth > 0) { m_txFailed = true; throw; }
+    } catch (const DbError& e) {
+        if (m_txDepth > 0) { failTransaction(e); throw; }
     }
     close();
     open();
@@ -198,7 +217,8 @@ QSqlQuery& Database::statement(const QString& sql, const QVariantList& params) {
         m_cache->direct = QSqlQuery(db);
         m_cache->direct.setForwardOnly(true);
         if (!m_cache->direct.exec(sql))
-            throw DbError(describe(m_cache->direct.lastError()) + QStringLiteral("\nSQL: ") + sql);
+            throw DbError(describe(m_cache->direct.lastError()) + QStringLiteral("\nSQL: ") + sql,
+                          sqlStateOf(m_config.engine, m_cache->direct.lastError()));
         return m_cache->direct;
     }
     auto it = m_cache->prepared.find(sql);
@@ -219,14 +239,16 @@ QSqlQuery& Database::statement(const QString& sql, const QVariantList& params) {
     }
     if (!q.exec()) {
         const QString why = describe(q.lastError());
+        const QString state = sqlStateOf(m_config.engine, q.lastError());
         if (m_txDepth > 0) m_cache->discarded << it.value();
         m_cache->prepared.erase(it);
-        throw DbError(why + QStringLiteral("\nSQL: ") + sql);
+        throw DbError(why + QStringLiteral("\nSQL: ") + sql, state);
     }
     return q;
 }
 
 RowSet Database::query(const QString& sql, const QVariantList& params) {
+    refuseNulText(params);
     return withRetry(sql, [&] {
         QSqlQuery& q = statement(sql, params);
         RowSet rs;
@@ -249,13 +271,14 @@ RowSet Database::query(const QString& sql, const QVariantList& params) {
 }
 
 int Database::exec(const QString& sql, const QVariantList& params) {
+    refuseNulText(params);
     try {
         QSqlQuery& q = statement(sql, params);
         const int n = q.numRowsAffected();
         q.finish();
         return n;
-    } catch (const DbError&) {
-        if (m_txDepth > 0) { m_txFailed = true; throw; }
+    } catch (const DbError& e) {
+        if (m_txDepth > 0) { failTransaction(e); throw; }
         // The statement may have been carried out before the answer was lost: never re-run
         // it, but give the next call a working connection when this one is gone.
         bool alive = false;
@@ -322,6 +345,8 @@ QString Database::autoKey() const {
                         : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
+QString Database::forUpdate() const { return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString(); }
+
 void Database::compact() {
     if (m_txDepth > 0) throw DbError(QStringLiteral("事务中不能压缩数据库"));
     exec(QStringLiteral("VACUUM"));
@@ -343,12 +368,14 @@ void Database::begin() {
             return 0;
         });
         m_txFailed = false;
+        m_txConflict.clear();
     }
     ++m_txDepth;
 }
 
 // Ends the outermost transaction with COMMIT or ROLLBACK; false when the engine refused.
-static bool endTransaction(QSqlDatabase& db, Engine engine, StatementCache& cache, bool commit, QString* why) {
+static bool endTransaction(QSqlDatabase& db, Engine engine, StatementCache& cache, bool commit, QString* why,
+                           QString* state = nullptr) {
     const auto done = qScopeGuard([&] { cache.discarded.clear(); });
     if (engine == Engine::SQLite) {
         QSqlQuery q(db);
@@ -358,7 +385,15 @@ static bool endTransaction(QSqlDatabase& db, Engine engine, StatementCache& cach
     }
     if (commit ? db.commit() : db.rollback()) return true;
     if (why) *why = describe(db.lastError());
+    if (state) *state = sqlStateOf(engine, db.lastError());
     return false;
+}
+
+// A statement of the open transaction failed: the transaction can only be rolled back. A
+// conflict is remembered, so that the commit a caller may still attempt reports it as such.
+void Database::failTransaction(const DbError& e) {
+    m_txFailed = true;
+    if (e.isConflict()) m_txConflict = e.sqlState();
 }
 
 void Database::commit() {
@@ -368,10 +403,10 @@ void Database::commit() {
     if (m_txFailed) {
         endTransaction(db, m_config.engine, *m_cache, false, nullptr);
         m_txFailed = false;
-        throw DbError(QStringLiteral("事务中有操作失败，已全部撤销"));
+        throw DbError(QStringLiteral("事务中有操作失败，已全部撤销"), std::exchange(m_txConflict, {}));
     }
-    QString why;
-    const bool committed = endTransaction(db, m_config.engine, *m_cache, true, &why);
+    QString why, state;
+    const bool committed = endTransaction(db, m_config.engine, *m_cache, true, &why, &state);
     if (committed && m_loseNextCommit) {
         m_loseNextCommit = false;
         db = QSqlDatabase();   // no handle may outlive the connection it names
@@ -392,13 +427,14 @@ void Database::commit() {
         try { close(); open(); } catch (const DbError&) {}
         throw CommitUnknownError(why);
     }
-    throw DbError(QStringLiteral("提交失败：") + why);
+    throw DbError(QStringLiteral("提交失败：") + why, state);
 }
 
 void Database::rollback() {
     if (m_txDepth <= 0) return;
     if (--m_txDepth > 0) { m_txFailed = true; return; }
     m_txFailed = false;
+    m_txConflict.clear();
     QSqlDatabase db = QSqlDatabase::database(m_connName, false);
     endTransaction(db, m_config.engine, *m_cache, false, nullptr);
 }

@@ -18,10 +18,16 @@ namespace kw {
 // A store failure that reached the caller (after the one retry). what() is UTF-8.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message);
+    explicit DbError(const QString& message, const QString& sqlState = {});
     QString message() const { return m_message; }
+    // The engine's five-character error code (PostgreSQL), empty when there is none.
+    QString sqlState() const { return m_sqlState; }
+    // PostgreSQL aborted the transaction as a deadlock victim or a serialization failure:
+    // nothing of it was stored, and running it again from its start may well succeed.
+    bool isConflict() const;
 private:
     QString m_message;
+    QString m_sqlState;
 };
 
 // A commit whose answer was lost with the connection: it may or may not have been stored.
@@ -32,6 +38,9 @@ public:
 };
 inline constexpr const char16_t* kCommitUnknownMessage =
     u"与数据库的连接中断，无法确认刚才的操作是否已经保存。请刷新后核对餐台和账单。";
+// A text value holding a NUL character: no engine keeps it intact (PostgreSQL refuses it),
+// so it is refused before any statement runs.
+inline constexpr const char16_t* kNulCharacterMessage = u"输入的内容中含有不能保存的空字符，请修改后重试！";
 
 struct StatementCache;
 struct RowData {
@@ -140,6 +149,9 @@ public:
     QString containsLike(const QString& column) const;   // "<col> LIKE ? ESCAPE '!'", case-insensitive on both
     static QString likePattern(const QString& text);     // '%text%' with wildcards of text escaped
     QString autoKey() const;                              // column type of an auto-numbered key
+    // Appended to a SELECT that locks the rows it reads until the transaction ends: " FOR UPDATE"
+    // on PostgreSQL; empty on SQLite, whose write transaction already holds the whole store.
+    QString forUpdate() const;
 
     // Reclaims free space (VACUUM). Not inside a transaction.
     void compact();
@@ -167,6 +179,7 @@ public:
 private:
     void open();
     void close();
+    void failTransaction(const DbError& e);
     QSqlQuery& statement(const QString& sql, const QVariantList& params);
     template <class F> auto withRetry(const QString& sql, F&& f) -> decltype(f());
     StoreConfig m_config;
@@ -179,6 +192,7 @@ private:
     QString m_lockOwner;
     QStringList m_heldLocks;
     std::unique_ptr<StatementCache> m_cache;
+    QString m_txConflict;   // SQLSTATE of a conflict that aborted the open transaction
 };
 
 // RAII transaction: rolls back unless commit() was called.
@@ -194,5 +208,20 @@ private:
     Database& m_db;
     bool m_done = false;
 };
+
+// Runs one business operation (a function that opens and ends its own transaction) and, when
+// PostgreSQL aborted that transaction as a deadlock or a serialization failure, runs it once
+// more from its start before the failure goes to the operator. Nothing of the aborted attempt
+// was stored. Inside an enclosing transaction the failure goes up at once: only the outermost
+// transaction can be run again.
+template <class F>
+auto RetryOnConflict(Database& db, F&& operation) -> decltype(operation()) {
+    try {
+        return operation();
+    } catch (const DbError& e) {
+        if (!e.isConflict() || db.inTransaction()) throw;
+    }
+    return operation();
+}
 
 } // namespace kw

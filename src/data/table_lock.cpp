@@ -23,6 +23,16 @@ int takeFlag(Database& main, const QString& table) {
                      {true, table, false});
 }
 
+// Clears the flag of a table for which no czs row exists, inside a write transaction of the
+// lock store (BEGIN IMMEDIATE on SQLite): while it runs no station can write a row, and every
+// holder has its row from before its flag until after its release, so a flag with no row is
+// held by nobody. Such a flag is left when a stale-lock clear met another station's failed
+// attempt, whose row then stood in for a holder.
+void clearOrphanFlag(Database& main, Database& lock, const QString& table) {
+    if (lock.query(QStringLiteral("SELECT 1 FROM czs WHERE cid = ?"), {table}).isEmpty())
+        main.exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = ? AND 操作锁定 = ?"), {false, table, true});
+}
+
 // Releases that could not reach the store, per lock store (one per holder); the value says
 // whether the ctb half is already given back (then only our czs row remains to delete: the
 // flag may belong to another workstation by now).
@@ -70,7 +80,12 @@ bool TryLockTable(Database& main, Database& lock, const QString& table) {
                 throw DbError(QString::fromUtf16(kLockStoreBrokenMessage));
             }
             if (takeFlag(main, table) == 0) {
+                // Busy. Our row goes again; the flag may be one nobody holds any more (see
+                // clearOrphanFlag), which the next attempt then finds free.
+                Transaction lt(lock);
                 lock.exec(QStringLiteral("DELETE FROM czs WHERE cid = ? AND 工作站 = ?"), {table, me});
+                clearOrphanFlag(main, lock, table);
+                lt.commit();
                 if (!tableExists(main, table)) throw DbError(QStringLiteral("找不到餐台：") + table);
                 return true;
             }
@@ -128,19 +143,19 @@ int RetryPendingReleases(Database& main, Database& lock) {
 
 void ClearStaleLocks(Database& main, Database& lock) {
     const QString me = lock.lockOwner();
-    const RowSet mine = lock.query(QStringLiteral("SELECT DISTINCT cid FROM czs WHERE 工作站 = ?"), {me});
     lock.heldLocks().clear();
     pending().remove(&lock);
+    // One write transaction of the lock store: no station writes a row while the rows are read
+    // and the flags cleared (see clearOrphanFlag).
+    Transaction lt(lock);
+    const RowSet mine = lock.query(QStringLiteral("SELECT DISTINCT cid FROM czs WHERE 工作站 = ?"), {me});
     if (mine.isEmpty()) return;
-    for (const Row r : mine) {
-        const QString table = r.text(QStringLiteral("cid"));
-        // Another station may have taken the table after our crash left the czs row behind;
-        // its own row is always written before its flag.
-        const RowSet others = lock.query(QStringLiteral("SELECT 1 FROM czs WHERE cid = ? AND 工作站 <> ?"), {table, me});
-        if (others.isEmpty())
-            main.exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = ? AND 操作锁定 = ?"), {false, table, true});
-    }
     lock.exec(QStringLiteral("DELETE FROM czs WHERE 工作站 = ?"), {me});
+    // A row of another station is a holder (which took the table after our crash left the row
+    // behind: its row is written before its flag) or a failed attempt that will clear the flag
+    // itself once its row is gone. With no row left the flag is ours, and cleared.
+    for (const Row r : mine) clearOrphanFlag(main, lock, r.text(QStringLiteral("cid")));
+    lt.commit();
 }
 
 void CompactLockDatabase(Database& lock) {

@@ -52,6 +52,7 @@ QStringList MergeCandidates(Database& main, const QString& mainTable) {
 
 Refusal MergeBills(Database& db, TableLease& lease, const QString& mainTable, const QStringList& tables) {
     if (tables.isEmpty()) return Refusal::because(QStringLiteral("请添加要合并的餐台！"));
+    if (tables.contains(mainTable)) return Refusal::because(QStringLiteral("主台不能合并到自己的账单中！"));
     if (Refusal r = lease.require(mainTable)) return r;
     // The added tables stay in the lease: they belong to the main table's bill from now on,
     // and the lease ends with the screen.
@@ -66,7 +67,6 @@ Refusal MergeBills(Database& db, TableLease& lease, const QString& mainTable, co
                 {true, true, mainTable, mainTable, kOccupied, false, true}) != 1)
         return rollback(tx, QStringLiteral("此餐台已经合并到其它餐台或已经结账，请刷新后重试。"));
     for (const QString& t : tables) {
-        if (t == mainTable) continue;
         if (db.exec(QStringLiteral("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = ? "
                                    "WHERE 餐台编号 = ? AND 餐台状态 = ? AND 合并状态 = ?"),
                     {true, false, mainTable, t, kOccupied, false}) != 1)
@@ -77,7 +77,7 @@ Refusal MergeBills(Database& db, TableLease& lease, const QString& mainTable, co
     if (db.query(QStringLiteral("SELECT 1 FROM btzt WHERE 主台 = ?"), {mainTable}).isEmpty())
         db.exec(QStringLiteral("INSERT INTO btzt (主台) VALUES (?)"), {mainTable});
     for (const QString& t : tables)
-        if (t != mainTable) db.exec(QStringLiteral("INSERT INTO btxx (主台, 子台) VALUES (?, ?)"), {mainTable, t});
+        db.exec(QStringLiteral("INSERT INTO btxx (主台, 子台) VALUES (?, ?)"), {mainTable, t});
     tx.commit();
     more.keep();
     return {};

@@ -408,7 +408,13 @@ Refusal Checkout::addsUp() const {
     return {};
 }
 
+// Member balances, stock and bill numbers are shared with every other checkout: a deadlock
+// there is run again.
 Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* lease) {
+    return RetryOnConflict(db, [&] { return settleOnce(db, lease); });
+}
+
+Result<Checkout::SaveResult> Checkout::settleOnce(Database& db, const TableLease* lease) {
     if (m_settled) return Refusal::because(QStringLiteral("此账单已经结账。"));
     if (Refusal r = addsUp()) return r;
     if (!credit) {

@@ -106,6 +106,7 @@ public:
     bool settled() const { return m_settled; }
 
 private:
+    Result<SaveResult> settleOnce(Database& db, const TableLease* lease);
     Checkout(const SessionState& s) : m_session(s) {}
     void reprice();
     void recalculate();

@@ -243,7 +243,12 @@ ItemCheck OrderEntry::check(const ProductChoice& p, double quantity) {
     return c;
 }
 
+// The stock rows an item moves are shared with every other bill: a deadlock there is run again.
 Result<ConsumptionLine> OrderEntry::add(const ProductChoice& p, double quantity) {
+    return RetryOnConflict(m_db, [&] { return addOnce(p, quantity); });
+}
+
+Result<ConsumptionLine> OrderEntry::addOnce(const ProductChoice& p, double quantity) {
     if (quantity == 0) return Refusal::because(QStringLiteral("消费数量不能为0！"));
     if (const QString r = quantityRefusal(quantity); !r.isEmpty()) return Refusal::because(r);
     if (const QString r = amountRefusal(p.price); !r.isEmpty()) return Refusal::because(r);

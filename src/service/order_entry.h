@@ -79,6 +79,7 @@ public:
     Money finish();
 
 private:
+    Result<ConsumptionLine> addOnce(const ProductChoice& p, double quantity);
     ProductPage readPage(const QString& category, const QString& text, qint64 after, int limit);
     Database& m_db;
     const SessionState& m_session;

@@ -65,20 +65,38 @@ QStringList reservationCells(const rec::Reservation& r) {
             r.reservationState, r.remark, QString::number(r.reservationId)};
 }
 
-Result<qint64> AddReservation(Database& db, const ReservationInput& in) {
-    if (Refusal r = inputRefusal(in)) return r;
+namespace {
+
+// Locks the rows of these tables, in number order, before any reservation row is touched:
+// seating and freeing a table take the table before its reservations, and every step here does
+// the same, so two of them never wait for each other. False when a table does not exist.
+bool lockTables(Database& db, QStringList tables) {
+    tables.removeDuplicates();
+    tables.sort();
+    bool all = true;
+    for (const QString& t : tables)
+        if (db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ?") + db.forUpdate(), {t}).isEmpty()) all = false;
+    return all;
+}
+
+const QString kNoSuchTable = QStringLiteral("此餐台已经不存在");
+const QString kReservationGone = QStringLiteral("此预订信息已经不存在，请刷新后重试。");
+
+Result<qint64> addReservation(Database& db, const ReservationInput& in) {
     // The number is taken inside the insert's transaction; the unique index turns a number
     // taken meanwhile by another workstation into a retry with the next one.
     for (int attempt = 0;; ++attempt) {
         Transaction tx(db);
+        if (!lockTables(db, {in.table})) return Refusal::because(kNoSuchTable);
         const qint64 id = db.scalar(QStringLiteral("SELECT MAX(预订ID) FROM ydxx")).toLongLong() + 1;
         try {
             db.exec(QStringLiteral("INSERT INTO ydxx (餐台区域, 预订餐台, 客人姓名, 预订日期, 预订时间, 预订押金, 联系电话, 状态, 备注, 预订ID) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {in.area, in.table, in.guest.trimmed(), in.date, in.time, in.deposit.toDb(), in.phone, kOpenReservation, in.remark, id});
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             tx.rollback();
-            if (attempt < 5 && !db.query(QStringLiteral("SELECT 1 FROM ydxx WHERE 预订ID = ?"), {id}).isEmpty()) continue;
+            if (!e.isConflict() && attempt < 5 && !db.query(QStringLiteral("SELECT 1 FROM ydxx WHERE 预订ID = ?"), {id}).isEmpty())
+                continue;
             throw;
         }
         reserveIfFree(db, in.table);
@@ -87,41 +105,64 @@ Result<qint64> AddReservation(Database& db, const ReservationInput& in) {
     }
 }
 
+Refusal updateReservation(Database& db, qint64 reservationId, const ReservationInput& in) {
+    for (;;) {
+        Transaction tx(db);
+        const RowSet old = db.query(QStringLiteral("SELECT 预订餐台, 状态 FROM ydxx WHERE 预订ID = ?"), {reservationId});
+        if (old.isEmpty()) return Refusal::because(kReservationGone);
+        const QString oldTable = old.first().text(u"预订餐台");
+        const bool open = old.first().text(u"状态") == kOpenReservation;
+        if (!lockTables(db, {oldTable, in.table})) {
+            if (db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ?"), {in.table}).isEmpty())
+                return Refusal::because(kNoSuchTable);
+        }
+        // Moved meanwhile by another workstation (which held the old table): read it again.
+        if (db.exec(QStringLiteral("UPDATE ydxx SET 餐台区域 = ?, 预订餐台 = ?, 客人姓名 = ?, 预订日期 = ?, 预订时间 = ?, 预订押金 = ?, "
+                                   "联系电话 = ?, 备注 = ? WHERE 预订ID = ? AND 预订餐台 = ?"),
+                    {in.area, in.table, in.guest.trimmed(), in.date, in.time, in.deposit.toDb(), in.phone, in.remark, reservationId,
+                     oldTable}) != 1)
+            continue;
+        // A reservation already seated holds no table: its record changes, no table state does.
+        if (open && oldTable != in.table) {
+            releaseIfUnwanted(db, oldTable);
+            reserveIfFree(db, in.table);
+        } else if (open) {
+            reserveIfFree(db, in.table);
+        }
+        tx.commit();
+        return {};
+    }
+}
+
+Refusal deleteReservation(Database& db, qint64 reservationId) {
+    for (;;) {
+        Transaction tx(db);
+        const RowSet old = db.query(QStringLiteral("SELECT 预订餐台 FROM ydxx WHERE 预订ID = ?"), {reservationId});
+        if (old.isEmpty()) return Refusal::because(kReservationGone);
+        const QString table = old.first().text(u"预订餐台");
+        lockTables(db, {table});
+        // Moved meanwhile by another workstation (which held the old table): read it again.
+        if (db.exec(QStringLiteral("DELETE FROM ydxx WHERE 预订ID = ? AND 预订餐台 = ?"), {reservationId, table}) != 1) continue;
+        releaseIfUnwanted(db, table);
+        tx.commit();
+        return {};
+    }
+}
+
+} // namespace
+
+Result<qint64> AddReservation(Database& db, const ReservationInput& in) {
+    if (Refusal r = inputRefusal(in)) return r;
+    return RetryOnConflict(db, [&] { return addReservation(db, in); });
+}
+
 Refusal UpdateReservation(Database& db, qint64 reservationId, const ReservationInput& in) {
     if (Refusal r = inputRefusal(in)) return r;
-    Transaction tx(db);
-    const RowSet old = db.query(QStringLiteral("SELECT 预订餐台, 状态 FROM ydxx WHERE 预订ID = ?"), {reservationId});
-    if (old.isEmpty()) {
-        tx.rollback();
-        return Refusal::because(QStringLiteral("此预订信息已经不存在，请刷新后重试。"));
-    }
-    const QString oldTable = old.first().text(u"预订餐台");
-    const bool open = old.first().text(u"状态") == kOpenReservation;
-    db.exec(QStringLiteral("UPDATE ydxx SET 餐台区域 = ?, 预订餐台 = ?, 客人姓名 = ?, 预订日期 = ?, 预订时间 = ?, 预订押金 = ?, 联系电话 = ?, "
-                           "备注 = ? WHERE 预订ID = ?"),
-            {in.area, in.table, in.guest.trimmed(), in.date, in.time, in.deposit.toDb(), in.phone, in.remark, reservationId});
-    // A reservation already seated holds no table: its record changes, no table state does.
-    if (open && oldTable != in.table) {
-        releaseIfUnwanted(db, oldTable);
-        reserveIfFree(db, in.table);
-    } else if (open) {
-        reserveIfFree(db, in.table);
-    }
-    tx.commit();
-    return {};
+    return RetryOnConflict(db, [&] { return updateReservation(db, reservationId, in); });
 }
 
 Refusal DeleteReservation(Database& db, qint64 reservationId) {
-    Transaction tx(db);
-    const RowSet old = db.query(QStringLiteral("SELECT 预订餐台 FROM ydxx WHERE 预订ID = ?"), {reservationId});
-    if (old.isEmpty()) {
-        tx.rollback();
-        return Refusal::because(QStringLiteral("此预订信息已经不存在，请刷新后重试。"));
-    }
-    db.exec(QStringLiteral("DELETE FROM ydxx WHERE 预订ID = ?"), {reservationId});
-    releaseIfUnwanted(db, old.first().text(u"预订餐台"));
-    tx.commit();
-    return {};
+    return RetryOnConflict(db, [&] { return deleteReservation(db, reservationId); });
 }
 
 QStringList ReservableTables(Database& db, const QString& area) {

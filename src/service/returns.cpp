@@ -37,7 +37,8 @@ QString ReturnQuestion(const ConsumptionLine& line, double quantity) {
     return line.name + QStringLiteral(" 确定退单吗？\r\n本次退单数量：") + formatQuantity(quantity);
 }
 
-Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState& s, const LineKey& key, double quantity,
+namespace {
+Refusal confirmReturn(Database& db, const TableLease& lease, const SessionState& s, const LineKey& key, double quantity,
                       const QString& remark, ConsumptionLine* added) {
     if (quantity == 0) return Refusal::because(QStringLiteral("退单数量不能为：0"));
     if (quantity < 0) return Refusal::because(QStringLiteral("退单数量不能为负数！"));
@@ -85,6 +86,13 @@ Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState&
     tx.commit();
     if (added) *added = ret;
     return {};
+}
+} // namespace
+
+// The stock rows a return moves are shared with every other bill: a deadlock there is run again.
+Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState& s, const LineKey& key, double quantity,
+                      const QString& remark, ConsumptionLine* added) {
+    return RetryOnConflict(db, [&] { return confirmReturn(db, lease, s, key, quantity, remark, added); });
 }
 
 Refusal GiftRefusal(const ConsumptionLine& line) {

@@ -3,7 +3,9 @@
 #include "support/store_fixture.h"
 #include "member_support.h"
 
+#include <atomic>
 #include <barrier>
+#include <chrono>
 #include <thread>
 
 #include "app/login.h"
@@ -11,6 +13,8 @@
 #include "backoffice/shift_handover.h"
 #include "data/clock.h"
 #include "data/records.h"
+#include "data/settings.h"
+#include "service/checkout.h"
 
 using namespace kw;
 using kwtest::yuan;
@@ -180,6 +184,69 @@ TEST_P(ShiftTest, ConcurrentHandoversHaveOneWinnerAndLoseNoBill) {
     const Money all = Money::fromDb(db().scalar(QStringLiteral("SELECT SUM(实收金额) FROM zdb WHERE 操作员 = '甲'")));
     EXPECT_EQ(counted + open, all);
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT SUM(当班营业额) FROM jbb WHERE 操作员姓名 = '甲'"))), counted);
+}
+
+// 甲 hands over while 乙, at another workstation, takes the money of a credit bill 甲 settled:
+// the payment makes the bill 乙's (操作员) and unmarked. Whatever the order, the bill is
+// counted by exactly one handover, 乙's; 甲's handover marks only what it counted as 甲's.
+// 乙's payment is held open until 甲's handover has started, round after round.
+TEST_P(ShiftTest, CreditBillPaidDuringTheHandoverIsCountedByItsCashier) {
+    constexpr int kRounds = 4;
+    const QString changed = QStringLiteral("交班期间账单有变动，请重新打开交班管理后再交班。");
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0)
+            db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 当班前余额, 当班日期, 当班时间) VALUES ('甲', 0, '2026-05-03', '08:00:00')"));
+        const QString credit = QStringLiteral("GZ%1").arg(round);
+        bill(QByteArray::number(round).prepend("XJ").constData(), "现金", 30);
+        bill(credit.toUtf8().constData(), "挂账", 50);
+        db().exec(QStringLiteral("UPDATE zdb SET 结账状态 = '未结账单' WHERE 结账单号 = ?"), {credit});
+
+        std::atomic<int> stage{0};
+        QString paid;
+        std::thread cashier([&] {
+            Stores s = openAgain();
+            SessionState other;
+            other.operatorName = QStringLiteral("乙");
+            try {
+                Transaction held(*s.main);   // the payment's transaction, not yet committed
+                Checkout c = Checkout::forCreditBill(*s.main, other, credit);
+                c.setPayment(QStringLiteral("50"));
+                const Result<Checkout::SaveResult> r = c.settle(*s.main, nullptr);
+                paid = r.refused() ? r.message() : QStringLiteral("ok");
+                stage = 1;
+                while (stage.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));   // 甲's handover is under way
+                held.commit();
+            } catch (const DbError& e) {
+                paid = QStringLiteral("error: ") + e.message();
+                stage = 1;
+            }
+        });
+        while (stage.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stage = 2;
+        Result<ShiftFigures> done = HandOver(db(), QStringLiteral("甲"), Money());
+        cashier.join();
+        EXPECT_EQ(paid, QStringLiteral("ok"));
+        if (done.refused()) {
+            // It counted the bill as 甲's credit and found it paid since: nothing was marked,
+            // and the handover done again counts what is 甲's now.
+            EXPECT_EQ(done.message(), changed);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM jbb WHERE 操作员姓名 = '甲' AND 交班状态 = '未交班'")).toInt(), 1);
+            done = HandOver(db(), QStringLiteral("甲"), Money());
+        }
+        ASSERT_FALSE(done.refused()) << done.message().toStdString();
+        EXPECT_EQ(done->takings, yuan(30));
+        EXPECT_EQ(done->credit, Money());
+
+        // The store: 乙's payment waits, whole, for 乙's handover; 甲's shifts hold exactly the
+        // bills marked as 甲's.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdb WHERE 操作员 = '乙' AND JB = ?"), {true}).toInt(), 0);
+        EXPECT_EQ(ComputeShift(db(), QStringLiteral("乙")).takings, yuan(50).timesWhole(round + 1));
+        EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT SUM(当班营业额) FROM jbb WHERE 操作员姓名 = '甲'"))),
+                  Money::fromDb(db().scalar(QStringLiteral("SELECT SUM(实收金额) FROM zdb WHERE 操作员 = '甲' AND JB = ?"), {true})));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM zdb WHERE JB = ?"), {false}).toInt(), round + 1);
+    }
 }
 
 // Login opens a shift only when the operator has none; the store refuses a second open row.

@@ -2,6 +2,10 @@
 #include "support/store_fixture.h"
 
 #include <QTcpServer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using namespace kw;
 
@@ -151,6 +155,90 @@ TEST_P(StoreAccess, ALostConnectionIsReopenedWritesAreNeverRunTwice) {
         EXPECT_EQ(s.main->scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("delete"));
         EXPECT_EQ(s.lock->scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("delete"));
     }
+}
+
+// A NUL inside a text would reach the server cut short (PostgreSQL: a bare syntax error): it is
+// refused with the system's message before any statement runs, reads and writes alike.
+TEST_P(StoreAccess, ATextWithANulCharacterIsRefusedAndNothingStored) {
+    const QString nul = QStringLiteral("王") + QChar(u'\0') + QStringLiteral("五");
+    const QString message = QString::fromUtf16(kNulCharacterMessage);
+    const auto refusal = [&](const std::function<void()>& f) {
+        try { f(); } catch (const DbError& e) { return e.message(); }
+        return QStringLiteral("not refused");
+    };
+    EXPECT_EQ(refusal([&] { addOperator(db(), QStringLiteral("9"), nul); }), message);
+    EXPECT_EQ(refusal([&] { db().query(QStringLiteral("SELECT 1 FROM czyh WHERE 操作员姓名 = ?"), {nul}); }), message);
+    {
+        Transaction tx(db());
+        addOperator(db(), QStringLiteral("10"), QStringLiteral("赵六"));
+        EXPECT_EQ(refusal([&] { addOperator(db(), QStringLiteral("11"), nul); }), message);
+    }   // the operation ends without its commit: nothing of it stays
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM czyh WHERE 操作员编号 IN ('9', '10', '11')")).toInt(), 0);
+    // The connection goes on working; the same name without the NUL is stored as typed.
+    addOperator(db(), QStringLiteral("9"), QStringLiteral("王五"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 操作员姓名 FROM czyh WHERE 操作员编号 = '9'")).toString(), QStringLiteral("王五"));
+}
+
+// A business operation PostgreSQL aborted as a deadlock victim is run once more from its start;
+// any other failure goes to the caller at once.
+TEST_P(StoreAccess, ADeadlockVictimIsRunOnceMoreOtherFailuresAreNot) {
+    int attempts = 0;
+    EXPECT_THROW(RetryOnConflict(db(), [&] {
+                     ++attempts;
+                     Transaction tx(db());
+                     db().exec(QStringLiteral("INSERT INTO no_such_table VALUES (?)"), {1});
+                     tx.commit();
+                 }),
+                 DbError);
+    EXPECT_EQ(attempts, 1);
+    if (GetParam() != kwtest::EngineParam::PostgreSQL) return;   // SQLite runs one writer at a time
+
+    addOperator(db(), QStringLiteral("1"), QStringLiteral("甲"));
+    addOperator(db(), QStringLiteral("2"), QStringLiteral("乙"));
+    const QString update = QStringLiteral("UPDATE czyh SET 操作员状态 = ? WHERE 操作员编号 = ?");
+    std::atomic<int> stage{0};
+    const auto waitFor = [&](int s) { while (stage.load() < s) std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    QString otherError;
+    std::thread other([&] {
+        Stores o = openAgain();
+        waitFor(1);
+        try {
+            Transaction tx(*o.main);
+            o.main->exec(update, {QStringLiteral("乙方"), QStringLiteral("2")});
+            stage = 2;
+            waitFor(3);
+            // This side waits second, so the first waiter's deadlock check finds the cycle and
+            // aborts the operation under test.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            o.main->exec(update, {QStringLiteral("乙方"), QStringLiteral("1")});
+            tx.commit();
+        } catch (const DbError& e) {
+            otherError = e.message();
+        }
+    });
+    QString firstFailure;
+    RetryOnConflict(db(), [&] {
+        ++attempts;
+        Transaction tx(db());
+        db().exec(update, {QStringLiteral("甲方"), QStringLiteral("1")});
+        if (attempts == 2) {
+            stage = 1;
+            waitFor(2);
+            stage = 3;
+        }
+        try {
+            db().exec(update, {QStringLiteral("甲方"), QStringLiteral("2")});
+        } catch (const DbError& e) {
+            firstFailure = e.sqlState();
+            throw;
+        }
+        tx.commit();
+    });
+    other.join();
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(attempts, 3);   // the failing insert above, the deadlock victim, the run that went through
+    EXPECT_EQ(firstFailure, QStringLiteral("40P01"));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT 1 FROM czyh WHERE 操作员状态 = '甲方'")).size(), 2);
 }
 
 TEST(PostgresConnect, AServerThatNeverAnswersGivesUpInsteadOfHanging) {

@@ -1,6 +1,7 @@
 // The table lock on both engines: its two halves, stale locks, and the atomic test-and-set.
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <thread>
 #include "support/store_fixture.h"
 #include "data/paths.h"
@@ -178,4 +179,79 @@ TEST_P(TableLock, AReleaseThatFailedIsDoneOnceTheStoreAnswers) {
     EXPECT_EQ(RetryPendingReleases(db(), lockDb()), 0);
     EXPECT_FALSE(locked(QStringLiteral("A1")));
     EXPECT_EQ(lockRows(QStringLiteral("A1")), 0);
+}
+
+// A station crashed holding A1 and logs in again while another station's attempt on A1 has
+// written its czs row but not yet met the flag. On separate stores (SQLite) that row is only a
+// failed attempt: once it is gone, no table may stay locked with no row that stands for it.
+TEST_P(TableLock, AStaleClearMeetingAnotherStationsAttemptLeavesNoTableLocked) {
+    if (&db() == &lockDb()) GTEST_SKIP() << "one store: a lock's two halves are written in one transaction";
+    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+    lockDb().heldLocks().clear();   // the crash: nobody knows of the lock any more
+    Stores other = openAgain();
+    other.lock->setLockOwner(QStringLiteral("other-host/1"));
+    lockDb().exec(QStringLiteral("INSERT INTO czs (cid, 工作站, 锁定时间) VALUES ('A1', 'other-host/1', '')"));
+
+    ClearStaleLocks(db(), lockDb());
+    EXPECT_EQ(lockRows(QStringLiteral("A1")), 1);   // only the other station's row is left
+    // The attempt goes on: the flag is still set, so it is busy and takes its row back.
+    EXPECT_TRUE(TryLockTable(*other.main, *other.lock, QStringLiteral("A1")));
+    EXPECT_EQ(lockRows(QStringLiteral("A1")), 0);
+    EXPECT_FALSE(locked(QStringLiteral("A1")));
+    EXPECT_FALSE(TryLockTable(*other.main, *other.lock, QStringLiteral("A1")));   // and the next one takes it
+    UnlockTable(*other.main, *other.lock, QStringLiteral("A1"));
+    EXPECT_FALSE(locked(QStringLiteral("A1")));
+}
+
+// The same on both engines with real timing: round after round a crashed station clears its
+// stale lock while two others try to take the table. After every round the table is free and
+// no lock row is left.
+TEST_P(TableLock, StaleClearsRacingOtherStationsNeverLeaveATableLocked) {
+    constexpr int kRounds = 40, kOthers = 2;
+    const bool pg = GetParam() == kwtest::EngineParam::PostgreSQL;
+    const QString conn = pg ? kwtest::pgConnection() : QString();
+    const QString dir = dataDir;
+    std::barrier sync(kOthers + 2);   // the stations and this thread, which checks the store
+    std::atomic<int> errors{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c <= kOthers; ++c) {
+        threads.emplace_back([&, c] {
+            Stores s = pg ? OpenPostgresStores(conn) : OpenSqliteStores(dir, false);
+            s.lock->setLockOwner(QStringLiteral("station-%1").arg(c));
+            for (int r = 0; r < kRounds; ++r) {
+                try {
+                    if (c == 0) {
+                        if (TryLockTable(*s.main, *s.lock, QStringLiteral("A1"))) ++errors;   // left locked last round
+                        s.lock->heldLocks().clear();   // crashed holding it
+                    }
+                } catch (const DbError&) { ++errors; }
+                sync.arrive_and_wait();
+                try {
+                    if (c == 0) {
+                        ClearStaleLocks(*s.main, *s.lock);
+                    } else {
+                        for (int k = 0; k < 50; ++k) {
+                            if (!TryLockTable(*s.main, *s.lock, QStringLiteral("A1"))) {
+                                UnlockTable(*s.main, *s.lock, QStringLiteral("A1"));
+                                break;
+                            }
+                            std::this_thread::sleep_for(std::chrono::microseconds(200 * (k % 5)));
+                        }
+                    }
+                } catch (const DbError&) { ++errors; }
+                sync.arrive_and_wait();   // the round is over
+                sync.arrive_and_wait();   // the store has been checked
+            }
+        });
+    }
+    for (int r = 0; r < kRounds; ++r) {
+        sync.arrive_and_wait();
+        sync.arrive_and_wait();
+        EXPECT_FALSE(locked(QStringLiteral("A1"))) << "round " << r;
+        EXPECT_EQ(lockDb().scalar(QStringLiteral("SELECT COUNT(*) FROM czs")).toInt(), 0) << "round " << r;
+        if (locked(QStringLiteral("A1"))) db().exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ?"), {false});   // next round from a clean start
+        sync.arrive_and_wait();
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(errors.load(), 0);
 }

@@ -3,6 +3,11 @@
 // and what seating hands to the open-bill screen.
 #include "support/store_fixture.h"
 
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <thread>
+
 #include "data/table_lock.h"
 #include "service/reservations.h"
 #include "service/returns.h"
@@ -111,4 +116,72 @@ TEST_P(ReservationsTest, SearchAndSeating) {
     db().exec(u("DELETE FROM ctb WHERE 餐台编号 = 'A1'"));
     EXPECT_EQ(SeatingContext(db(), OpenReservationsOf(db(), u("A1")).first()).message(), u("此餐台已经不存在"));
     EXPECT_EQ(ReservableTables(db(), u("包间")), QStringList{u("V1")});
+}
+
+// Deleting a reservation takes the table before the reservation, as seating does (the table,
+// then its reservation): while another workstation holds the table, the delete holds nothing.
+// On PostgreSQL the reservation row is then free for anyone; taken the other way round, the
+// two steps could each hold what the other waits for.
+TEST_P(ReservationsTest, DeletingTakesTheTableBeforeTheReservation) {
+    if (GetParam() != kwtest::EngineParam::PostgreSQL) GTEST_SKIP() << "SQLite runs one writer at a time";
+    const qint64 id = *AddReservation(db(), input("A1"));
+    Stores holder = openAgain();
+    Transaction held(*holder.main);
+    holder.main->query(u("SELECT 1 FROM ctb WHERE 餐台编号 = 'A1' FOR UPDATE"));   // seating's first step
+    std::atomic<bool> done{false};
+    Refusal deleted;
+    std::thread other([&] {
+        Stores s = openAgain();
+        deleted = DeleteReservation(*s.main, id);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());   // waits for the table
+    EXPECT_NO_THROW(db().query(u("SELECT 1 FROM ydxx WHERE 预订ID = ? FOR UPDATE NOWAIT"), {id}));
+    held.commit();
+    other.join();
+    EXPECT_FALSE(deleted.refused());
+    EXPECT_EQ(state("A1"), u("可用"));
+}
+
+// Seating a reservation against deleting it, from two workstations, round after round: both
+// go through (a seated reservation may still be deleted) and the table ends occupied with no
+// open reservation left for it.
+TEST_P(ReservationsTest, SeatingAgainstDeletingBothGoThrough) {
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        db().exec(u("UPDATE ctb SET 餐台状态 = '可用', 宾客人数 = 0, 预订押金 = 0 WHERE 餐台编号 = 'A1'"));
+        const qint64 id = *AddReservation(db(), input("A1"));
+        const rec::Reservation r = OpenReservationsOf(db(), u("A1")).first();
+        std::barrier start(2);
+        QString answers[2];
+        std::thread threads[2];
+        for (int i = 0; i < 2; ++i)
+            threads[i] = std::thread([&, i] {
+                Stores s = openAgain();
+                s.lock->setLockOwner(QStringLiteral("station-%1").arg(i));
+                start.arrive_and_wait();
+                try {
+                    if (i == 0) {
+                        const LeasePtr lease = kwtest::leaseOf(s, {u("A1")});
+                        const Result<OpenBillContext> ctx = SeatingContext(*s.main, r);
+                        const Refusal opened = ctx.refused() || !lease ? Refusal::because(u("no context"))
+                                                                        : OpenBill(*s.main, *lease, *ctx, {u("2"), u("E1"), u("小李"), {}});
+                        answers[i] = opened ? opened.message() : u("ok");
+                    } else {
+                        const Refusal gone = DeleteReservation(*s.main, id);
+                        answers[i] = gone ? gone.message() : u("ok");
+                    }
+                } catch (const DbError& e) {
+                    answers[i] = u("error: ") + e.message();
+                }
+            });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(answers[0], u("ok"));
+        EXPECT_EQ(answers[1], u("ok"));
+        EXPECT_EQ(state("A1"), u("占用"));
+        EXPECT_EQ(db().scalar(u("SELECT COUNT(*) FROM ydxx")).toInt(), 0);
+        EXPECT_EQ(db().scalar(u("SELECT COUNT(*) FROM ctb WHERE 操作锁定 = TRUE")).toInt(), 0);
+    }
 }
