@@ -510,9 +510,16 @@ void MemberManageDialog::deleteRecharge() {
         ui::info(this, QStringLiteral("请选择要删除的充值信息！"));
         return;
     }
-    if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此会员充值信息吗？"))) return;
+    const qint64 key = row.value(kRechargeKeyColumn).toLongLong();
     try {
-        if (const Refusal r = DeleteRecharge(mainStore(), row.value(kRechargeKeyColumn).toLongLong())) {
+        const Result<QString> question = RechargeDeleteQuestion(mainStore(), key);
+        if (question.refused()) {
+            ui::info(this, question.message());
+            queryRecharges();
+            return;
+        }
+        if (!ui::ask(this, *question)) return;
+        if (const Refusal r = DeleteRecharge(mainStore(), key)) {
             ui::info(this, r.message());
             queryRecharges();
             return;

@@ -204,14 +204,22 @@ TEST_P(SystemGuiTest, PrinterTestsReportTheirOutcome) {
         return script->boxes().empty() ? ModalScript::Box{} : script->boxes().front();
     };
 
-    kw::session().kitchenPrinter.enabled = QStringLiteral("F");
+    // Off as saved, or never saved (KW.ini without the key): nothing goes to the port, even
+    // with the frame's box ticked.
+    const QString ticket = home.path() + QStringLiteral("/kitchen.txt");
+    d.kitchen.box->setChecked(true);
+    d.kitchen.port->setCurrentText(ticket);
+    for (const QString& saved : {QStringLiteral("F"), QString()}) {
+        kw::session().kitchenPrinter.enabled = saved;
+        EXPECT_EQ(runTest(true).text, QStringLiteral("小票打印机未启用。")) << saved.toStdString();
+        EXPECT_FALSE(QFile::exists(ticket));
+    }
+    kw::LoadStationSettings(kw::session());
     EXPECT_EQ(runTest(true).text, QStringLiteral("小票打印机未启用。"));
+    EXPECT_FALSE(QFile::exists(ticket));
 
     // The kitchen port here is a file: the test ticket must arrive there, in GBK.
     kw::session().kitchenPrinter.enabled = QStringLiteral("T");
-    d.kitchen.box->setChecked(true);
-    const QString ticket = home.path() + QStringLiteral("/kitchen.txt");
-    d.kitchen.port->setCurrentText(ticket);
     d.kitchen.title->setText(QStringLiteral("后厨"));
     EXPECT_EQ(runTest(true).text, QStringLiteral("测试小票已送到小票机。"));
     QFile written(ticket);
