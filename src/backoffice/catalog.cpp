@@ -346,6 +346,13 @@ Refusal Catalog::renameCategory(const QString& oldName, const QString& typed) {
     return {};
 }
 
+Refusal Catalog::deleteCategoryRefusal(const QString& name) {
+    if (builtInCategory(name)) return Refusal::because(QStringLiteral("系统商品类别，禁止删除！  "));
+    if (!name.isEmpty() && !m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE 商品类别 = ? LIMIT 1"), {name}).isEmpty())
+        return Refusal::because(QStringLiteral("  此类别名称正在使用，暂时不能删除！   "));
+    return {};
+}
+
 Refusal Catalog::deleteCategory(const QString& name) {
     if (builtInCategory(name)) return Refusal::because(QStringLiteral("系统商品类别，禁止删除！  "));
     if (name.isEmpty()) return Refusal::because(QStringLiteral("无商品类别删除！  "));

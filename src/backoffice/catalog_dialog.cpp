@@ -201,8 +201,10 @@ void CatalogDialog::deleteProduct() {
     }
     const int row = selectedRow(m_view);
     const QString number = p->productNo;
-    if (!ui::ask(this, QStringLiteral("确定删除商品：") + p->productName + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
     Refusal r;
+    // What keeps it is said before the question; the delete tests it again.
+    if (!storeCall(this, [&] { r = m_catalog.deleteRefusal(number); }) || shownRefusal(this, r)) return;
+    if (!ui::ask(this, QStringLiteral("确定删除商品：") + p->productName + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
     if (!storeCall(this, [&] { r = m_catalog.deleteProduct(number); }) || shownRefusal(this, r)) return;
     m_model->removeProductRow(row);
     m_count->setText(QString::number(m_model->total()));
@@ -245,7 +247,7 @@ void CatalogDialog::categories() {
         [this](const QString& o, const QString& n) { return m_catalog.renameCategory(o, n); },
         [this](const QString& n) { return m_catalog.deleteCategory(n); },
         [builtIn](const QString& n) { return builtIn(n) ? Refusal::because(QStringLiteral("系统商品类别，禁止修改！  ")) : Refusal(); },
-        [builtIn](const QString& n) { return builtIn(n) ? Refusal::because(QStringLiteral("系统商品类别，禁止删除！  ")) : Refusal(); },
+        [this](const QString& n) { return m_catalog.deleteCategoryRefusal(n); },
     };
     NameListDialog d(spec, this);
     d.exec();

@@ -148,6 +148,13 @@ Refusal House::modifyTable(const QString& oldNumber, const TableInput& in) {
     return {};
 }
 
+Refusal House::deleteTableRefusal(const QString& number) {
+    if (number.isEmpty() || !tableExists(m_main, number)) return Refusal::because(kNoTableToDelete);
+    if (!m_main.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ? AND 餐台状态 IN (?, ?)"), QVariantList{number} + busyStates()).isEmpty())
+        return Refusal::because(kInUseNoDelete);
+    return {};
+}
+
 Refusal House::deleteTable(const QString& number) {
     if (number.isEmpty() || !tableExists(m_main, number)) return Refusal::because(kNoTableToDelete);
     auto lease = TableLease::acquire(m_main, m_lock, {number});
@@ -223,6 +230,12 @@ Refusal House::modifyArea(const QString& oldName, const QString& typed, const QS
         return Refusal::because(QStringLiteral("无餐台区域修改！  "));
     if (name != oldName) m_main.exec(QStringLiteral("UPDATE ctb SET 餐台区域 = ? WHERE 餐台区域 = ?"), {name, oldName});
     tx.commit();
+    return {};
+}
+
+Refusal House::deleteAreaRefusal(const QString& name) {
+    if (!name.isEmpty() && !m_main.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台区域 = ? LIMIT 1"), {name}).isEmpty())
+        return Refusal::because(QStringLiteral("  此区域名称正在使用，暂时不能删除！   "));
     return {};
 }
 

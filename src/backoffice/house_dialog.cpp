@@ -213,12 +213,10 @@ void TablesDialog::deleteTable() {
         ui::info(this, QStringLiteral("无餐台删除！  "));
         return;
     }
-    if (cells.value(2) == toText(TableState::Occupied) || cells.value(2) == toText(TableState::Reserved)) {
-        ui::info(this, QStringLiteral("此餐台正在使用，不能删除！  "));
-        return;
-    }
-    if (!ui::ask(this, QStringLiteral("确定删除餐台：") + cells[0] + QStringLiteral(" ？\r\n(注：删除后不可恢复)"))) return;
     Refusal r;
+    // The state the store holds decides, not the one the list showed.
+    if (!storeCall(this, [&] { r = m_house.deleteTableRefusal(cells[0]); }) || shownRefusal(this, r)) return;
+    if (!ui::ask(this, QStringLiteral("确定删除餐台：") + cells[0] + QStringLiteral(" ？\r\n(注：删除后不可恢复)"))) return;
     if (!storeCall(this, [&] { r = m_house.deleteTable(cells[0]); }) || shownRefusal(this, r)) return;
     m_changed = true;
     refill();
@@ -436,8 +434,9 @@ void AreasDialog::deleteArea() {
         return;
     }
     const QString name = m_areas.at(row).areaName;
-    if (!ui::ask(this, QStringLiteral("确定删除区域名称： ") + name + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
     Refusal r;
+    if (!storeCall(this, [&] { r = m_house.deleteAreaRefusal(name); }) || shownRefusal(this, r)) return;
+    if (!ui::ask(this, QStringLiteral("确定删除区域名称： ") + name + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
     if (!storeCall(this, [&] { r = m_house.deleteArea(name); }) || shownRefusal(this, r)) return;
     m_changed = true;
     refill();

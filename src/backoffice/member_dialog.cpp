@@ -444,12 +444,15 @@ void MemberManageDialog::deleteMember() {
         ui::info(this, QStringLiteral("请选择要删除的会员！"));
         return;
     }
-    if (Money::parse(row.value(McBalance), nullptr) != Money()) {
-        ui::info(this, QStringLiteral("此存储卡余额不为0，禁止删除！"));
-        return;
-    }
-    if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此会员吗？"))) return;
     try {
+        // The balance the store holds decides, not the one the list showed.
+        if (const Refusal r = MemberDeleteRefusal(mainStore(), row.value(McNumber))) {
+            ui::info(this, r.message());
+            if (const std::optional<QStringList> fresh = MemberRow(mainStore(), row.value(McNumber)))
+                m_members->cells()->replaceRow(at, *fresh);
+            return;
+        }
+        if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此会员吗？"))) return;
         if (const Refusal r = DeleteMember(mainStore(), row.value(McNumber))) {
             ui::info(this, r.message());
             if (const std::optional<QStringList> fresh = MemberRow(mainStore(), row.value(McNumber)))

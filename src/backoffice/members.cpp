@@ -168,6 +168,12 @@ MemberRefusal EditMember(Database& db, const MemberForm& f) {
     return {};
 }
 
+Refusal MemberDeleteRefusal(Database& db, const QString& number) {
+    if (exists(db, QStringLiteral("SELECT 1 FROM hyb WHERE 会员编号 = ? AND 存储卡余额 <> 0"), {number.trimmed()}))
+        return Refusal::because(QStringLiteral("此存储卡余额不为0，禁止删除！"));
+    return {};
+}
+
 Refusal DeleteMember(Database& db, const QString& number) {
     const QString n = number.trimmed();
     if (n.isEmpty()) return Refusal::because(QStringLiteral("请选择要删除的会员！"));

@@ -135,7 +135,9 @@ void NameListDialog::modifyName() {
 
 void NameListDialog::deleteName() {
     const QString name = current();
-    if (m_spec.beforeDelete && shownRefusal(this, m_spec.beforeDelete(name))) return;
+    // Built-in and in-use names are refused before the question (the delete tests again).
+    Refusal before;
+    if (m_spec.beforeDelete && (!storeCall(this, [&] { before = m_spec.beforeDelete(name); }) || shownRefusal(this, before))) return;
     if (name.isEmpty()) {
         ui::info(this, m_spec.noneToDelete);
         return;

@@ -117,6 +117,13 @@ Refusal Staff::renamePosition(const QString& oldName, const QString& typed) {
     return {};
 }
 
+Refusal Staff::deletePositionRefusal(const QString& name) {
+    if (builtInPositions().contains(name)) return Refusal::because(QStringLiteral("系统职务名称，禁止删除！  "));
+    if (!name.isEmpty() && !m_db.query(QStringLiteral("SELECT 1 FROM ygb WHERE 职务 = ? LIMIT 1"), {name}).isEmpty())
+        return Refusal::because(QStringLiteral("  此职务名称正在使用，暂时不能删除！   "));
+    return {};
+}
+
 Refusal Staff::deletePosition(const QString& name) {
     if (builtInPositions().contains(name)) return Refusal::because(QStringLiteral("系统职务名称，禁止删除！  "));
     if (name.isEmpty()) return Refusal::because(QStringLiteral("无职务名称删除！  "));

@@ -181,7 +181,7 @@ void StaffDialog::positions() {
         [this](const QString& o, const QString& n) { return m_staff.renamePosition(o, n); },
         [this](const QString& n) { return m_staff.deletePosition(n); },
         [builtIn](const QString& n) { return builtIn(n) ? Refusal::because(QStringLiteral("系统职务名称，禁止修改！  ")) : Refusal(); },
-        [builtIn](const QString& n) { return builtIn(n) ? Refusal::because(QStringLiteral("系统职务名称，禁止删除！  ")) : Refusal(); },
+        [this](const QString& n) { return m_staff.deletePositionRefusal(n); },
     };
     NameListDialog d(spec, this);
     d.exec();

@@ -141,6 +141,10 @@ public:
     static QString likePattern(const QString& text);     // '%text%' with wildcards of text escaped
     QString autoKey() const;                              // column type of an auto-numbered key
 
+    // Connections of this process, on any thread, open on that store now (a SQLite file or a
+    // PostgreSQL connection text): a step that replaces the store needs none.
+    static int openConnections(const StoreConfig& store);
+
     // Reclaims free space (VACUUM). Not inside a transaction.
     void compact();
 
