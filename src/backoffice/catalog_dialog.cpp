@@ -297,14 +297,12 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     setWindowTitle(adding ? QStringLiteral("商品添加") : QStringLiteral("修改商品信息"));
     setObjectName(QStringLiteral("productFormDialog"));
 
+    // No box cuts what is typed or pasted: the logic refuses what is too long.
     m_number = new QLineEdit(this);
-    m_number->setMaxLength(30);
     m_manual = new QCheckBox(QStringLiteral("手工编号"), this);
     m_manual->setVisible(adding);
     m_name = new QLineEdit(this);
-    m_name->setMaxLength(50);
     m_shortCode = new QLineEdit(this);
-    m_shortCode->setMaxLength(50);
     m_category = new QComboBox(this);
     m_unit = new QComboBox(this);
     m_sale = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), this);

@@ -30,10 +30,10 @@ QPushButton* button(const QString& caption, QWidget* parent, QLayout* into) {
     return b;
 }
 
-QLineEdit* digitsEdit(QWidget* parent, int maxLength = 6) {
+// Digits only, of any length: a number too large is refused on saving, never cut.
+QLineEdit* digitsEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-    e->setMaxLength(maxLength);
     return e;
 }
 
@@ -254,9 +254,8 @@ TableFormDialog::TableFormDialog(House& house, const rec::DiningTable* table, QW
     setObjectName(QStringLiteral("tableFormDialog"));
     m_area = new QComboBox(this);
     m_number = new QLineEdit(this);
-    m_number->setMaxLength(20);
     m_mode = new QComboBox(this);
-    m_seats = digitsEdit(this, 4);
+    m_seats = digitsEdit(this);
     auto* form = new QGridLayout;
     const QString labels[] = {QStringLiteral("餐台区域："), QStringLiteral("餐台编号："), QStringLiteral("计费方式："), QStringLiteral("容纳人数：")};
     QWidget* fields[] = {m_area, m_number, m_mode, m_seats};
@@ -299,11 +298,10 @@ BatchTablesDialog::BatchTablesDialog(House& house, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("batchTablesDialog"));
     m_area = new QComboBox(this);
     m_prefix = new QLineEdit(this);
-    m_prefix->setMaxLength(10);
     m_first = digitsEdit(this);
     m_last = digitsEdit(this);
     m_mode = new QComboBox(this);
-    m_seats = digitsEdit(this, 4);
+    m_seats = digitsEdit(this);
     auto* range = new QHBoxLayout;
     range->addWidget(m_first);
     range->addWidget(new QLabel(QStringLiteral("至"), this));
@@ -383,7 +381,6 @@ bool AreasDialog::editArea(const QString& title, const rec::Area* old) {
     d.setWindowTitle(title);
     d.setObjectName(QStringLiteral("areaFormDialog"));
     auto* name = new QLineEdit(old ? old->areaName : QString(), &d);
-    name->setMaxLength(30);
     auto* minimum = new ui::NumericEdit(ui::NumericEdit::Range::Amount, old ? old->minimumCharge.toString() : QStringLiteral("0"), &d);
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("区域名称："), &d), 0, 0);
@@ -449,7 +446,6 @@ BillingModeDialog::BillingModeDialog(House& house, const QString& existing, QWid
     setWindowTitle(QStringLiteral("添加计费方式"));
     setObjectName(QStringLiteral("billingModeDialog"));
     m_name = new QLineEdit(existing, this);
-    m_name->setMaxLength(30);
     m_name->setReadOnly(m_modifying);
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("方式名称："), this), 0, 0);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include "backoffice/cell_table_view.h"
 #include "backoffice/money_screens.h"
+#include "data/limits.h"
 #include "backoffice/recharge.h"
 #include "data/database.h"
 #include "data/settings.h"
@@ -55,7 +56,7 @@ MemberFormDialog::MemberFormDialog(QWidget* parent, const QStringList* row) : QD
     m_number = money_ui::textBox(this);
     m_name = money_ui::textBox(this);
     m_phone = money_ui::textBox(this);
-    m_points = money_ui::digitsBox(QStringLiteral("0"), 9, this);
+    m_points = money_ui::digitsBox(QStringLiteral("0"), kMaxPoints, QStringLiteral("积分"), this);
     m_password = money_ui::textBox(this);
     m_confirmation = money_ui::textBox(this);
     for (QLineEdit* p : {m_password, m_confirmation}) {
@@ -235,10 +236,11 @@ RechargeDialog::RechargeDialog(const QString& number, const QString& name, const
         box->setReadOnly(true);
         return box;
     };
-    // Whole yuan, at most eight digits: inside the amount range.
-    m_amount = money_ui::digitsBox(QStringLiteral("0"), 8, this);
-    m_bonus = money_ui::digitsBox(QStringLiteral("0"), 8, this);
-    m_points = money_ui::digitsBox(QStringLiteral("0"), 8, this);
+    // Whole yuan inside the amount range; whole points.
+    const qint64 maxYuan = kMaxAmount.raw() / Money::fromYuan(1).raw();
+    m_amount = money_ui::digitsBox(QStringLiteral("0"), maxYuan, QStringLiteral("金额"), this);
+    m_bonus = money_ui::digitsBox(QStringLiteral("0"), maxYuan, QStringLiteral("金额"), this);
+    m_points = money_ui::digitsBox(QStringLiteral("0"), kMaxPoints, QStringLiteral("积分"), this);
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(10);
     const QList<QPair<QString, QLineEdit*>> rows = {

@@ -34,7 +34,6 @@ std::optional<QString> askName(QWidget* parent, const QString& title, const QStr
     d.setWindowTitle(title);
     d.setObjectName(QStringLiteral("nameDialog"));
     auto* edit = new QLineEdit(initial, &d);
-    edit->setMaxLength(50);
     edit->setMinimumWidth(220);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(label, &d));
