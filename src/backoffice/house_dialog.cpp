@@ -18,6 +18,7 @@
 #include "data/states.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "data/limits.h"
 #include "ui/numeric_edit.h"
 
 namespace kw {
@@ -30,10 +31,11 @@ QPushButton* button(const QString& caption, QWidget* parent, QLayout* into) {
     return b;
 }
 
-// Digits only, of any length: a number too large is refused on saving, never cut.
-QLineEdit* digitsEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+// Digits only: a number above the range, typed or pasted, is refused with "<label>过大！" and
+// the text stays as it was (never cut); the logic refuses it again on saving.
+QLineEdit* digitsEdit(QWidget* parent, qint64 max, const QString& label) {
+    auto* e = new ui::NumericEdit(parent);
+    e->setWholeRange(max, label);
     return e;
 }
 
@@ -255,7 +257,7 @@ TableFormDialog::TableFormDialog(House& house, const rec::DiningTable* table, QW
     m_area = new QComboBox(this);
     m_number = new QLineEdit(this);
     m_mode = new QComboBox(this);
-    m_seats = digitsEdit(this);
+    m_seats = digitsEdit(this, kMaxGuests, QStringLiteral("容纳人数"));
     auto* form = new QGridLayout;
     const QString labels[] = {QStringLiteral("餐台区域："), QStringLiteral("餐台编号："), QStringLiteral("计费方式："), QStringLiteral("容纳人数：")};
     QWidget* fields[] = {m_area, m_number, m_mode, m_seats};
@@ -298,10 +300,10 @@ BatchTablesDialog::BatchTablesDialog(House& house, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("batchTablesDialog"));
     m_area = new QComboBox(this);
     m_prefix = new QLineEdit(this);
-    m_first = digitsEdit(this);
-    m_last = digitsEdit(this);
+    m_first = digitsEdit(this, kMaxTableRangeNumber, QStringLiteral("餐台范围"));
+    m_last = digitsEdit(this, kMaxTableRangeNumber, QStringLiteral("餐台范围"));
     m_mode = new QComboBox(this);
-    m_seats = digitsEdit(this);
+    m_seats = digitsEdit(this, kMaxGuests, QStringLiteral("容纳人数"));
     auto* range = new QHBoxLayout;
     range->addWidget(m_first);
     range->addWidget(new QLabel(QStringLiteral("至"), this));

@@ -49,7 +49,7 @@ QList<SupplierChoice> Suppliers::choices() {
 namespace {
 // The supplier's texts go on documents printed and exported in GBK; none is stored cut.
 QString supplierTextRefusal(const rec::Supplier& s) {
-    return textRefusal({{QStringLiteral("供货商编号"), s.supplierNo, kMaxCodeLength},
+    return textRefusal({{QStringLiteral("供货商编号"), s.supplierNo, kMaxTextLength},
                         {QStringLiteral("公司名称"), s.companyName, kMaxTextLength},
                         {QStringLiteral("公司简拼"), s.companyCode, kMaxTextLength},
                         {QStringLiteral("联系人"), s.contact, kMaxTextLength},
