@@ -1,11 +1,13 @@
 // Program entry: look and language, the program directory, one copy per directory, then the
 // login screen; the main window appears after the first good login.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QSqlDatabase>
 #include <QStyleFactory>
+#include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
 #include "app/login_dialog.h"
@@ -83,22 +85,37 @@ int main(int argc, char** argv) {
     });
 
     // --demo: a new, empty store gets the demo restaurant before the first login; with
-    // --history YEARS (1–10) also a busy house's settled bills of those years.
-    const QStringList args = QApplication::arguments();
-    const qsizetype historyAt = args.indexOf(QStringLiteral("--history"));
-    if (args.contains(QStringLiteral("--demo")) || historyAt > 0) {
+    // --history YEARS (1–10) also a busy house's settled bills of those years. Both speak on
+    // stderr: --history is run from a terminal, and refused it must say why and fail.
+    const kw::DemoRequest demo = kw::ParseDemoRequest(QApplication::arguments());
+    if (demo.wanted) {
+        QTextStream err(stderr);
+        if (!demo.error.isEmpty()) {
+            err << "kw: " << demo.error << Qt::endl;
+            return 2;
+        }
         try {
-            kw::DemoScale scale;
-            if (historyAt > 0) {
-                bool ok = false;
-                const int years = args.value(historyAt + 1).toInt(&ok);
-                if (!ok || years < 1 || years > 10) throw kw::DbError(QStringLiteral("--history 需要 1 到 10 之间的年数"));
-                scale = kw::HistoryScale(years);
-            }
             kw::Stores stores = kw::OpenStores(kw::ReadStoreLocation());
-            if (kw::CanFillDemoRestaurant(*stores.main)) kw::FillDemoRestaurant(*stores.main, scale);
             kw::setCurrentStores(stores);
+            if (!kw::CanFillDemoRestaurant(*stores.main)) {
+                err << "kw: " << kw::kStoreInUseForDemo << QStringLiteral("（已有餐台或商品；演示数据只能生成在新的空数据库中）") << Qt::endl;
+                if (demo.history) return 1;
+            } else {
+                QElapsedTimer clock;
+                clock.start();
+                err << QStringLiteral("正在生成演示数据…") << Qt::endl;
+                int shown = -5;
+                kw::FillDemoRestaurant(*stores.main, demo.scale, [&](qint64 done, qint64 total) {
+                    const int percent = int(done * 100 / qMax<qint64>(1, total));
+                    if (percent / 5 == shown / 5 && done < total) return;   // a line every 5 %
+                    shown = percent;
+                    err << QStringLiteral("历史账单 %1 / %2（%3%）").arg(done).arg(total).arg(percent) << Qt::endl;
+                });
+                err << QStringLiteral("演示数据已生成，用时 %1 秒").arg(clock.elapsed() / 1000.0, 0, 'f', 1) << Qt::endl;
+            }
         } catch (const kw::DbError& e) {
+            err << "kw: " << e.message() << Qt::endl;
+            if (demo.history) return 1;
             kw::ui::critical(nullptr, e.message(), QStringLiteral("系统提示"));
         }
     }

@@ -271,6 +271,8 @@ MaintenanceOutcome RestoreStore(const StoreConfig& main, const QString& file, co
 
         const QString target = main.sqlitePath;
         const QString dataDir = QFileInfo(target).absolutePath();
+        // The file is swapped: this process must hold no connection to it (a worker's included).
+        if (Database::openConnections(main) > 0) return failed(QStringLiteral("本程序仍有连接在使用当前数据库"));
         // The copy is checked, not the source: what is checked is what goes into place.
         if (!QFileInfo(file).isFile()) return failed(RestoreFileRefusal(main, file));
         const QString incoming = target + QStringLiteral(".restore");

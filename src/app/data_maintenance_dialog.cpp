@@ -266,12 +266,13 @@ void DataMaintenanceDialog::restore() {
     if (!ui::ask(this, QStringLiteral("确定从 ") + QDir::toNativeSeparators(source) + QStringLiteral(" 中恢复数据吗？"), ui::kInfoTitle,
                  QMessageBox::Information))
         return;
-    // This program's own connections go first: the store file is replaced under them.
-    setCurrentStores({});
+    // Every connection of this program goes first, worker threads' included: the store file
+    // is replaced under them.
+    releaseAllConnections();
     auto outcome = std::make_shared<MaintenanceOutcome>();
     const QDateTime at = now();
     runInBackground([config, source, at, outcome] { *outcome = RestoreStore(config, source, DefaultBackupFolder(), at); },
-                    [this, outcome] {
+                    [this, outcome, config] {
                         if (outcome->ok) {
                             m_mustEnd = true;
                             ui::info(this, kRestoreDone);
@@ -279,7 +280,8 @@ void DataMaintenanceDialog::restore() {
                             return;
                         }
                         try {
-                            setCurrentStores(OpenStores(ReadStoreLocation()));
+                            // The store this session works on, not what KW.ini may name by now.
+                            setCurrentStores(ReopenStores(config));
                         } catch (const DbError&) {
                             m_mustEnd = true;   // without a store the program cannot go on
                         }

@@ -114,9 +114,13 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     connect(m_demo, &QPushButton::clicked, this, &LoginDialog::fillDemoData);
 
     m_password->setFocus();
+    m_release = addConnectionRelease([this] {
+        m_service.reset();
+        m_stores = {};
+    });
 }
 
-LoginDialog::~LoginDialog() = default;
+LoginDialog::~LoginDialog() { removeConnectionRelease(m_release); }
 
 bool LoginDialog::load() {
     return openStores(false);
@@ -258,6 +262,7 @@ void LoginDialog::finishLogin(const QString& name) {
 }
 
 void LoginDialog::showForLogin() {
+    if (!m_service) openStores(false);   // let go of meanwhile (a restore that failed)
     setBusy(false);
     m_password->clear();
     show();

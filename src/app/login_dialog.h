@@ -56,6 +56,7 @@ private:
 
     Stores m_stores;                          // held when this screen opened them
     std::unique_ptr<LoginService> m_service;
+    int m_release = 0;                        // lets go of both when the process closes its connections
     QComboBox* m_name = nullptr;
     QLineEdit* m_password = nullptr;
     QPushButton* m_login = nullptr;

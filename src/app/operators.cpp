@@ -1,6 +1,7 @@
 #include "app/operators.h"
 
 #include "data/database.h"
+#include "data/limits.h"
 #include "data/password.h"
 #include "data/tables.h"
 
@@ -16,6 +17,12 @@ const QString kGone = QStringLiteral("此操作员已经不存在！");
 const QString kOpenShiftState = QStringLiteral("未交班");
 
 OperatorRefusal refuse(const QString& message, OperatorField field = OperatorField::None) { return {message, field}; }
+// The login name is printed on every receipt ("收银员:"); neither text is ever stored cut.
+OperatorRefusal textsRefusal(const QString& number, const QString& name) {
+    if (const QString r = textRefusal(QStringLiteral("编号"), number, kMaxCodeLength); !r.isEmpty()) return refuse(r, OperatorField::Number);
+    if (const QString r = textRefusal(QStringLiteral("登陆名称"), name, kMaxCodeLength); !r.isEmpty()) return refuse(r, OperatorField::Name);
+    return {};
+}
 } // namespace
 
 QList<OperatorListRow> OperatorService::list() {
@@ -45,6 +52,7 @@ OperatorRefusal OperatorService::add(const OperatorForm& form) {
     const QString number = form.number.trimmed(), name = form.name.trimmed();
     if (number.isEmpty()) return refuse(QStringLiteral("编号不能为空！"), OperatorField::Number);
     if (name.isEmpty()) return refuse(QStringLiteral("登陆名称不能为空！"), OperatorField::Name);
+    if (OperatorRefusal r = textsRefusal(number, name); !r.message.isEmpty()) return r;
     if (form.password.trimmed() != form.confirm.trimmed()) return refuse(QStringLiteral("两次密码输入不相同！"), OperatorField::Password);
     if (form.password.trimmed().isEmpty()) return refuse(QStringLiteral("口令不能为空！"), OperatorField::Password);
     auto exists = [&] {
@@ -70,6 +78,7 @@ OperatorRefusal OperatorService::add(const OperatorForm& form) {
 OperatorRefusal OperatorService::edit(const OperatorForm& form) {
     const QString number = form.number.trimmed(), name = form.name.trimmed();
     if (name.isEmpty()) return refuse(QStringLiteral("登陆名称不能为空！"), OperatorField::Name);
+    if (OperatorRefusal r = textsRefusal({}, name); !r.message.isEmpty()) return r;
     const RowSet rs = m_main.query(QStringLiteral("SELECT 操作员姓名 FROM czyh WHERE 操作员编号 = ?"), {number});
     if (rs.isEmpty()) return refuse(kGone, OperatorField::Number);
     const QString oldName = rs.first().text(c::loginName);

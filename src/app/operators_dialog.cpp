@@ -120,10 +120,9 @@ OperatorEditDialog::OperatorEditDialog(const QString& number, QWidget* parent)
     setWindowTitle(m_adding ? QStringLiteral("添加操作员") : QStringLiteral("修改操作员"));
     setObjectName(QStringLiteral("operatorEditDialog"));
 
+    // Neither box cuts what is typed or pasted: the logic refuses what is too long.
     m_number = new QLineEdit(this);
-    m_number->setMaxLength(20);
     m_name = new QLineEdit(this);
-    m_name->setMaxLength(20);
     m_password = hiddenEdit(this);
     m_confirm = hiddenEdit(this);
     m_state = new QComboBox(this);

@@ -361,7 +361,8 @@ void SystemSettingsDialog::savePrinter(bool isKitchen) {
 
 void SystemSettingsDialog::testPrinter(bool isKitchen) {
     if (isKitchen) {
-        if (session().kitchenPrinter.enabled == u"F") {
+        // Never saved reads "" and means off, as "F" does.
+        if (!session().kitchenPrinter.isEnabled()) {
             ui::info(this, kKitchenDisabledMessage);
             return;
         }

@@ -176,6 +176,12 @@ QList<rec::Product> Catalog::singleProducts(const QString& search) {
 
 Refusal Catalog::checkProduct(const ProductInput& in, const QList<Component>& components) {
     if (in.name.trimmed().isEmpty()) return Refusal::because(kNameEmpty);
+    // Names go on tickets and receipts in GBK; nothing is stored cut.
+    if (const QString r = textRefusal({{QStringLiteral("商品编号"), in.manualNumber ? in.number.trimmed() : QString(), kMaxProductNoLength},
+                                       {QStringLiteral("商品名称"), in.name.trimmed(), kMaxNameLength},
+                                       {QStringLiteral("商品简拼"), in.shortCode.trimmed(), kMaxNameLength}});
+        !r.isEmpty())
+        return Refusal::because(r);
     if (in.category.isEmpty()) return Refusal::because(kCategoryEmpty);
     if (in.unit.isEmpty()) return Refusal::because(kUnitEmpty);
     const bool setMeal = in.category == kSetMealCategory;
@@ -322,6 +328,7 @@ QStringList Catalog::categoryChoices() { return QStringList{kSetMealCategory, kC
 Refusal Catalog::addCategory(const QString& typed) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  类别名称不能为空！   "));
+    if (const QString r = textRefusal(QStringLiteral("类别名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
     const QString exists = QStringLiteral("此商品类别已经存在！");
     if (builtInCategory(name)) return Refusal::because(exists);
     if (m_db.exec(QStringLiteral("INSERT INTO splb (商品类别) VALUES (?) ON CONFLICT DO NOTHING"), {name}) == 0)
@@ -334,6 +341,7 @@ Refusal Catalog::renameCategory(const QString& oldName, const QString& typed) {
     if (oldName.isEmpty()) return Refusal::because(QStringLiteral("无商品类别修改！  "));
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  类别名称不能为空！   "));
+    if (const QString r = textRefusal(QStringLiteral("类别名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
     if (name == oldName) return {};
     const QString exists = QStringLiteral("此类别名称已经存在！   ");
     if (builtInCategory(name)) return Refusal::because(exists);
@@ -343,6 +351,13 @@ Refusal Catalog::renameCategory(const QString& oldName, const QString& typed) {
         return Refusal::because(QStringLiteral("无商品类别修改！  "));
     m_db.exec(QStringLiteral("UPDATE spb SET 商品类别 = ? WHERE 商品类别 = ?"), {name, oldName});
     tx.commit();
+    return {};
+}
+
+Refusal Catalog::deleteCategoryRefusal(const QString& name) {
+    if (builtInCategory(name)) return Refusal::because(QStringLiteral("系统商品类别，禁止删除！  "));
+    if (!name.isEmpty() && !m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE 商品类别 = ? LIMIT 1"), {name}).isEmpty())
+        return Refusal::because(QStringLiteral("  此类别名称正在使用，暂时不能删除！   "));
     return {};
 }
 
@@ -362,6 +377,7 @@ QStringList Catalog::units() { return column(m_db, QStringLiteral("dwb"), QStrin
 Refusal Catalog::addUnit(const QString& typed) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  单位名称不能为空！   "));
+    if (const QString r = textRefusal(QStringLiteral("单位名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
     if (m_db.exec(QStringLiteral("INSERT INTO dwb (商品单位) VALUES (?) ON CONFLICT DO NOTHING"), {name}) == 0)
         return Refusal::because(QStringLiteral("此商品单位已经存在！"));
     return {};
@@ -371,6 +387,7 @@ Refusal Catalog::renameUnit(const QString& oldName, const QString& typed) {
     if (oldName.isEmpty()) return Refusal::because(QStringLiteral("无商品单位修改！  "));
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("单位名称不能为空！ "));
+    if (const QString r = textRefusal(QStringLiteral("单位名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
     if (name == oldName) return {};
     Transaction tx(m_db);
     if (!m_db.query(QStringLiteral("SELECT 1 FROM dwb WHERE 商品单位 = ?"), {name}).isEmpty())

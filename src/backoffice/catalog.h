@@ -87,6 +87,8 @@ public:
     Result<QString> addProduct(const ProductInput& in, const QList<Component>& components);
     Refusal modifyProduct(const QString& number, const ProductInput& in, const QList<Component>& components);
     Refusal deleteProduct(const QString& number);
+    // Why the product cannot be deleted now, asked before the question (the delete tests again).
+    Refusal deleteRefusal(const QString& number);
 
     // ---- categories and units ----
     QStringList categories();                 // splb, entry order (the built-in two are not stored)
@@ -94,6 +96,8 @@ public:
     Refusal addCategory(const QString& name);
     Refusal renameCategory(const QString& oldName, const QString& newName);   // moves its products
     Refusal deleteCategory(const QString& name);
+    // Built in or used by a product: refused before the question is asked.
+    Refusal deleteCategoryRefusal(const QString& name);
     QStringList units();
     Refusal addUnit(const QString& name);
     Refusal renameUnit(const QString& oldName, const QString& newName);       // products keep theirs
@@ -109,7 +113,6 @@ public:
 
 private:
     Refusal checkProduct(const ProductInput& in, const QList<Component>& components);
-    Refusal deleteRefusal(const QString& number);
     void insertComponents(const QString& setMealNo, const QList<Component>& components);
     Database& m_db;
 };

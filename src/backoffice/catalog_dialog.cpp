@@ -201,8 +201,10 @@ void CatalogDialog::deleteProduct() {
     }
     const int row = selectedRow(m_view);
     const QString number = p->productNo;
-    if (!ui::ask(this, QStringLiteral("确定删除商品：") + p->productName + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
     Refusal r;
+    // What keeps it is said before the question; the delete tests it again.
+    if (!storeCall(this, [&] { r = m_catalog.deleteRefusal(number); }) || shownRefusal(this, r)) return;
+    if (!ui::ask(this, QStringLiteral("确定删除商品：") + p->productName + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
     if (!storeCall(this, [&] { r = m_catalog.deleteProduct(number); }) || shownRefusal(this, r)) return;
     m_model->removeProductRow(row);
     m_count->setText(QString::number(m_model->total()));
@@ -245,7 +247,7 @@ void CatalogDialog::categories() {
         [this](const QString& o, const QString& n) { return m_catalog.renameCategory(o, n); },
         [this](const QString& n) { return m_catalog.deleteCategory(n); },
         [builtIn](const QString& n) { return builtIn(n) ? Refusal::because(QStringLiteral("系统商品类别，禁止修改！  ")) : Refusal(); },
-        [builtIn](const QString& n) { return builtIn(n) ? Refusal::because(QStringLiteral("系统商品类别，禁止删除！  ")) : Refusal(); },
+        [this](const QString& n) { return m_catalog.deleteCategoryRefusal(n); },
     };
     NameListDialog d(spec, this);
     d.exec();
@@ -295,14 +297,12 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     setWindowTitle(adding ? QStringLiteral("商品添加") : QStringLiteral("修改商品信息"));
     setObjectName(QStringLiteral("productFormDialog"));
 
+    // No box cuts what is typed or pasted: the logic refuses what is too long.
     m_number = new QLineEdit(this);
-    m_number->setMaxLength(30);
     m_manual = new QCheckBox(QStringLiteral("手工编号"), this);
     m_manual->setVisible(adding);
     m_name = new QLineEdit(this);
-    m_name->setMaxLength(50);
     m_shortCode = new QLineEdit(this);
-    m_shortCode->setMaxLength(50);
     m_category = new QComboBox(this);
     m_unit = new QComboBox(this);
     m_sale = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), this);

@@ -1,5 +1,6 @@
 #include "backoffice/cell_table_view.h"
 
+#include "ui/numeric_edit.h"
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -28,11 +29,10 @@ public:
 
 void selectAllOnFocus(QLineEdit* box) { box->installEventFilter(new SelectAllOnFocus(box)); }
 
-QLineEdit* digitsBox(const QString& text, int maxDigits, QWidget* parent) {
-    auto* box = new QLineEdit(text, parent);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxDigits)), box));
-    box->setMaxLength(maxDigits);
-    selectAllOnFocus(box);
+QLineEdit* digitsBox(const QString& text, qint64 max, const QString& label, QWidget* parent) {
+    auto* box = new ui::NumericEdit(parent);
+    box->setWholeRange(max, label);
+    box->setText(text);
     return box;
 }
 

@@ -13,8 +13,9 @@ namespace kw {
 
 // Pieces the back-office screens share.
 namespace money_ui {
-// A box for a whole number of at most maxDigits digits (its range); spaces and signs refused.
-QLineEdit* digitsBox(const QString& text, int maxDigits, QWidget* parent);
+// A box for a whole number from 0 to max (digits only); a larger one typed or pasted is refused
+// with label + "过大！" and the text stays as it was, never cut.
+QLineEdit* digitsBox(const QString& text, qint64 max, const QString& label, QWidget* parent);
 // A text box that ignores the space character.
 QLineEdit* textBox(QWidget* parent);
 QPushButton* button(QBoxLayout* row, const QString& caption, QWidget* parent);

@@ -20,19 +20,13 @@ const QString kNoTableToDelete = QStringLiteral("无餐台删除！  ");
 const QString kCannotDisable = QStringLiteral("只有可用或预订的餐台才能停用！");
 const QString kNotDisabled = QStringLiteral("此餐台没有停用！");
 const QString kNoSuchTable = QStringLiteral("找不到此餐台！");
-const QString kSeatsTooMany = QStringLiteral("容纳人数过大！");
 
 bool tableExists(Database& db, const QString& number) {
     return !db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ?"), {number}).isEmpty();
 }
 
-// Seats as a whole number in range; nullopt for a text that is none.
-std::optional<int> seatsOf(const QString& text) {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!ok || n < 0 || n > kMaxGuests) return std::nullopt;
-    return n;
-}
+// A table number as typed: printed on tickets and receipts, so GBK, and never stored cut.
+QString tableNumberRefusal(const QString& number) { return textRefusal(QStringLiteral("餐台编号"), number, kMaxCodeLength); }
 
 // The states a table may be changed or deleted in: not occupied, not reserved.
 QVariantList busyStates() { return {toText(TableState::Occupied), toText(TableState::Reserved)}; }
@@ -81,12 +75,13 @@ Refusal House::addTable(const TableInput& in) {
     const QString number = in.number.trimmed();
     if (in.area.isEmpty()) return Refusal::because(kAreaNotChosen);
     if (number.isEmpty()) return Refusal::because(kNumberEmpty);
+    if (const QString r = tableNumberRefusal(number); !r.isEmpty()) return Refusal::because(r);
     if (in.billingMode.isEmpty()) return Refusal::because(kModeNotChosen);
     if (in.seats.trimmed().isEmpty()) return Refusal::because(kSeatsEmpty);
-    const auto seats = seatsOf(in.seats);
-    if (!seats) return Refusal::because(kSeatsTooMany);
+    if (const QString r = countTextRefusal(QStringLiteral("容纳人数"), in.seats, kMaxGuests); !r.isEmpty()) return Refusal::because(r);
+    const int seats = in.seats.trimmed().toInt();
     if (m_main.exec(QStringLiteral("INSERT INTO ctb (餐台编号, 餐台区域, 计费方式, 座位数) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-                    {number, in.area, in.billingMode, *seats}) == 0)
+                    {number, in.area, in.billingMode, seats}) == 0)
         return Refusal::because(kNumberExists);
     return {};
 }
@@ -97,12 +92,14 @@ Result<BatchResult> House::addTables(const BatchInput& in) {
     if (in.last.trimmed().isEmpty()) return Refusal::because(QStringLiteral("请输入餐台终止编号！  "));
     if (in.billingMode.isEmpty()) return Refusal::because(kModeNotChosen);
     if (in.seats.trimmed().isEmpty()) return Refusal::because(kSeatsEmpty);
-    const auto seats = seatsOf(in.seats);
-    if (!seats) return Refusal::because(kSeatsTooMany);
-    bool okFirst = false, okLast = false;
-    const qint64 first = in.first.trimmed().toLongLong(&okFirst), last = in.last.trimmed().toLongLong(&okLast);
-    if (!okFirst || !okLast || first < 0) return Refusal::because(QStringLiteral("餐台范围只能输入数字！"));
+    if (const QString r = countTextRefusal(QStringLiteral("容纳人数"), in.seats, kMaxGuests); !r.isEmpty()) return Refusal::because(r);
+    const int seats = in.seats.trimmed().toInt();
+    for (const QString& end : {in.first, in.last})
+        if (const QString r = countTextRefusal(QStringLiteral("餐台范围"), end, kMaxTableRangeNumber); !r.isEmpty())
+            return Refusal::because(r);
+    const qint64 first = in.first.trimmed().toLongLong(), last = in.last.trimmed().toLongLong();
     if (first > last) return Refusal::because(QStringLiteral("起始编号不能大于终止编号！  "));
+    if (const QString r = tableNumberRefusal(in.prefix.trimmed() + QString::number(last)); !r.isEmpty()) return Refusal::because(r);
     if (last - first >= 1000) return Refusal::because(QStringLiteral("一次最多添加1000个餐台！"));
     const QString prefix = in.prefix.trimmed();
     BatchResult result;
@@ -110,7 +107,7 @@ Result<BatchResult> House::addTables(const BatchInput& in) {
     for (qint64 n = first; n <= last; ++n) {
         const int added = m_main.exec(QStringLiteral("INSERT INTO ctb (餐台编号, 餐台区域, 计费方式, 座位数) VALUES (?, ?, ?, ?) "
                                                      "ON CONFLICT DO NOTHING"),
-                                      {prefix + QString::number(n), in.area, in.billingMode, *seats});
+                                      {prefix + QString::number(n), in.area, in.billingMode, seats});
         (added ? result.added : result.skipped) += 1;
     }
     tx.commit();
@@ -121,9 +118,10 @@ Refusal House::modifyTable(const QString& oldNumber, const TableInput& in) {
     const QString number = in.number.trimmed();
     if (oldNumber.isEmpty() || !tableExists(m_main, oldNumber)) return Refusal::because(kNoTableToModify);
     if (number.isEmpty()) return Refusal::because(kNumberEmpty);
+    if (const QString r = tableNumberRefusal(number); !r.isEmpty()) return Refusal::because(r);
     if (in.seats.trimmed().isEmpty()) return Refusal::because(kSeatsEmpty);
-    const auto seats = seatsOf(in.seats);
-    if (!seats) return Refusal::because(kSeatsTooMany);
+    if (const QString r = countTextRefusal(QStringLiteral("容纳人数"), in.seats, kMaxGuests); !r.isEmpty()) return Refusal::because(r);
+    const int seats = in.seats.trimmed().toInt();
     if (number != oldNumber && tableExists(m_main, number)) return Refusal::because(kNumberExists);
 
     auto lease = TableLease::acquire(m_main, m_lock, {oldNumber});
@@ -133,7 +131,7 @@ Refusal House::modifyTable(const QString& oldNumber, const TableInput& in) {
     // lease's release of the old name finds nothing more to do in ctb.
     const int n = m_main.exec(QStringLiteral("UPDATE ctb SET 餐台编号 = ?, 餐台区域 = ?, 计费方式 = ?, 座位数 = ?, 操作锁定 = ? "
                                              "WHERE 餐台编号 = ? AND 餐台状态 NOT IN (?, ?)"),
-                              QVariantList{number, in.area, in.billingMode, *seats, number != oldNumber ? false : true, oldNumber} + busyStates());
+                              QVariantList{number, in.area, in.billingMode, seats, number != oldNumber ? false : true, oldNumber} + busyStates());
     if (n == 0) return Refusal::because(tableExists(m_main, oldNumber) ? kInUseNoModify : kNoTableToModify);
     if (number != oldNumber) {
         const QVariantList p{number, oldNumber};
@@ -145,6 +143,13 @@ Refusal House::modifyTable(const QString& oldNumber, const TableInput& in) {
         m_main.exec(QStringLiteral("UPDATE ctb SET 主台编号 = ? WHERE 主台编号 = ?"), p);
     }
     tx.commit();
+    return {};
+}
+
+Refusal House::deleteTableRefusal(const QString& number) {
+    if (number.isEmpty() || !tableExists(m_main, number)) return Refusal::because(kNoTableToDelete);
+    if (!m_main.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ? AND 餐台状态 IN (?, ?)"), QVariantList{number} + busyStates()).isEmpty())
+        return Refusal::because(kInUseNoDelete);
     return {};
 }
 
@@ -203,6 +208,7 @@ Result<Money> minimumOf(const QString& text) {
 Refusal House::addArea(const QString& typed, const QString& minimum) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  区域名称不能为空！   "));
+    if (const QString r = textRefusal(QStringLiteral("区域名称"), name, kMaxShortNameLength); !r.isEmpty()) return Refusal::because(r);
     const auto m = minimumOf(minimum);
     if (m.refused()) return m.refusal();
     if (m_main.exec(QStringLiteral("INSERT INTO qyb (区域名称, 最低消费) VALUES (?, ?) ON CONFLICT DO NOTHING"), {name, m->toDb()}) == 0)
@@ -214,6 +220,7 @@ Refusal House::modifyArea(const QString& oldName, const QString& typed, const QS
     if (oldName.isEmpty()) return Refusal::because(QStringLiteral("无餐台区域修改！  "));
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("区域名称不能为空！   "));
+    if (const QString r = textRefusal(QStringLiteral("区域名称"), name, kMaxShortNameLength); !r.isEmpty()) return Refusal::because(r);
     const auto m = minimumOf(minimum);
     if (m.refused()) return m.refusal();
     Transaction tx(m_main);
@@ -223,6 +230,12 @@ Refusal House::modifyArea(const QString& oldName, const QString& typed, const QS
         return Refusal::because(QStringLiteral("无餐台区域修改！  "));
     if (name != oldName) m_main.exec(QStringLiteral("UPDATE ctb SET 餐台区域 = ? WHERE 餐台区域 = ?"), {name, oldName});
     tx.commit();
+    return {};
+}
+
+Refusal House::deleteAreaRefusal(const QString& name) {
+    if (!name.isEmpty() && !m_main.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台区域 = ? LIMIT 1"), {name}).isEmpty())
+        return Refusal::because(QStringLiteral("  此区域名称正在使用，暂时不能删除！   "));
     return {};
 }
 
@@ -253,6 +266,8 @@ std::optional<rec::BillingMode> House::billingMode(const QString& name) {
 // The values of A, B, C, D, then the starts, the ends and the prices (the table's order).
 Refusal House::checkBillingMode(const BillingModeInput& in, QVariantList* values) {
     if (in.name.trimmed().isEmpty()) return Refusal::because(QStringLiteral("计费名称不能为空！"));
+    if (const QString r = textRefusal(QStringLiteral("计费名称"), in.name.trimmed(), kMaxShortNameLength); !r.isEmpty())
+        return Refusal::because(r);
     static const char16_t* const kLabels[] = {u"A段：", u"B段：", u"C段：", u"D段："};
     QVariantList used, starts, ends, prices;
     for (int i = 0; i < 4; ++i) {

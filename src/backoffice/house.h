@@ -64,6 +64,8 @@ public:
     // Renames move the table's open lines, reservations and merge records along.
     Refusal modifyTable(const QString& oldNumber, const TableInput& in);
     Refusal deleteTable(const QString& number);
+    // Occupied or reserved in the store: refused before the question is asked.
+    Refusal deleteTableRefusal(const QString& number);
     Refusal disableTable(const QString& number);   // from 可用 or 预订 only
     Refusal restoreTable(const QString& number);   // from 停用 only; 预订 when a reservation waits
 
@@ -73,6 +75,8 @@ public:
     Refusal addArea(const QString& name, const QString& minimum);
     Refusal modifyArea(const QString& oldName, const QString& name, const QString& minimum);   // moves its tables
     Refusal deleteArea(const QString& name);
+    // An area holding tables: refused before the question is asked.
+    Refusal deleteAreaRefusal(const QString& name);
 
     // ---- billing modes ----
     QList<rec::BillingMode> billingModes();

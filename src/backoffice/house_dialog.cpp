@@ -18,6 +18,7 @@
 #include "data/states.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "data/limits.h"
 #include "ui/numeric_edit.h"
 
 namespace kw {
@@ -30,10 +31,11 @@ QPushButton* button(const QString& caption, QWidget* parent, QLayout* into) {
     return b;
 }
 
-QLineEdit* digitsEdit(QWidget* parent, int maxLength = 6) {
-    auto* e = new QLineEdit(parent);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-    e->setMaxLength(maxLength);
+// Digits only: a number above the range, typed or pasted, is refused with "<label>过大！" and
+// the text stays as it was (never cut); the logic refuses it again on saving.
+QLineEdit* digitsEdit(QWidget* parent, qint64 max, const QString& label) {
+    auto* e = new ui::NumericEdit(parent);
+    e->setWholeRange(max, label);
     return e;
 }
 
@@ -213,12 +215,10 @@ void TablesDialog::deleteTable() {
         ui::info(this, QStringLiteral("无餐台删除！  "));
         return;
     }
-    if (cells.value(2) == toText(TableState::Occupied) || cells.value(2) == toText(TableState::Reserved)) {
-        ui::info(this, QStringLiteral("此餐台正在使用，不能删除！  "));
-        return;
-    }
-    if (!ui::ask(this, QStringLiteral("确定删除餐台：") + cells[0] + QStringLiteral(" ？\r\n(注：删除后不可恢复)"))) return;
     Refusal r;
+    // The state the store holds decides, not the one the list showed.
+    if (!storeCall(this, [&] { r = m_house.deleteTableRefusal(cells[0]); }) || shownRefusal(this, r)) return;
+    if (!ui::ask(this, QStringLiteral("确定删除餐台：") + cells[0] + QStringLiteral(" ？\r\n(注：删除后不可恢复)"))) return;
     if (!storeCall(this, [&] { r = m_house.deleteTable(cells[0]); }) || shownRefusal(this, r)) return;
     m_changed = true;
     refill();
@@ -256,9 +256,8 @@ TableFormDialog::TableFormDialog(House& house, const rec::DiningTable* table, QW
     setObjectName(QStringLiteral("tableFormDialog"));
     m_area = new QComboBox(this);
     m_number = new QLineEdit(this);
-    m_number->setMaxLength(20);
     m_mode = new QComboBox(this);
-    m_seats = digitsEdit(this, 4);
+    m_seats = digitsEdit(this, kMaxGuests, QStringLiteral("容纳人数"));
     auto* form = new QGridLayout;
     const QString labels[] = {QStringLiteral("餐台区域："), QStringLiteral("餐台编号："), QStringLiteral("计费方式："), QStringLiteral("容纳人数：")};
     QWidget* fields[] = {m_area, m_number, m_mode, m_seats};
@@ -301,11 +300,10 @@ BatchTablesDialog::BatchTablesDialog(House& house, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("batchTablesDialog"));
     m_area = new QComboBox(this);
     m_prefix = new QLineEdit(this);
-    m_prefix->setMaxLength(10);
-    m_first = digitsEdit(this);
-    m_last = digitsEdit(this);
+    m_first = digitsEdit(this, kMaxTableRangeNumber, QStringLiteral("餐台范围"));
+    m_last = digitsEdit(this, kMaxTableRangeNumber, QStringLiteral("餐台范围"));
     m_mode = new QComboBox(this);
-    m_seats = digitsEdit(this, 4);
+    m_seats = digitsEdit(this, kMaxGuests, QStringLiteral("容纳人数"));
     auto* range = new QHBoxLayout;
     range->addWidget(m_first);
     range->addWidget(new QLabel(QStringLiteral("至"), this));
@@ -385,7 +383,6 @@ bool AreasDialog::editArea(const QString& title, const rec::Area* old) {
     d.setWindowTitle(title);
     d.setObjectName(QStringLiteral("areaFormDialog"));
     auto* name = new QLineEdit(old ? old->areaName : QString(), &d);
-    name->setMaxLength(30);
     auto* minimum = new ui::NumericEdit(ui::NumericEdit::Range::Amount, old ? old->minimumCharge.toString() : QStringLiteral("0"), &d);
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("区域名称："), &d), 0, 0);
@@ -436,8 +433,9 @@ void AreasDialog::deleteArea() {
         return;
     }
     const QString name = m_areas.at(row).areaName;
-    if (!ui::ask(this, QStringLiteral("确定删除区域名称： ") + name + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
     Refusal r;
+    if (!storeCall(this, [&] { r = m_house.deleteAreaRefusal(name); }) || shownRefusal(this, r)) return;
+    if (!ui::ask(this, QStringLiteral("确定删除区域名称： ") + name + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
     if (!storeCall(this, [&] { r = m_house.deleteArea(name); }) || shownRefusal(this, r)) return;
     m_changed = true;
     refill();
@@ -450,7 +448,6 @@ BillingModeDialog::BillingModeDialog(House& house, const QString& existing, QWid
     setWindowTitle(QStringLiteral("添加计费方式"));
     setObjectName(QStringLiteral("billingModeDialog"));
     m_name = new QLineEdit(existing, this);
-    m_name->setMaxLength(30);
     m_name->setReadOnly(m_modifying);
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("方式名称："), this), 0, 0);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include "backoffice/cell_table_view.h"
 #include "backoffice/money_screens.h"
+#include "data/limits.h"
 #include "backoffice/recharge.h"
 #include "data/database.h"
 #include "data/settings.h"
@@ -55,7 +56,7 @@ MemberFormDialog::MemberFormDialog(QWidget* parent, const QStringList* row) : QD
     m_number = money_ui::textBox(this);
     m_name = money_ui::textBox(this);
     m_phone = money_ui::textBox(this);
-    m_points = money_ui::digitsBox(QStringLiteral("0"), 9, this);
+    m_points = money_ui::digitsBox(QStringLiteral("0"), kMaxPoints, QStringLiteral("积分"), this);
     m_password = money_ui::textBox(this);
     m_confirmation = money_ui::textBox(this);
     for (QLineEdit* p : {m_password, m_confirmation}) {
@@ -235,10 +236,11 @@ RechargeDialog::RechargeDialog(const QString& number, const QString& name, const
         box->setReadOnly(true);
         return box;
     };
-    // Whole yuan, at most eight digits: inside the amount range.
-    m_amount = money_ui::digitsBox(QStringLiteral("0"), 8, this);
-    m_bonus = money_ui::digitsBox(QStringLiteral("0"), 8, this);
-    m_points = money_ui::digitsBox(QStringLiteral("0"), 8, this);
+    // Whole yuan inside the amount range; whole points.
+    const qint64 maxYuan = kMaxAmount.raw() / Money::fromYuan(1).raw();
+    m_amount = money_ui::digitsBox(QStringLiteral("0"), maxYuan, QStringLiteral("金额"), this);
+    m_bonus = money_ui::digitsBox(QStringLiteral("0"), maxYuan, QStringLiteral("金额"), this);
+    m_points = money_ui::digitsBox(QStringLiteral("0"), kMaxPoints, QStringLiteral("积分"), this);
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(10);
     const QList<QPair<QString, QLineEdit*>> rows = {
@@ -444,12 +446,15 @@ void MemberManageDialog::deleteMember() {
         ui::info(this, QStringLiteral("请选择要删除的会员！"));
         return;
     }
-    if (Money::parse(row.value(McBalance), nullptr) != Money()) {
-        ui::info(this, QStringLiteral("此存储卡余额不为0，禁止删除！"));
-        return;
-    }
-    if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此会员吗？"))) return;
     try {
+        // The balance the store holds decides, not the one the list showed.
+        if (const Refusal r = MemberDeleteRefusal(mainStore(), row.value(McNumber))) {
+            ui::info(this, r.message());
+            if (const std::optional<QStringList> fresh = MemberRow(mainStore(), row.value(McNumber)))
+                m_members->cells()->replaceRow(at, *fresh);
+            return;
+        }
+        if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此会员吗？"))) return;
         if (const Refusal r = DeleteMember(mainStore(), row.value(McNumber))) {
             ui::info(this, r.message());
             if (const std::optional<QStringList> fresh = MemberRow(mainStore(), row.value(McNumber)))
@@ -510,9 +515,16 @@ void MemberManageDialog::deleteRecharge() {
         ui::info(this, QStringLiteral("请选择要删除的充值信息！"));
         return;
     }
-    if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此会员充值信息吗？"))) return;
+    const qint64 key = row.value(kRechargeKeyColumn).toLongLong();
     try {
-        if (const Refusal r = DeleteRecharge(mainStore(), row.value(kRechargeKeyColumn).toLongLong())) {
+        const Result<QString> question = RechargeDeleteQuestion(mainStore(), key);
+        if (question.refused()) {
+            ui::info(this, question.message());
+            queryRecharges();
+            return;
+        }
+        if (!ui::ask(this, *question)) return;
+        if (const Refusal r = DeleteRecharge(mainStore(), key)) {
             ui::info(this, r.message());
             queryRecharges();
             return;

@@ -11,6 +11,7 @@
 #include "backoffice/cell_table_view.h"
 #include "backoffice/members.h"
 #include "backoffice/money_screens.h"
+#include "data/limits.h"
 #include "data/database.h"
 #include "data/stores.h"
 #include "ui/message.h"
@@ -25,7 +26,7 @@ MemberTypeFormDialog::MemberTypeFormDialog(QWidget* parent, const QStringList* r
     m_ratio = new QLineEdit(m_adding ? QStringLiteral("1") : row->value(1), this);
     // Digits and one point; the value itself (0…1) is checked on every edit.
     m_ratio->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}\\.?[0-9]{0,4}")), m_ratio));
-    m_points = money_ui::digitsBox(m_adding ? QStringLiteral("100") : row->value(2), 9, this);
+    m_points = money_ui::digitsBox(m_adding ? QStringLiteral("100") : row->value(2), kMaxPoints, QStringLiteral("初始积分"), this);
     if (!m_adding) {
         m_type->setText(row->value(0));
         m_type->setEnabled(false);

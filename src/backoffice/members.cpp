@@ -4,6 +4,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/formats.h"
+#include "data/limits.h"
 #include "data/password.h"
 #include "data/records.h"
 #include "data/states.h"
@@ -117,6 +118,13 @@ QString PasswordLengthRefusal(const QString& password) {
 MemberRefusal CheckMemberForm(const MemberForm& f, bool adding, bool keepsPassword) {
     if (adding && f.number.trimmed().isEmpty()) return {QStringLiteral("会员编号不能为空！"), MemberField::Number};
     if (f.name.trimmed().isEmpty()) return {QStringLiteral("会员姓名不能为空！"), MemberField::Name};
+    // The name goes on receipts and GBK exports; nothing is stored cut.
+    if (const QString r = textRefusal(QStringLiteral("会员编号"), f.number.trimmed(), kMaxCodeLength); !r.isEmpty())
+        return {r, MemberField::Number};
+    if (const QString r = textRefusal(QStringLiteral("会员姓名"), f.name.trimmed(), kMaxCodeLength); !r.isEmpty())
+        return {r, MemberField::Name};
+    if (const QString r = textRefusal(QStringLiteral("联系电话"), f.phone.trimmed(), kMaxShortNameLength); !r.isEmpty()) return {r};
+    if (f.points < 0 || f.points > kMaxPoints) return {QStringLiteral("积分过大！")};
     if (f.usesPassword) {
         const bool keep = keepsPassword && f.password.isEmpty() && f.confirmation.isEmpty();
         if (!keep) {
@@ -165,6 +173,12 @@ MemberRefusal EditMember(Database& db, const MemberForm& f) {
     params << number;
     if (db.exec(sql + QStringLiteral(" WHERE 会员编号 = ?"), params) == 0)
         return {QStringLiteral("此会员已经不存在！"), MemberField::None};
+    return {};
+}
+
+Refusal MemberDeleteRefusal(Database& db, const QString& number) {
+    if (exists(db, QStringLiteral("SELECT 1 FROM hyb WHERE 会员编号 = ? AND 存储卡余额 <> 0"), {number.trimmed()}))
+        return Refusal::because(QStringLiteral("此存储卡余额不为0，禁止删除！"));
     return {};
 }
 
@@ -229,10 +243,12 @@ namespace {
 Refusal typeValues(const MemberTypeForm& f, QVariantList& out) {
     const QString ratio = NormalizedRatio(f.ratio.trimmed());
     if (!RatioInputRefusal(ratio).isEmpty()) return Refusal::because(QStringLiteral("输入打折比率错误！  "));
-    bool ok = true;
+    if (const QString r = textRefusal(QStringLiteral("会员类型"), f.type.trimmed(), kMaxShortNameLength); !r.isEmpty())
+        return Refusal::because(r);
     const QString p = f.points.trimmed();
-    const int points = p.isEmpty() ? 0 : p.toInt(&ok);
-    if (!ok || points < 0) return Refusal::because(QStringLiteral("初始积分只能输入数字！"));
+    if (const QString r = p.isEmpty() ? QString() : countTextRefusal(QStringLiteral("初始积分"), p, kMaxPoints); !r.isEmpty())
+        return Refusal::because(r);
+    const qint64 points = p.toLongLong();
     out = {f.type.trimmed(), ratio.toDouble(), points};
     return {};
 }

@@ -84,6 +84,8 @@ MemberRefusal AddMember(Database& db, const MemberForm& f);
 MemberRefusal EditMember(Database& db, const MemberForm& f);
 // Deletes the member only while its stored balance is 0 in the store, whatever the list showed.
 Refusal DeleteMember(Database& db, const QString& number);
+// "此存储卡余额不为0，禁止删除！" when the stored balance is not 0: asked before the question.
+Refusal MemberDeleteRefusal(Database& db, const QString& number);
 bool MemberUsesPassword(Database& db, const QString& number);
 
 // ---- member types --------------------------------------------------------------------------

@@ -88,6 +88,21 @@ QList<QStringList> RechargeRows(Database& db, const QString& search) {
     return rows;
 }
 
+Result<QString> RechargeDeleteQuestion(Database& db, qint64 key) {
+    const QString question = QStringLiteral("删除后无法恢复，确定删除此会员充值信息吗？");
+    const RowSet rs = db.query(QStringLiteral("SELECT c.充值金额, c.奖励金额, h.存储卡余额 FROM czb c LEFT JOIN hyb h ON h.会员编号 = c.会员编号 "
+                                              "WHERE c.ID = ?"), {key});
+    if (rs.isEmpty()) return Refusal::because(QStringLiteral("此充值信息已经删除！"));
+    const Row r = rs.first();
+    if (r.isNull(tbl::hyb::balance)) return question;   // the member is gone: only the record goes
+    const Money after = Money::fromDb(r.value(tbl::hyb::balance)) - Money::fromDb(r.value(tbl::czb::rechargeAmount)) -
+                        Money::fromDb(r.value(tbl::czb::bonusAmount));
+    if (after >= Money()) return question;
+    // Spent since: the balance goes below zero, as a stored-value checkout may leave it; the
+    // operator sees by how much before agreeing.
+    return question + kCrlf + kCrlf + QStringLiteral("注意：删除后此会员存储卡余额将为 ") + after.toString() + QStringLiteral(" 元（负数）。");
+}
+
 Refusal DeleteRecharge(Database& db, qint64 key) {
     Transaction tx(db);
     const RowSet rs = db.query(QStringLiteral("SELECT %1 FROM czb WHERE ID = ?").arg(rec::Recharge::selectColumns()), {key});
@@ -96,12 +111,9 @@ Refusal DeleteRecharge(Database& db, qint64 key) {
     // Exactly this row, once: a second workstation deleting it at the same moment finds 0 rows.
     if (db.exec(QStringLiteral("DELETE FROM czb WHERE ID = ?"), {key}) != 1)
         return Refusal::because(QStringLiteral("此充值信息已经删除！"));
-    const Money back = x.rechargeAmount + x.bonusAmount;
-    const int changed = db.exec(QStringLiteral("UPDATE hyb SET 存储卡余额 = 存储卡余额 - ?, 当前积分 = 当前积分 - ? "
-                                               "WHERE 会员编号 = ? AND 存储卡余额 >= ?"),
-                                {back.toDb(), x.bonusPoints, x.memberNo, back.toDb()});
-    if (changed == 0 && !db.query(QStringLiteral("SELECT 1 FROM hyb WHERE 会员编号 = ?"), {x.memberNo}).isEmpty())
-        return Refusal::because(QStringLiteral("此会员存储卡余额不足，不能删除此充值信息！"));
+    // A balance spent since goes below zero: a recharge typed 1000 for 100 must be correctable.
+    db.exec(QStringLiteral("UPDATE hyb SET 存储卡余额 = 存储卡余额 - ?, 当前积分 = 当前积分 - ? WHERE 会员编号 = ?"),
+            {(x.rechargeAmount + x.bonusAmount).toDb(), x.bonusPoints, x.memberNo});
     tx.commit();
     return {};
 }

@@ -42,8 +42,12 @@ QStringList RechargeHeaders();
 // Empty search: all; else 会员编号 containing it, or, when none, 会员姓名 containing it.
 inline constexpr int kRechargeKeyColumn = 7;
 QList<QStringList> RechargeRows(Database& db, const QString& search);
+// The question the operator answers before DeleteRecharge: "删除后无法恢复，确定删除此会员充值信息吗？",
+// followed by the balance that will result when it is below zero (the recharge was spent).
+// Refused when the row is gone.
+Result<QString> RechargeDeleteQuestion(Database& db, qint64 key);
 // Deletes exactly the recharge with this key and takes its amounts back off its member, in one
-// transaction. Refused when the member's balance would go below 0, or the row is gone.
+// transaction; the balance may go below 0. Refused when the row is gone.
 Refusal DeleteRecharge(Database& db, qint64 key);
 
 // ---- member consumption query --------------------------------------------------------------

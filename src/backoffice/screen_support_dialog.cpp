@@ -34,7 +34,6 @@ std::optional<QString> askName(QWidget* parent, const QString& title, const QStr
     d.setWindowTitle(title);
     d.setObjectName(QStringLiteral("nameDialog"));
     auto* edit = new QLineEdit(initial, &d);
-    edit->setMaxLength(50);
     edit->setMinimumWidth(220);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(label, &d));
@@ -135,7 +134,9 @@ void NameListDialog::modifyName() {
 
 void NameListDialog::deleteName() {
     const QString name = current();
-    if (m_spec.beforeDelete && shownRefusal(this, m_spec.beforeDelete(name))) return;
+    // Built-in and in-use names are refused before the question (the delete tests again).
+    Refusal before;
+    if (m_spec.beforeDelete && (!storeCall(this, [&] { before = m_spec.beforeDelete(name); }) || shownRefusal(this, before))) return;
     if (name.isEmpty()) {
         ui::info(this, m_spec.noneToDelete);
         return;

@@ -48,6 +48,8 @@ public:
     Refusal addPosition(const QString& name);
     Refusal renamePosition(const QString& oldName, const QString& name);   // employees follow
     Refusal deletePosition(const QString& name);
+    // Built in or held by an employee: refused before the question is asked.
+    Refusal deletePositionRefusal(const QString& name);
 
     // One row per employee in order of first appearance (tcb entry order), in one pass of
     // the engine.

@@ -181,7 +181,7 @@ void StaffDialog::positions() {
         [this](const QString& o, const QString& n) { return m_staff.renamePosition(o, n); },
         [this](const QString& n) { return m_staff.deletePosition(n); },
         [builtIn](const QString& n) { return builtIn(n) ? Refusal::because(QStringLiteral("系统职务名称，禁止修改！  ")) : Refusal(); },
-        [builtIn](const QString& n) { return builtIn(n) ? Refusal::because(QStringLiteral("系统职务名称，禁止删除！  ")) : Refusal(); },
+        [this](const QString& n) { return m_staff.deletePositionRefusal(n); },
     };
     NameListDialog d(spec, this);
     d.exec();
@@ -196,10 +196,9 @@ EmployeeDialog::EmployeeDialog(Staff& staff, const rec::Employee* employee, QWid
     : QDialog(parent), m_staff(staff), m_editing(employee != nullptr) {
     setWindowTitle(m_editing ? QStringLiteral("编辑员工") : QStringLiteral("添加员工"));
     setObjectName(QStringLiteral("employeeDialog"));
+    // No box cuts what is typed or pasted: the logic refuses what is too long.
     m_number = new QLineEdit(this);
-    m_number->setMaxLength(20);
     m_name = new QLineEdit(this);
-    m_name->setMaxLength(20);
     m_initials = new QLineEdit(this);
     m_initials->setReadOnly(true);
     m_gender = new QComboBox(this);
@@ -207,7 +206,6 @@ EmployeeDialog::EmployeeDialog(Staff& staff, const rec::Employee* employee, QWid
     m_position = new QComboBox(this);
     storeCall(this, [&] { m_position->addItems(m_staff.positions()); });
     m_phone = new QLineEdit(this);
-    m_phone->setMaxLength(30);
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
     m_remark->setFixedHeight(70);

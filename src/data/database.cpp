@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QDir>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -70,6 +71,14 @@ bool Row::flag(const QString& column) const {
 
 namespace {
 QAtomicInt g_connCounter;
+
+// Every open connection of this process, on any thread: its name and the store it is open on.
+QMutex g_openLock;
+QHash<QString, QString> g_open;
+
+QString storeKey(const StoreConfig& c) {
+    return c.engine == Engine::SQLite ? QFileInfo(c.sqlitePath).absoluteFilePath() : QStringLiteral("pg:") + c.pgConnection;
+}
 
 // Splits libpq keyword=value text into Qt's connection fields; the rest goes to connect options.
 void applyPgConnection(QSqlDatabase& db, const QString& conninfo) {
@@ -173,9 +182,23 @@ void Database::open() {
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
+    QMutexLocker l(&g_openLock);
+    g_open.insert(m_connName, storeKey(m_config));
+}
+
+int Database::openConnections(const StoreConfig& store) {
+    const QString key = storeKey(store);
+    QMutexLocker l(&g_openLock);
+    int n = 0;
+    for (const QString& k : std::as_const(g_open)) n += k == key;
+    return n;
 }
 
 void Database::close() {
+    {
+        QMutexLocker l(&g_openLock);
+        g_open.remove(m_connName);
+    }
     m_cache->prepared.clear();
     m_cache->direct = QSqlQuery();
     if (!QSqlDatabase::contains(m_connName)) return;

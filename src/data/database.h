@@ -153,6 +153,10 @@ public:
     // on PostgreSQL; empty on SQLite, whose write transaction already holds the whole store.
     QString forUpdate() const;
 
+    // Connections of this process, on any thread, open on that store now (a SQLite file or a
+    // PostgreSQL connection text): a step that replaces the store needs none.
+    static int openConnections(const StoreConfig& store);
+
     // Reclaims free space (VACUUM). Not inside a transaction.
     void compact();
 

@@ -1,6 +1,8 @@
 #include "data/limits.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cmath>
 
 namespace kw {
@@ -45,6 +47,48 @@ QString amountTextRefusal(const QString& text) {
     const Money m = Money::parse(t, &ok);
     if (!ok) return t.startsWith(u'-') ? kAmountNegative : kAmountTooLarge;
     return amountRefusal(m);
+}
+
+QString firstNonGbkCharacter(const QString& text) {
+    QStringEncoder encode("GBK", QStringConverter::Flag::Stateless);
+    QStringDecoder decode("GBK", QStringConverter::Flag::Stateless);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView c = QStringView(text).mid(i, width);
+        i += width;
+        if (c.size() == 1 && c.at(0).unicode() < 0x80) continue;
+        // A character GBK lacks comes back as a substitute (or not at all): it would print as "?".
+        const QByteArray bytes = encode.encode(c);
+        if (encode.hasError() || QString(decode.decode(bytes)) != c) {
+            encode.resetState();
+            decode.resetState();
+            return c.toString();
+        }
+    }
+    return {};
+}
+
+QString textRefusal(const QString& label, const QString& text, int maxLength) {
+    if (const QString c = firstNonGbkCharacter(text); !c.isEmpty())
+        return QStringLiteral("%1中有无法打印的字符“%2”，请删除或换用其他字符！").arg(label, c);
+    if (text.size() > maxLength) return QStringLiteral("%1过长！（最多 %2 个字符）").arg(label).arg(maxLength);
+    return {};
+}
+
+QString textRefusal(std::initializer_list<TextField> fields) {
+    for (const TextField& f : fields)
+        if (QString r = textRefusal(f.label, f.text, f.maxLength); !r.isEmpty()) return r;
+    return {};
+}
+
+QString countTextRefusal(const QString& label, const QString& text, qint64 max) {
+    const QString t = text.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(t).hasMatch()) return label + QStringLiteral("只能输入数字！");
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok || n > max) return label + QStringLiteral("过大！");
+    return {};
 }
 
 } // namespace kw

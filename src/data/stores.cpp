@@ -2,11 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <map>
 #include "data/schema.h"
 
 namespace kw {
 
-namespace { Stores g_stores; }
+namespace {
+Stores g_stores;
+std::map<int, std::function<void()>> g_releases;
+int g_nextRelease = 0;
+} // namespace
 
 static void prepareMain(Database& db, bool mayCreate) {
     if (!schema::isInitialized(db)) {
@@ -58,6 +63,12 @@ Stores OpenStores(const StoreLocation& location) {
     return OpenSqliteStores(location.dataDir, true);
 }
 
+Stores ReopenStores(const StoreConfig& main) {
+    if (main.engine == Engine::PostgreSQL) return OpenPostgresStores(main.pgConnection);
+    // Never created anew: a store that vanished is an error, not an empty store.
+    return OpenSqliteStores(QFileInfo(main.sqlitePath).absolutePath(), false, main.sharedFolder);
+}
+
 QString CheckMainDatabase(const StoreLocation& location) {
     try {
         Stores s = OpenStores(location);
@@ -83,5 +94,20 @@ Database& lockStore() {
 }
 
 bool hasCurrentStores() { return bool(g_stores.main); }
+
+int addConnectionRelease(std::function<void()> release) {
+    g_releases.emplace(++g_nextRelease, std::move(release));
+    return g_nextRelease;
+}
+
+void removeConnectionRelease(int id) { g_releases.erase(id); }
+
+void releaseAllConnections() {
+    // The holders first, while the stores still answer (a PostgreSQL worker's query is
+    // cancelled through them). A release may remove its own entry: walk a copy.
+    const auto releases = g_releases;
+    for (const auto& [id, release] : releases) release();
+    g_stores = {};
+}
 
 } // namespace kw

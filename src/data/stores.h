@@ -2,6 +2,7 @@
 // The two stores of a station: the main store (all business tables) and the lock store
 // (table czs). On SQLite they are kwcy.dat and kwcz.dat in the data directory; on
 // PostgreSQL both live in one database and share one connection.
+#include <functional>
 #include <memory>
 #include <QString>
 #include "data/database.h"
@@ -23,6 +24,10 @@ Stores OpenStores(const StoreLocation& location);
 Stores OpenSqliteStores(const QString& dataDir, bool createIfMissing, bool sharedFolder = false);
 Stores OpenPostgresStores(const QString& connection);
 
+// Opens again the stores whose main store has this configuration: the store a session works
+// on, whatever KW.ini says by now (a changed setting takes effect at the next start).
+Stores ReopenStores(const StoreConfig& main);
+
 // Checks the main store the way login needs it: empty text when it opens and czyh reads.
 QString CheckMainDatabase(const StoreLocation& location);
 
@@ -32,5 +37,14 @@ Stores currentStores();   // shared handles that keep the stores alive
 Database& mainStore();
 Database& lockStore();
 bool hasCurrentStores();
+
+// Holders of connections besides the process-wide stores (a screen's worker thread, a screen
+// keeping a service over the stores) register how to let go of them; they open again at their
+// next use. GUI thread only.
+int addConnectionRelease(std::function<void()> release);
+void removeConnectionRelease(int id);
+// Runs every registered release, then drops the process-wide stores: afterwards no connection
+// of this process is open, as a step that replaces the store (a restore) needs.
+void releaseAllConnections();
 
 } // namespace kw

@@ -268,8 +268,8 @@ struct Commission { QString employee, name; Money amount; QString position; };
 
 class DemoBuilder {
 public:
-    DemoBuilder(Database& db, const DemoScale& scale)
-        : m_db(db), m_scale(scale), m_rng(20240501), m_now(now()), m_today(m_now.date()) {}
+    DemoBuilder(Database& db, const DemoScale& scale, const DemoProgress& progress)
+        : m_db(db), m_scale(scale), m_progress(progress), m_rng(20240501), m_now(now()), m_today(m_now.date()) {}
 
     void run() {
         buildCatalog();
@@ -632,7 +632,9 @@ private:
         const QDate first = m_today.addDays(-days);
         QDate lastDate;
         int serial = 0;
+        const int step = qMax(1, n / 100);
         for (int b = 0; b < n; ++b) {
+            if (m_progress && b % step == 0) m_progress(b, n);
             const QDate date = first.addDays(qint64(b) * days / n);
             serial = date == lastDate ? serial + 1 : 1;
             lastDate = date;
@@ -691,11 +693,13 @@ private:
         zdb.flush();
         zdxx.flush();
         tcb.flush();
+        if (m_progress) m_progress(n, n);
     }
 
     int m_firstPick = 0;         // the product of a bill's first line, which a return sends back
     Database& m_db;
     const DemoScale m_scale;
+    const DemoProgress& m_progress;
     QRandomGenerator m_rng;      // fixed seed: the same restaurant every time
     const QDateTime m_now;
     const QDate m_today;
@@ -990,21 +994,34 @@ DemoScale HistoryScale(int years) {
     return s;
 }
 
+DemoRequest ParseDemoRequest(const QStringList& arguments) {
+    DemoRequest r;
+    const qsizetype at = arguments.indexOf(QStringLiteral("--history"));
+    r.history = at > 0;
+    r.wanted = r.history || arguments.contains(QStringLiteral("--demo"));
+    if (!r.history) return r;
+    bool ok = false;
+    const int years = arguments.value(at + 1).toInt(&ok);
+    if (!ok || years < 1 || years > 10) r.error = QStringLiteral("--history 需要 1 到 10 之间的年数");
+    else r.scale = HistoryScale(years);
+    return r;
+}
+
 bool CanFillDemoRestaurant(Database& db) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ctb")).toLongLong() == 0 &&
            db.scalar(QStringLiteral("SELECT COUNT(*) FROM spb")).toLongLong() == 0;
 }
 
-void FillDemoRestaurant(Database& db, const DemoScale& scale) {
+void FillDemoRestaurant(Database& db, const DemoScale& scale, const DemoProgress& progress) {
     if (scale.tables < 1 || scale.extraProducts < 0 || scale.openBills < 0 || scale.linesPerBill < 0 || scale.settledBills < 0 ||
         scale.historyDays < 1 || scale.maxLinesPerBill < 2)
         throw DbError(QStringLiteral("演示数据的规模不正确"));
     if (scale.openBills > scale.tables)
         throw DbError(QStringLiteral("开台数不能多于餐台数"));
     if (!CanFillDemoRestaurant(db))
-        throw DbError(QStringLiteral("数据库中已有营业数据，不能生成演示数据"));
+        throw DbError(kStoreInUseForDemo);
     Transaction tx(db);
-    DemoBuilder(db, scale).run();
+    DemoBuilder(db, scale, progress).run();
     tx.commit();
 }
 

@@ -43,9 +43,7 @@ SupplierFormDialog::SupplierFormDialog(const rec::Supplier* editing, QWidget* pa
     setWindowTitle(m_editing ? QStringLiteral("供货商修改") : QStringLiteral("供货商添加"));
     setObjectName(QStringLiteral("supplierFormDialog"));
     for (int i = 0; i < 7; ++i) {
-        auto* e = new QLineEdit(this);
-        e->setMaxLength(100);
-        m_boxes << e;
+        m_boxes << new QLineEdit(this);   // never cut: the logic refuses what is too long
     }
     m_remark = new QPlainTextEdit(this);
     m_remark->setFixedHeight(72);

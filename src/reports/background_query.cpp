@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "data/database.h"
+#include "data/stores.h"
 
 namespace kw {
 
@@ -51,17 +52,26 @@ bool sameStore(const StoreConfig& a, const StoreConfig& b) {
 
 } // namespace
 
-BackgroundQuery::BackgroundQuery(QObject* parent) : QObject(parent), m_worker(std::make_shared<Worker>()) {}
+BackgroundQuery::BackgroundQuery(QObject* parent) : QObject(parent), m_worker(std::make_shared<Worker>()) {
+    m_release = addConnectionRelease([this] { closeConnection(); });
+}
 
 BackgroundQuery::~BackgroundQuery() {
+    removeConnectionRelease(m_release);
     if (!m_thread) return;
-    cancel();
-    // The connection closes on its own thread, after the query cancelled there has ended.
-    QMetaObject::invokeMethod(m_context, [w = m_worker] { w->db.reset(); }, Qt::BlockingQueuedConnection);
+    closeConnection();
     m_thread->quit();
     m_thread->wait();
     delete m_context;
     delete m_thread;
+}
+
+void BackgroundQuery::closeConnection() {
+    if (!m_thread) return;
+    cancel();
+    // The connection closes on its own thread, after the query cancelled there has ended; the
+    // next query opens it again.
+    QMetaObject::invokeMethod(m_context, [w = m_worker] { w->db.reset(); }, Qt::BlockingQueuedConnection);
 }
 
 void BackgroundQuery::start(Database& home, Work work, Done done) {

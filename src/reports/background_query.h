@@ -33,6 +33,9 @@ public:
     bool running() const { return m_job != nullptr; }
     // Waits until the query has ended and its `done` has run (tests, benchmarks).
     void wait();
+    // Cancels the query and closes the worker's connection (also done for every worker when
+    // the process lets go of all its connections, before a restore).
+    void closeConnection();
 
 signals:
     void runningChanged(bool running);
@@ -47,6 +50,7 @@ private:
     QThread* m_thread = nullptr;
     QObject* m_context = nullptr;   // lives on m_thread: the work is queued to it
     Database* m_home = nullptr;
+    int m_release = 0;
 };
 
 } // namespace kw

@@ -16,7 +16,7 @@ class RangeValidator : public QValidator {
 public:
     explicit RangeValidator(NumericEdit* edit) : QValidator(edit), m_edit(edit) {}
     State validate(QString& input, int&) const override {
-        const bool whole = m_edit->range() == NumericEdit::Range::Guests;
+        const bool whole = m_edit->range() == NumericEdit::Range::Guests || m_edit->range() == NumericEdit::Range::Whole;
         int points = 0;
         for (const QChar c : input) {
             if (c == u'.') { if (whole || ++points > 1) return Invalid; continue; }
@@ -47,6 +47,12 @@ NumericEdit::NumericEdit(Range range, const QString& text, QWidget* parent) : Nu
 
 void NumericEdit::setRange(Range range) { m_range = range; }
 
+void NumericEdit::setWholeRange(qint64 max, const QString& label) {
+    m_range = Range::Whole;
+    m_wholeMax = max;
+    m_wholeLabel = label;
+}
+
 QString NumericEdit::refusalFor(const QString& text) const {
     const QString t = text.trimmed();
     if (m_range == Range::Amount) return amountTextRefusal(t);
@@ -58,6 +64,7 @@ QString NumericEdit::refusalFor(const QString& text) const {
     while (zeros < digits && t[zeros] == u'0') ++zeros;
     const double value = digits - zeros > 15 ? std::numeric_limits<double>::infinity() : t.toDouble();
     if (m_range == Range::Quantity) return quantityRefusal(value);
+    if (m_range == Range::Whole) return value > double(m_wholeMax) ? m_wholeLabel + QStringLiteral("过大！") : QString();
     return value > kMaxGuests ? QStringLiteral("宾客人数过大！") : QString();
 }
 

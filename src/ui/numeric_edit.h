@@ -15,12 +15,15 @@ public:
         Amount,     // up to kMaxAmount, "金额过大！" (the default)
         Quantity,   // up to kMaxQuantity, "数量过大！"
         Guests,     // whole numbers up to kMaxGuests, "宾客人数过大！"
+        Whole,      // whole numbers up to the box's own largest value, "<its label>过大！" (setWholeRange)
     };
     explicit NumericEdit(QWidget* parent = nullptr);
     explicit NumericEdit(const QString& text, QWidget* parent = nullptr);
     NumericEdit(Range range, const QString& text, QWidget* parent = nullptr);
 
     void setRange(Range range);
+    // Whole numbers from 0 to max; a larger one is refused with label + "过大！" ("容纳人数过大！").
+    void setWholeRange(qint64 max, const QString& label);
     Range range() const { return m_range; }
     // The refusal the box shows for this text; "" when the text is inside the range.
     QString refusalFor(const QString& text) const;
@@ -45,6 +48,8 @@ private:
     void refused(const QString& message);
 
     Range m_range = Range::Amount;
+    qint64 m_wholeMax = 0;
+    QString m_wholeLabel;
     int m_operatorEdits = 0;        // inside one of the operator's events
     QString m_refusal;              // found during that event, shown when it ends
 };

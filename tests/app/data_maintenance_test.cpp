@@ -14,6 +14,7 @@
 #include "data/database.h"
 #include "data/paths.h"
 #include "data/settings.h"
+#include "data/stores.h"
 #include "data/table_lock.h"
 
 using namespace kw;
@@ -206,6 +207,41 @@ TEST_P(Maintenance, RestoreBringsBackTheCopyWithoutLocks) {
         EXPECT_EQ(countRows(aside, QStringLiteral("SELECT COUNT(*) FROM srxm WHERE 项目名称 = '后来的'")), 1);
         EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/kwcy.dat.restore")));
     }
+}
+
+// A restore replaces the store under every connection of this process: a holder that keeps
+// one of its own (a report screen's worker, the login screen) lets go when asked, and the
+// session's own store is what opens again, whatever KW.ini names by now.
+TEST_P(Maintenance, RestoreNeedsEveryConnectionOfThisProcessClosed) {
+    db().exec(QStringLiteral("INSERT INTO srxm (项目名称, 项目类型) VALUES ('房租', '支出')"));
+    ASSERT_TRUE(BackupStore(db().config(), folder(), kAt).ok);
+    db().exec(QStringLiteral("DELETE FROM srxm"));
+    const StoreConfig config = db().config();
+
+    Stores holder = openAgain();
+    int released = 0;
+    const int id = addConnectionRelease([&] { ++released; holder = {}; });
+    stores = {};   // only the process-wide stores and the holder remain
+    EXPECT_EQ(Database::openConnections(config), 2);
+    if (!pg()) {
+        const MaintenanceOutcome busy = RestoreStore(config, BackupFileIn(folder()), folder(), kAt);
+        EXPECT_FALSE(busy.ok);
+        EXPECT_EQ(busy.detail, QStringLiteral("本程序仍有连接在使用当前数据库"));
+    }
+    releaseAllConnections();
+    removeConnectionRelease(id);
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(hasCurrentStores());
+    EXPECT_EQ(Database::openConnections(config), 0);
+
+    WriteSetting(QStringLiteral("dt"), QStringLiteral("yxfs"), QStringLiteral("P"));   // changed meanwhile
+    const MaintenanceOutcome out = RestoreStore(config, BackupFileIn(folder()), folder(), kAt);
+    ASSERT_TRUE(out.ok) << out.detail.toStdString();
+    stores = ReopenStores(config);
+    setCurrentStores(stores);
+    EXPECT_EQ(db().config().engine, config.engine);
+    EXPECT_EQ(db().config().sqlitePath, config.sqlitePath);
+    EXPECT_EQ(count(QStringLiteral("srxm")), 1);
 }
 
 TEST_P(Maintenance, EachGroupEmptiesExactlyItsTables) {

@@ -14,16 +14,20 @@
 #include <QTabWidget>
 #include <QElapsedTimer>
 #include <QPrinterInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
 #include "app/data_maintenance.h"
 #include "app/data_maintenance_dialog.h"
+#include "app/login_dialog.h"
 #include "app/operators_dialog.h"
 #include "app/system_settings_dialog.h"
 #include "data/database.h"
 #include "data/ini_file.h"
 #include "data/settings.h"
+#include "reports/background_query.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
 #include "ui/grid.h"
@@ -204,14 +208,22 @@ TEST_P(SystemGuiTest, PrinterTestsReportTheirOutcome) {
         return script->boxes().empty() ? ModalScript::Box{} : script->boxes().front();
     };
 
-    kw::session().kitchenPrinter.enabled = QStringLiteral("F");
+    // Off as saved, or never saved (KW.ini without the key): nothing goes to the port, even
+    // with the frame's box ticked.
+    const QString ticket = home.path() + QStringLiteral("/kitchen.txt");
+    d.kitchen.box->setChecked(true);
+    d.kitchen.port->setCurrentText(ticket);
+    for (const QString& saved : {QStringLiteral("F"), QString()}) {
+        kw::session().kitchenPrinter.enabled = saved;
+        EXPECT_EQ(runTest(true).text, QStringLiteral("小票打印机未启用。")) << saved.toStdString();
+        EXPECT_FALSE(QFile::exists(ticket));
+    }
+    kw::LoadStationSettings(kw::session());
     EXPECT_EQ(runTest(true).text, QStringLiteral("小票打印机未启用。"));
+    EXPECT_FALSE(QFile::exists(ticket));
 
     // The kitchen port here is a file: the test ticket must arrive there, in GBK.
     kw::session().kitchenPrinter.enabled = QStringLiteral("T");
-    d.kitchen.box->setChecked(true);
-    const QString ticket = home.path() + QStringLiteral("/kitchen.txt");
-    d.kitchen.port->setCurrentText(ticket);
     d.kitchen.title->setText(QStringLiteral("后厨"));
     EXPECT_EQ(runTest(true).text, QStringLiteral("测试小票已送到小票机。"));
     QFile written(ticket);
@@ -341,6 +353,79 @@ TEST_P(SystemGuiTest, RestoreAndClearingEndTheProgram) {
     EXPECT_EQ(clear.boxes()[1].text, QStringLiteral("数据清理成功，请重新登陆！"));
     EXPECT_TRUE(d.mustEnd());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM srxm")).toInt(), 0);
+}
+
+// 数据维护 → 数据恢复 on a single workstation, with the connections the running program holds:
+// the login screen's stores and a report screen's worker. The restore lets go of all of them.
+TEST_P(SystemGuiTest, RestoreThroughTheScreenClosesThisProgramsConnections) {
+    db().exec(QStringLiteral("INSERT INTO srxm (项目名称, 项目类型) VALUES ('房租', '支出')"));
+    ASSERT_TRUE(kw::BackupStore(db().config(), kw::DefaultBackupFolder(), QDateTime::currentDateTime()).ok);
+    db().exec(QStringLiteral("DELETE FROM srxm"));
+    const kw::StoreConfig config = db().config();
+    stores = {};
+    kw::setCurrentStores({});
+
+    kw::LoginDialog login;
+    ASSERT_TRUE(login.load());
+    kw::BackgroundQuery worker;
+    worker.start(kw::mainStore(), [](kw::Database& w, const std::atomic<bool>&) { w.query(QStringLiteral("SELECT COUNT(*) FROM zdb")); },
+                 [](const QString& error) { EXPECT_EQ(error, QString()); });
+    worker.wait();
+    ASSERT_GE(kw::Database::openConnections(config), 2);
+
+    kw::DataMaintenanceDialog d;
+    d.show();
+    d.tabs()->setCurrentIndex(1);
+    ModalScript restore;
+    restore.box(QMessageBox::Yes).box(QMessageBox::Ok);
+    restore.start();
+    d.actionButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(restore.finished(), 60000);
+    ASSERT_EQ(restore.boxes().size(), 2u);
+    EXPECT_EQ(restore.boxes()[1].text, kw::kRestoreDone);
+    EXPECT_TRUE(d.mustEnd());
+    EXPECT_EQ(kw::Database::openConnections(config), 0);
+
+    stores = kw::OpenSqliteStores(dataDir, false);
+    kw::setCurrentStores(stores);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM srxm")).toInt(), 1);
+}
+
+// A restore that fails (another program holds the file) leaves the session on its own store,
+// although KW.ini names another one by now (changed in 系统设置, effective at the next start).
+TEST_P(SystemGuiTest, AFailedRestoreKeepsTheSessionOnItsStore) {
+    db().exec(QStringLiteral("INSERT INTO srxm (项目名称, 项目类型) VALUES ('房租', '支出')"));
+    ASSERT_TRUE(kw::BackupStore(db().config(), kw::DefaultBackupFolder(), QDateTime::currentDateTime()).ok);
+    const QString inUse = QFileInfo(db().config().sqlitePath).absoluteFilePath();
+    const QString other = home.path() + QStringLiteral("/other");
+    kw::OpenSqliteStores(other, true);
+    ASSERT_TRUE(kw::WriteSetting(QStringLiteral("dt"), QStringLiteral("yxfs"), QStringLiteral("F")));
+    ASSERT_TRUE(kw::WriteSetting(QStringLiteral("dt"), QStringLiteral("Path"), other));
+    stores = {};
+
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        holder.setDatabaseName(inUse);
+        ASSERT_TRUE(holder.open());
+        QSqlQuery(holder).exec(QStringLiteral("SELECT COUNT(*) FROM srxm"));
+
+        kw::DataMaintenanceDialog d;
+        d.show();
+        d.tabs()->setCurrentIndex(1);
+        ModalScript restore;
+        restore.box(QMessageBox::Yes).box(QMessageBox::Ok);
+        restore.start();
+        d.actionButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(restore.finished(), 60000);
+        ASSERT_EQ(restore.boxes().size(), 2u);
+        EXPECT_TRUE(restore.boxes()[1].text.startsWith(kw::kRestoreFailed)) << restore.boxes()[1].text.toStdString();
+        EXPECT_FALSE(d.mustEnd());
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    ASSERT_TRUE(kw::hasCurrentStores());
+    EXPECT_EQ(QFileInfo(kw::mainStore().config().sqlitePath).absoluteFilePath(), inUse);
+    EXPECT_EQ(kw::mainStore().scalar(QStringLiteral("SELECT COUNT(*) FROM srxm")).toInt(), 1);
 }
 
 } // namespace

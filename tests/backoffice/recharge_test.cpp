@@ -79,18 +79,37 @@ TEST_P(RechargeTest, Refusals) {
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM czb")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(存储卡余额) FROM hyb")).toLongLong(), 0);
 
-    // Spent since the recharge: taking it back would leave a negative balance.
-    ASSERT_FALSE(recharge(100, 0, 0).refused());
+}
+
+// A recharge typed 1000 for 100 and partly spent: deleting it is allowed and leaves the balance
+// below zero, as a stored-value checkout may; the question names the balance that will result.
+TEST_P(RechargeTest, DeletingASpentRechargeLeavesANegativeBalanceAfterSaying) {
+    const QString plain = QStringLiteral("删除后无法恢复，确定删除此会员充值信息吗？");
+    ASSERT_FALSE(recharge(100, 20, 5).refused());
+    Result<QString> q = RechargeDeleteQuestion(db(), keyOfRow(0));
+    ASSERT_FALSE(q.refused());
+    EXPECT_EQ(*q, plain);   // unspent: nothing more to say
+
     kwtest::occupiedTable(stores, session, QStringLiteral("A1"), 60);
     ASSERT_EQ(kwtest::memberCheckout(stores, session, QStringLiteral("A1"), QStringLiteral("8001")), QString());
-    EXPECT_EQ(DeleteRecharge(db(), keyOfRow(0)).message(), QStringLiteral("此会员存储卡余额不足，不能删除此充值信息！"));
-    EXPECT_EQ(RechargeRows(db(), {}).size(), 1);
-    EXPECT_EQ(kwtest::balanceOf(db(), QStringLiteral("8001")), yuan(40));
+    ASSERT_EQ(kwtest::balanceOf(db(), QStringLiteral("8001")), yuan(60));
+    const qint64 points = kwtest::pointsOf(db(), QStringLiteral("8001"));
+    q = RechargeDeleteQuestion(db(), keyOfRow(0));
+    ASSERT_FALSE(q.refused());
+    EXPECT_EQ(*q, plain + QStringLiteral("\r\n\r\n注意：删除后此会员存储卡余额将为 -60.00 元（负数）。"));
+    ASSERT_FALSE(DeleteRecharge(db(), keyOfRow(0)));
+    EXPECT_TRUE(RechargeRows(db(), {}).isEmpty());
+    EXPECT_EQ(kwtest::balanceOf(db(), QStringLiteral("8001")), yuan(-60));
+    EXPECT_EQ(kwtest::pointsOf(db(), QStringLiteral("8001")), points - 5);
 
-    // A member deleted since: the record still goes.
+    // A member deleted since: the record still goes, with the plain question.
+    ASSERT_FALSE(recharge(10, 0, 0).refused());
     db().exec(QStringLiteral("DELETE FROM hyb WHERE 会员编号 = '8001'"));
+    q = RechargeDeleteQuestion(db(), keyOfRow(0));
+    EXPECT_EQ(*q, plain);
     EXPECT_FALSE(DeleteRecharge(db(), keyOfRow(0)));
     EXPECT_TRUE(RechargeRows(db(), {}).isEmpty());
+    EXPECT_EQ(RechargeDeleteQuestion(db(), 424242).message(), QStringLiteral("此充值信息已经删除！"));
 }
 
 TEST_P(RechargeTest, QuestionAndSearch) {

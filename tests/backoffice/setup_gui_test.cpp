@@ -214,6 +214,84 @@ TEST_P(SetupGuiTest, DiscountCommissionAndNameListScreens) {
     EXPECT_EQ(categories.boxes()[0].text, QStringLiteral("系统商品类别，禁止删除！  "));
 }
 
+// A delete that the store refuses says why at once, without asking first; one that may go
+// asks. The states are the store's, not the list's: A2 is taken after the list was shown.
+TEST_P(SetupGuiTest, DeletionsSayWhatKeepsANameBeforeAsking) {
+    db().exec(QStringLiteral("INSERT INTO qyb (区域名称, 最低消费) VALUES ('露台', 0)"));
+    db().exec(QStringLiteral("INSERT INTO zwb (职务名称) VALUES ('厨师')"));
+    db().exec(QStringLiteral("UPDATE ygb SET 职务 = '厨师' WHERE 员工编号 = '002'"));
+    House house(db(), lockDb());
+    AreasDialog areas(house);
+    TablesDialog tables(db(), lockDb());
+    CatalogDialog catalog(db());
+    StaffDialog staff(db());
+    db().exec(QStringLiteral("UPDATE ctb SET 餐台状态 = '占用' WHERE 餐台编号 = 'A2'"));
+
+    auto rowOf = [](QTableView* v, const QString& text) {
+        for (int r = 0; r < v->model()->rowCount(); ++r)
+            if (v->model()->index(r, 0).data().toString() == text) return r;
+        ADD_FAILURE() << "no row " << text.toStdString();
+        return 0;
+    };
+    // Runs the step, recording every message box it shows and answering each with "否" (an
+    // information box just closes); another modal screen gets `screen` once.
+    auto boxesOf = [](const std::function<void()>& step, const std::function<void(QWidget*)>& screen = {}) {
+        QStringList texts;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || w->property("kwSeen").toBool()) return;
+            w->setProperty("kwSeen", true);
+            if (auto* b = qobject_cast<QMessageBox*>(w)) {
+                texts << b->text();
+                QTimer::singleShot(0, b, [b] { b->done(QMessageBox::No); });
+            } else if (screen) {
+                screen(w);
+            }
+        });
+        poll.start(10);
+        step();
+        return texts;
+    };
+    // The delete button of a name list (categories, positions) on one name, then the list closes.
+    auto nameList = [&](const QString& name, const std::function<void()>& open) {
+        return boxesOf(open, [name](QWidget* w) {
+            auto* d = qobject_cast<NameListDialog*>(w);
+            ASSERT_TRUE(d);
+            d->list()->setCurrentItem(d->list()->findItems(name, Qt::MatchExactly).value(0));
+            QTimer::singleShot(0, d, [d] {
+                d->deleteName();
+                d->reject();
+            });
+        });
+    };
+    const QString kept = QStringLiteral("(注：删除后不可恢复)");
+
+    areas.view()->selectRow(rowOf(areas.view(), QStringLiteral("大厅")));
+    EXPECT_EQ(boxesOf([&] { areas.deleteArea(); }), QStringList{QStringLiteral("  此区域名称正在使用，暂时不能删除！   ")});
+    areas.view()->selectRow(rowOf(areas.view(), QStringLiteral("露台")));
+    EXPECT_EQ(boxesOf([&] { areas.deleteArea(); }), QStringList{QStringLiteral("确定删除区域名称： 露台？\r\n") + kept});
+
+    tables.view()->selectRow(rowOf(tables.view(), QStringLiteral("A2")));   // listed 可用, taken since
+    EXPECT_EQ(boxesOf([&] { tables.deleteTable(); }), QStringList{QStringLiteral("此餐台正在使用，不能删除！  ")});
+    tables.view()->selectRow(rowOf(tables.view(), QStringLiteral("B9")));
+    EXPECT_EQ(boxesOf([&] { tables.deleteTable(); }), QStringList{QStringLiteral("确定删除餐台：B9 ？\r\n") + kept});
+
+    catalog.view()->selectRow(rowOf(catalog.view(), QStringLiteral("2")));   // 24 in stock
+    EXPECT_EQ(boxesOf([&] { catalog.deleteProduct(); }), QStringList{QStringLiteral("此商品库存不为零暂时不能删除！  ")});
+    EXPECT_EQ(nameList(QStringLiteral("热菜"), [&] { catalog.categories(); }),
+              QStringList{QStringLiteral("  此类别名称正在使用，暂时不能删除！   ")});
+    EXPECT_EQ(nameList(QStringLiteral("厨师"), [&] { staff.positions(); }),
+              QStringList{QStringLiteral("  此职务名称正在使用，暂时不能删除！   ")});
+    EXPECT_EQ(nameList(QStringLiteral("领班"), [&] { staff.positions(); }), QStringList{QStringLiteral("系统职务名称，禁止删除！  ")});
+
+    // Nothing was deleted: every answer was "否" or a refusal.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM qyb"), 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ctb"), 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM spb"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM splb"), 2);
+}
+
 TEST_P(SetupGuiTest, TablesBatchAddAndTheBoardsDisable) {
     TablesDialog tables(db(), lockDb());
     EXPECT_EQ(tables.countLabel()->text(), QStringLiteral("3"));

@@ -188,6 +188,29 @@ TEST_P(DemoData, DefaultRestaurantIsConsistent) {
     expectConsistentCatalog();
 }
 
+// The command line: --demo, --history YEARS (1–10), or neither.
+TEST(DemoRequest, ReadsTheCommandLine) {
+    struct Case { QStringList args; bool wanted, history; int bills; const char* error; };
+    const Case cases[] = {
+        {{"kw"}, false, false, 0, ""},
+        {{"kw", "--demo"}, true, false, 0, ""},
+        {{"kw", "--home", "/x", "--history", "3"}, true, true, 300000, ""},
+        {{"kw", "--history", "10", "--demo"}, true, true, 1000000, ""},
+        {{"kw", "--history", "0"}, true, true, 0, "--history 需要 1 到 10 之间的年数"},
+        {{"kw", "--history", "11"}, true, true, 0, "--history 需要 1 到 10 之间的年数"},
+        {{"kw", "--history"}, true, true, 0, "--history 需要 1 到 10 之间的年数"},
+        {{"kw", "--history", "x"}, true, true, 0, "--history 需要 1 到 10 之间的年数"},
+    };
+    for (const Case& c : cases) {
+        const DemoRequest r = ParseDemoRequest(c.args);
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        EXPECT_EQ(r.wanted, c.wanted);
+        EXPECT_EQ(r.history, c.history);
+        EXPECT_EQ(r.error, QString::fromUtf8(c.error));
+        if (r.error.isEmpty()) EXPECT_EQ(r.scale.settledBills, c.bills);
+    }
+}
+
 TEST_P(DemoData, RefusesAStoreInUseAndWritesNothing) {
     const DemoScale tooManyOpen{3, 0, 4, 1, 0};
     EXPECT_THROW(FillDemoRestaurant(db(), tooManyOpen), DbError);
@@ -251,7 +274,16 @@ TEST_P(DemoData, BigCatalogTopsUpCatalogAndMembers) {
 
 TEST_P(DemoData, ScaledFormOpensTablesAndSettlesHistory) {
     const DemoScale scale{60, 30, 7, 5, 250};
-    FillDemoRestaurant(db(), scale);
+    // The progress of the settled bills: rising, and ending with all of them written.
+    QList<qint64> reported;
+    FillDemoRestaurant(db(), scale, [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, scale.settledBills);
+        reported << done;
+    });
+    ASSERT_GE(reported.size(), 10);
+    EXPECT_EQ(reported.first(), 0);
+    EXPECT_EQ(reported.last(), scale.settledBills);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
 
     EXPECT_EQ(count(QStringLiteral("ctb")), 60);
     expectTablesInKnownAreasAndModes();
