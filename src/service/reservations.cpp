@@ -25,19 +25,36 @@ Refusal inputRefusal(const ReservationInput& in) {
     return {};
 }
 
-// A table reserved for nobody any more goes back to free; only from "预订".
+// A table reserved for nobody any more goes back to free; only from "预订". Decided under the
+// table's row lock, so a freeing or a reservation committed meanwhile is seen.
 void releaseIfUnwanted(Database& db, const QString& table) {
+    LockTableRow(db, table);
     db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ? WHERE 餐台编号 = ? AND 餐台状态 = ? "
                            "AND NOT EXISTS (SELECT 1 FROM ydxx WHERE 预订餐台 = ? AND 状态 = ?)"),
             {toText(TableState::Free), table, toText(TableState::Reserved), table, kOpenReservation});
 }
 
+// Held to the commit even when the table is not free: a freeing running meanwhile then waits,
+// and sees the reservation once it may decide the table's state.
 void reserveIfFree(Database& db, const QString& table) {
+    LockTableRow(db, table);
     db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ? WHERE 餐台编号 = ? AND 餐台状态 = ?"),
             {toText(TableState::Reserved), table, toText(TableState::Free)});
 }
 
 } // namespace
+
+void LockTableRow(Database& db, const QString& table) {
+    // SQLite runs one writing transaction at a time: nothing to hold there.
+    if (db.isPostgres()) db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ? FOR UPDATE"), {table});
+}
+
+QString ApplyFreedTableState(Database& db, const QString& table) {
+    const int n = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ? WHERE 餐台编号 = ? AND 餐台状态 = ? "
+                                         "AND EXISTS (SELECT 1 FROM ydxx WHERE 预订餐台 = ? AND 状态 = ?)"),
+                          {toText(TableState::Reserved), table, toText(TableState::Free), table, kOpenReservation});
+    return toText(n ? TableState::Reserved : TableState::Free);
+}
 
 QList<rec::Reservation> Reservations(Database& db, const QString& state, const QString& search) {
     const QString s = search.trimmed();
@@ -71,6 +88,7 @@ Result<qint64> AddReservation(Database& db, const ReservationInput& in) {
     // taken meanwhile by another workstation into a retry with the next one.
     for (int attempt = 0;; ++attempt) {
         Transaction tx(db);
+        reserveIfFree(db, in.table);   // the table's row first, then the reservation
         const qint64 id = db.scalar(QStringLiteral("SELECT MAX(预订ID) FROM ydxx")).toLongLong() + 1;
         try {
             db.exec(QStringLiteral("INSERT INTO ydxx (餐台区域, 预订餐台, 客人姓名, 预订日期, 预订时间, 预订押金, 联系电话, 状态, 备注, 预订ID) "
@@ -81,7 +99,6 @@ Result<qint64> AddReservation(Database& db, const ReservationInput& in) {
             if (attempt < 5 && !db.query(QStringLiteral("SELECT 1 FROM ydxx WHERE 预订ID = ?"), {id}).isEmpty()) continue;
             throw;
         }
-        reserveIfFree(db, in.table);
         tx.commit();
         return id;
     }
@@ -89,26 +106,34 @@ Result<qint64> AddReservation(Database& db, const ReservationInput& in) {
 
 Refusal UpdateReservation(Database& db, qint64 reservationId, const ReservationInput& in) {
     if (Refusal r = inputRefusal(in)) return r;
-    Transaction tx(db);
-    const RowSet old = db.query(QStringLiteral("SELECT 预订餐台, 状态 FROM ydxx WHERE 预订ID = ?"), {reservationId});
-    if (old.isEmpty()) {
-        tx.rollback();
-        return Refusal::because(QStringLiteral("此预订信息已经不存在，请刷新后重试。"));
+    for (int attempt = 0;; ++attempt) {
+        Transaction tx(db);
+        const RowSet old = db.query(QStringLiteral("SELECT 预订餐台, 状态 FROM ydxx WHERE 预订ID = ?"), {reservationId});
+        if (old.isEmpty()) {
+            tx.rollback();
+            return Refusal::because(QStringLiteral("此预订信息已经不存在，请刷新后重试。"));
+        }
+        const QString oldTable = old.first().text(u"预订餐台");
+        const bool open = old.first().text(u"状态") == kOpenReservation;
+        // The tables' rows first (in one order), then the reservation, whose table must still
+        // be the one read: moved elsewhere meanwhile, the change starts again.
+        QStringList tables{oldTable, in.table};
+        tables.sort();
+        for (const QString& t : tables) LockTableRow(db, t);
+        if (db.exec(QStringLiteral("UPDATE ydxx SET 餐台区域 = ?, 预订餐台 = ?, 客人姓名 = ?, 预订日期 = ?, 预订时间 = ?, 预订押金 = ?, "
+                                   "联系电话 = ?, 备注 = ? WHERE 预订ID = ? AND 预订餐台 = ?"),
+                    {in.area, in.table, in.guest.trimmed(), in.date, in.time, in.deposit.toDb(), in.phone, in.remark, reservationId,
+                     oldTable}) != 1) {
+            tx.rollback();
+            if (attempt < 3) continue;
+            return Refusal::because(QStringLiteral("此预订信息已经不存在，请刷新后重试。"));
+        }
+        // A reservation already seated holds no table: its record changes, no table state does.
+        if (open && oldTable != in.table) releaseIfUnwanted(db, oldTable);
+        if (open) reserveIfFree(db, in.table);
+        tx.commit();
+        return {};
     }
-    const QString oldTable = old.first().text(u"预订餐台");
-    const bool open = old.first().text(u"状态") == kOpenReservation;
-    db.exec(QStringLiteral("UPDATE ydxx SET 餐台区域 = ?, 预订餐台 = ?, 客人姓名 = ?, 预订日期 = ?, 预订时间 = ?, 预订押金 = ?, 联系电话 = ?, "
-                           "备注 = ? WHERE 预订ID = ?"),
-            {in.area, in.table, in.guest.trimmed(), in.date, in.time, in.deposit.toDb(), in.phone, in.remark, reservationId});
-    // A reservation already seated holds no table: its record changes, no table state does.
-    if (open && oldTable != in.table) {
-        releaseIfUnwanted(db, oldTable);
-        reserveIfFree(db, in.table);
-    } else if (open) {
-        reserveIfFree(db, in.table);
-    }
-    tx.commit();
-    return {};
 }
 
 Refusal DeleteReservation(Database& db, qint64 reservationId) {
