@@ -102,7 +102,9 @@ public:
         db().exec(u("INSERT INTO qyb (区域名称, 最低消费) VALUES ('大厅', 0)"));
         for (const char* t : {"T1", "T2", "T3", "T4", "T5"})
             db().exec(u("INSERT INTO ctb (餐台编号, 餐台区域, 餐台状态) VALUES (?, '大厅', '可用')"), {u(t)});
-        for (const QString& r : rightColumns()) rights.insert(r, QStringLiteral("T"));
+        m_session.operatorName = u("收银");
+        m_session.warehouseName = u("总仓库");
+        for (const QString& r : rightColumns()) m_session.rights.insert(r, QStringLiteral("T"));
     }
 
     // Every table free, unmerged and without reservations; then the given tables opened
@@ -121,13 +123,8 @@ public:
         ASSERT_FALSE(e.add(e.products().first(), 1).refused());
         e.finish();
     }
-    SessionState session() {
-        SessionState s;
-        s.operatorName = u("收银");
-        s.warehouseName = u("总仓库");
-        s.rights = rights;
-        return s;
-    }
+    // Screens and entries keep a reference to the session: one that outlives them.
+    const SessionState& session() const { return m_session; }
     void mergeInto(const QString& mainTable, const QStringList& tables) {
         Station s{stores, session()};
         ASSERT_EQ(s.merge(mainTable, tables), kOk);
@@ -159,21 +156,21 @@ public:
         return {answers[0], answers[1]};
     }
 
-    int count(const char* sql) { return db().scalar(u(sql), {true, false}).toInt(); }
+    int count(const char* sql, const QVariantList& args = {}) { return db().scalar(u(sql), args).toInt(); }
     // The store-level check after every round.
     void expectConsistent() {
         // A table that is not occupied belongs to no merged bill.
-        EXPECT_EQ(count("SELECT COUNT(*) FROM ctb WHERE 餐台状态 <> '占用' AND (合并状态 = ? OR 主台 = ? OR 主台编号 <> '')"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ctb WHERE 餐台状态 <> '占用' AND (合并状态 = ? OR 主台 = ? OR 主台编号 <> '')", {true, true}), 0);
         // Each member record names an occupied member merged into an occupied main table that
         // has its btzt row, and each merged table has its record.
         EXPECT_EQ(count("SELECT COUNT(*) FROM btxx WHERE NOT EXISTS (SELECT 1 FROM ctb c WHERE c.餐台编号 = btxx.子台 "
                         "AND c.餐台状态 = '占用' AND c.合并状态 = ? AND c.主台 <> ? AND c.主台编号 = btxx.主台) "
                         "OR NOT EXISTS (SELECT 1 FROM ctb m WHERE m.餐台编号 = btxx.主台 AND m.餐台状态 = '占用' AND m.主台 = ?) "
-                        "OR NOT EXISTS (SELECT 1 FROM btzt WHERE btzt.主台 = btxx.主台)"),
+                        "OR NOT EXISTS (SELECT 1 FROM btzt WHERE btzt.主台 = btxx.主台)", {true, true, true}),
                   0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM btzt WHERE NOT EXISTS (SELECT 1 FROM btxx WHERE btxx.主台 = btzt.主台)"), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM ctb WHERE 合并状态 = ? AND 主台 = ? AND NOT EXISTS "
-                        "(SELECT 1 FROM btxx WHERE btxx.子台 = ctb.餐台编号 AND btxx.主台 = ctb.主台编号)"),
+                        "(SELECT 1 FROM btxx WHERE btxx.子台 = ctb.餐台编号 AND btxx.主台 = ctb.主台编号)", {true, false}),
                   0);
         // A reserved table has an open reservation; a free one has none.
         EXPECT_EQ(count("SELECT COUNT(*) FROM ctb WHERE 餐台状态 = '预订' AND NOT EXISTS "
@@ -188,7 +185,7 @@ public:
         EXPECT_EQ(lockDb().scalar(u("SELECT COUNT(*) FROM czs")).toInt(), 0);
     }
     static bool error(const QString& a) { return a.startsWith(u("error")); }
-    QHash<QString, QString> rights;
+    SessionState m_session;
 };
 KW_BOTH_ENGINES(BillRace);
 
