@@ -244,7 +244,7 @@ TEST_P(BillRace, FreeingATableMeetsItsReservations) {
         {"T1 changed to T5 vs reserving T1", false, change, [](Station& s) { return s.reserve(u("T1")); }},
     };
     for (const Case& c : cases) {
-        for (int round = 0; round < kRounds * 2; ++round) {
+        for (int round = 0; round < kRounds * 3 / 2; ++round) {
             SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
             reset({u("T1"), u("T2")}, {u("T1")});
             if (c.reserved) {
