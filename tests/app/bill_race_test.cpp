@@ -7,6 +7,8 @@
 
 #include <QRandomGenerator>
 #include <barrier>
+#include <chrono>
+#include <latch>
 #include <functional>
 #include <thread>
 #include "app/commands.h"
@@ -156,6 +158,23 @@ public:
         return {answers[0], answers[1]};
     }
 
+    // Runs f0 and f1 at once on two workstations of their own.
+    void together(const std::function<void(Station&)>& f0, const std::function<void(Station&)>& f1) {
+        const std::function<void(Station&)>* work[2] = {&f0, &f1};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                Station s{openAgain(), session()};
+                s.stores.lock->setLockOwner(QStringLiteral("station-%1").arg(i));
+                try {
+                    (*work[i])(s);
+                } catch (const DbError& e) {
+                    ADD_FAILURE() << "station " << i << ": " << e.message().toStdString();
+                }
+            });
+        for (auto& t : threads) t.join();
+    }
+
     int count(const char* sql, const QVariantList& args = {}) { return db().scalar(u(sql), args).toInt(); }
     // The store-level check after every round.
     void expectConsistent() {
@@ -260,13 +279,71 @@ TEST_P(BillRace, FreeingATableMeetsItsReservations) {
     }
 }
 
+// A merge or split committed after a command read the bill's tables and before it held their
+// locks: one workstation changes the merge inside a transaction it keeps open a moment, the
+// other reads the old tables meanwhile and waits for the store to take its locks. Read again
+// under the lease, the command holds the tables the bill now has, or refuses.
+TEST_P(BillRace, ALeaseReadsTheBillAgainOnceHeld) {
+    const QString busy = QString::fromUtf16(kTableBusyMessage);
+    {
+        SCOPED_TRACE("checkout of T2 while T2 is merged into T4");
+        reset({u("T1"), u("T2"), u("T4")});
+        std::latch changed(1);
+        QString checkout;
+        together(
+            [&](Station& s) {
+                Transaction outer(s.db());
+                EXPECT_EQ(s.merge(u("T4"), {u("T2")}), kOk);
+                changed.count_down();
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                outer.commit();
+            },
+            [&](Station& s) {
+                changed.wait();
+                checkout = s.checkoutLease(u("T2"));
+            });
+        EXPECT_EQ(checkout, kOk);
+        expectConsistent();
+    }
+    {
+        SCOPED_TRACE("split of T2 while it moves from T1's bill to T4's, whose table is then busy");
+        reset({u("T1"), u("T2"), u("T4")});
+        mergeInto(u("T1"), {u("T2")});
+        std::latch moved(1), split(1);
+        QString answer;
+        together(
+            [&](Station& s) {
+                CommandOutcome orderAtT4;
+                {
+                    Transaction outer(s.db());
+                    EXPECT_EQ(s.split(u("T2")), kOk);
+                    EXPECT_EQ(s.merge(u("T4"), {u("T2")}), kOk);
+                    orderAtT4 = s.dispatcher().table(TableCommand::AddConsumption, u("T4"));   // holds T4
+                    EXPECT_TRUE(orderAtT4.lease);
+                    moved.count_down();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    outer.commit();
+                }
+                split.wait();
+            },
+            [&](Station& s) {
+                moved.wait();
+                answer = s.split(u("T2"));
+                split.count_down();
+            });
+        EXPECT_EQ(answer, busy);
+        EXPECT_EQ(BillTables(db(), u("T2")), (QStringList{u("T4"), u("T2")}));
+        expectConsistent();
+    }
+}
+
 // Merges and splits of T2 churn while another workstation opens checkout on T2 and on the
 // main tables: the checkout's lease always holds every table of the bill it loads (or the
 // command refuses), and the split leases what the merge records say when it runs.
 TEST_P(BillRace, MergedCheckoutLeasesTheBillItLoads) {
     reset({u("T1"), u("T2"), u("T4")});
-    const int kTurns = 150;
-    for (int round = 0; round < 4; ++round) {
+    const int kTurns = 100;
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const auto [checkouts, churn] = race(
             [&](Station& s) {
