@@ -1,11 +1,14 @@
 #include "app/commands.h"
 
+#include <QSet>
 #include "app/board.h"
 #include "data/database.h"
 #include "data/settings.h"
 #include "data/states.h"
 #include "data/table_lock.h"
+#include "service/checkout.h"
 #include "service/open_bill.h"
+#include "service/returns.h"
 
 namespace kw {
 
@@ -49,8 +52,7 @@ struct RightOf { TableCommand cmd; const char16_t* right; };
 const RightOf kMenuRights[] = {
     {TableCommand::MenuCheckout, u"宾客结账"},        {TableCommand::MenuAddConsumption, u"增加消费"},
     {TableCommand::MenuOpenBill, u"宾客开单"},        {TableCommand::MenuCancelBill, u"宾客退单"},
-    {TableCommand::MenuMergeBills, u"账单合并"},      {TableCommand::MenuSplitBill, u"账单拆分"},
-    {TableCommand::MenuChangeTable, u"宾客换台"},     {TableCommand::MenuDisable, u"餐台停用及恢复"},
+    {TableCommand::MenuSplitBill, u"账单拆分"},       {TableCommand::MenuDisable, u"餐台停用及恢复"},
     {TableCommand::MenuRestore, u"餐台停用及恢复"},   {TableCommand::MenuSeatReservation, u"预订管理"},
     {TableCommand::MenuReserve, u"宾客开单"},
 };
@@ -184,24 +186,31 @@ static QString mergedBusy(const QString& table) {
     return QStringLiteral("合并账单包含的： ") + table + QStringLiteral(" 正在被操作！请稍后重试。");
 }
 
+std::optional<CommandOutcome> CommandDispatcher::leaseBill(const QString& table, QStringList (*tablesOf)(Database&, const QString&),
+                                                           CommandOutcome& open, bool mergedMessage) {
+    // The tables are read before their locks are held: a merge or split committed in between
+    // changes them. Read again under the lease, and take it again for what the store now says.
+    QStringList want = tablesOf(m_main, table);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (auto busy = leaseOrRefuse(want, open, mergedMessage && want.size() > 1 ? mergedBusy : nullptr)) return busy;
+        const QStringList now = tablesOf(m_main, table);
+        if (QSet<QString>(now.begin(), now.end()) == QSet<QString>(want.begin(), want.end())) return std::nullopt;
+        open.lease->release();
+        open.lease.reset();
+        want = now;
+    }
+    return refuse(QString::fromUtf16(kTableBusyMessage));
+}
+
 CommandOutcome CommandDispatcher::checkoutWithMergeCheck(const QString& table) {
     CommandOutcome open;
     open.screen = Screen::Checkout;
     open.table = table;
-    const TableFacts f = readTable(m_main, table);
-    if (!f.merged) {
-        // A single table is locked too: checkout deletes the table's lines, and lines ordered
-        // meanwhile on another station would be lost with them.
-        if (auto busy = leaseOrRefuse({table}, open)) return *busy;
-        return open;
-    }
-    // Every table of the merged bill, all or none: a member table busy elsewhere refuses the
-    // checkout instead of being settled without its lock.
-    QStringList tables;
-    for (const Row r : m_main.query(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 主台编号 = ? ORDER BY ID"), {f.mainNumber}))
-        tables << r.text(QStringLiteral("餐台编号"));
-    if (!tables.contains(f.mainNumber)) tables.prepend(f.mainNumber);
-    if (auto busy = leaseOrRefuse(tables, open, mergedBusy)) return *busy;
+    // A single table is locked too: checkout deletes the table's lines, and lines ordered
+    // meanwhile on another station would be lost with them. A merged bill: every table of it,
+    // all or none, so a member table busy elsewhere refuses the checkout instead of being
+    // settled without its lock.
+    if (auto busy = leaseBill(table, BillTables, open, true)) return *busy;
     return open;
 }
 
@@ -254,6 +263,7 @@ CommandOutcome CommandDispatcher::table(TableCommand cmd, const QString& selecte
         if (f.state == TableState::Occupied) return orderEntry();
         return {};
     case TableCommand::MergeBills:
+    case TableCommand::MenuMergeBills:
         if (!allowed(kMergeRight)) return refuse(kNoRightMessage);
         if (!f.exists) return refuse(QStringLiteral("请选择要合并的餐台。"));
         if (f.state == TableState::Free || f.state == TableState::Reserved) return refuse(kNotOpened);
@@ -262,6 +272,7 @@ CommandOutcome CommandDispatcher::table(TableCommand cmd, const QString& selecte
         if (f.merged && !f.mainTable) return refuse(QStringLiteral("此餐台已经合并到其它餐台。"));
         return withLock(Screen::BillMerge);
     case TableCommand::ChangeTable:
+    case TableCommand::MenuChangeTable:
         if (!allowed(kChangeRight)) return refuse(kNoRightMessage);
         if (!f.exists) return refuse(QStringLiteral("请选择要更换的餐台。"));
         if (f.state == TableState::Free || f.state == TableState::Reserved) return refuse(kNotOpened);
@@ -280,7 +291,8 @@ CommandOutcome CommandDispatcher::table(TableCommand cmd, const QString& selecte
         break;
     }
 
-    // The table menu: enabled by state when it pops up, so only the right and the lock are checked.
+    // The rest of the table menu: enabled by state when it pops up, so only the right and the
+    // lock are checked. Entries that are also toolbar commands share their checks above.
     for (const RightOf& r : kMenuRights) {
         if (r.cmd != cmd) continue;
         if (!allowed(QString::fromUtf16(r.right))) return refuse(kNoRightMessage);
@@ -291,10 +303,12 @@ CommandOutcome CommandDispatcher::table(TableCommand cmd, const QString& selecte
     case TableCommand::MenuCheckout: return checkoutWithMergeCheck(selected);
     case TableCommand::MenuAddConsumption: return orderEntry();
     case TableCommand::MenuOpenBill: return openBill();
-    case TableCommand::MenuCancelBill: return withLock(Screen::BillCancel);
-    case TableCommand::MenuMergeBills: return withLock(Screen::BillMerge);
+    case TableCommand::MenuCancelBill:
+        // A member table leaving its merged bill changes the main table's records as well.
+        if (auto busy = leaseBill(selected, CancelBillTables, open, false)) return *busy;
+        open.screen = Screen::BillCancel;
+        return open;
     case TableCommand::MenuSplitBill: return screenOnly(Screen::BillSplit);
-    case TableCommand::MenuChangeTable: return withLock(Screen::ChangeTable);
     case TableCommand::MenuDisable: return screenOnly(Screen::TableDisable);
     case TableCommand::MenuRestore: return screenOnly(Screen::TableRestore);
     case TableCommand::MenuSeatReservation: return screenOnly(Screen::ReservationSeat);

@@ -93,6 +93,8 @@ private:
     bool allowed(const QString& right) const;
     std::optional<CommandOutcome> leaseOrRefuse(const QStringList& tables, CommandOutcome& open,
                                                 QString (*busyMessage)(const QString&) = nullptr);
+    std::optional<CommandOutcome> leaseBill(const QString& table, QStringList (*tablesOf)(Database&, const QString&),
+                                            CommandOutcome& open, bool mergedMessage);
     CommandOutcome checkoutWithMergeCheck(const QString& table);
     Database& m_main;
     Database& m_lock;

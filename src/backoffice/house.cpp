@@ -4,6 +4,7 @@
 #include "data/limits.h"
 #include "data/states.h"
 #include "data/table_lock.h"
+#include "service/reservations.h"
 
 namespace kw {
 
@@ -175,11 +176,13 @@ Refusal House::restoreTable(const QString& number) {
     if (!tableExists(m_main, number)) return Refusal::because(kNoSuchTable);
     auto lease = TableLease::acquire(m_main, m_lock, {number});
     if (lease.refused()) return lease.refusal();
-    const int n = m_main.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = CASE WHEN EXISTS (SELECT 1 FROM ydxx WHERE 预订餐台 = ? AND 状态 = ?) "
-                                             "THEN ? ELSE ? END WHERE 餐台编号 = ? AND 餐台状态 = ?"),
-                              {number, QStringLiteral("未开单"), toText(TableState::Reserved), toText(TableState::Free), number,
-                               toText(TableState::Disabled)});
-    return n ? Refusal() : Refusal::because(kNotDisabled);
+    Transaction tx(m_main);
+    const int n = m_main.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ? WHERE 餐台编号 = ? AND 餐台状态 = ?"),
+                              {toText(TableState::Free), number, toText(TableState::Disabled)});
+    if (!n) return Refusal::because(kNotDisabled);
+    ApplyFreedTableState(m_main, number);
+    tx.commit();
+    return {};
 }
 
 // ---- areas --------------------------------------------------------------------------------

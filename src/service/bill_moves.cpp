@@ -4,6 +4,7 @@
 #include "data/states.h"
 #include "data/table_lock.h"
 #include "service/consumption_line.h"
+#include "service/reservations.h"
 #include "service/returns.h"
 
 namespace kw {
@@ -97,34 +98,52 @@ QList<MergedBill> MergedBills(Database& db) {
     return bills;
 }
 
-Refusal SplitBills(Database& db, Database& lock, const QStringList& tables) {
-    if (tables.isEmpty()) return Refusal::because(QStringLiteral("请选择要要拆单的餐台。"));
-    QStringList leased;
-    QStringList mains;
-    for (const QString& t : tables) {
-        const RowSet rs = db.query(QStringLiteral("SELECT 主台 FROM btxx WHERE 子台 = ?"), {t});
-        if (rs.isEmpty()) continue;   // no longer merged: nothing to split
-        const QString m = rs.first().text(u"主台");
-        if (!mains.contains(m)) mains << m;
-        leased << t;
-    }
-    if (leased.isEmpty()) return Refusal::because(QStringLiteral("所选餐台已经不在合并账单中，请刷新后重试。"));
-    // A checkout of the merged bill running elsewhere holds these locks: the split waits for it.
-    auto lease = TableLease::acquire(db, lock, mains + leased);
-    if (!lease) return lease.refusal();
-
-    Transaction tx(db);
-    for (const QString& t : leased) {
-        db.exec(QStringLiteral("DELETE FROM btxx WHERE 子台 = ?"), {t});
-        db.exec(QStringLiteral("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = '' WHERE 餐台编号 = ?"), {false, false, t});
-    }
-    for (const QString& m : mains) {
+void LeaveMergedBill(Database& db, const QString& table) {
+    const RowSet mains = db.query(QStringLiteral("SELECT 主台 FROM btxx WHERE 子台 = ?"), {table});
+    db.exec(QStringLiteral("DELETE FROM btxx WHERE 子台 = ?"), {table});
+    db.exec(QStringLiteral("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = '' WHERE 餐台编号 = ?"), {false, false, table});
+    QStringList alone{table};
+    for (const Row r : mains) alone << r.text(u"主台");
+    for (const QString& m : alone) {
         if (!db.query(QStringLiteral("SELECT 1 FROM btxx WHERE 主台 = ?"), {m}).isEmpty()) continue;
         db.exec(QStringLiteral("DELETE FROM btzt WHERE 主台 = ?"), {m});
         db.exec(QStringLiteral("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = '' WHERE 餐台编号 = ?"), {false, false, m});
     }
-    tx.commit();
-    return {};
+}
+
+Refusal SplitBills(Database& db, Database& lock, const QStringList& tables) {
+    if (tables.isEmpty()) return Refusal::because(QStringLiteral("请选择要要拆单的餐台。"));
+    // The tables still merged, and their main tables, as the merge records now say.
+    auto merged = [&] {
+        QStringList members, mains;
+        for (const QString& t : tables) {
+            const RowSet rs = db.query(QStringLiteral("SELECT 主台 FROM btxx WHERE 子台 = ?"), {t});
+            if (rs.isEmpty()) continue;   // no longer merged: nothing to split
+            const QString m = rs.first().text(u"主台");
+            if (!mains.contains(m)) mains << m;
+            members << t;
+        }
+        return std::pair{members, mains};
+    };
+    auto [leased, mains] = merged();
+    // A checkout of the merged bill running elsewhere holds these locks: the split waits for it.
+    for (int attempt = 0; !leased.isEmpty(); ++attempt) {
+        auto lease = TableLease::acquire(db, lock, mains + leased);
+        if (!lease) return lease.refusal();
+        auto now = merged();
+        if (now.first != leased || now.second != mains) {
+            // Merged or split elsewhere before the lease was held: lease what the records say now.
+            (*lease)->release();
+            if (attempt == 2) return Refusal::because(QString::fromUtf16(kTableBusyMessage));
+            std::tie(leased, mains) = now;
+            continue;
+        }
+        Transaction tx(db);
+        for (const QString& t : leased) LeaveMergedBill(db, t);
+        tx.commit();
+        return {};
+    }
+    return Refusal::because(QStringLiteral("所选餐台已经不在合并账单中，请刷新后重试。"));
 }
 
 // ---- table change ------------------------------------------------------------------------
@@ -152,10 +171,10 @@ Refusal ChangeTable(Database& db, TableLease& lease, const QString& from, const 
                  s.value(u"占用时间"), s.value(u"服务员"), s.value(u"备注"), s.value(u"员工编号"), s.value(u"开台日期"),
                  s.value(u"开台时刻"), to, toText(TableState::Free)}) != 1)
         return rollback(tx, QStringLiteral("更换的餐台已不是空闲状态，请重新选择。"));
-    const QString state = FreedTableState(db, from);
     db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
                            "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '' WHERE 餐台编号 = ?"),
-            {state, from});
+            {toText(TableState::Free), from});
+    const QString state = ApplyFreedTableState(db, from);
     db.exec(QStringLiteral("UPDATE xfb SET 餐台编号 = ? WHERE 餐台编号 = ?"), {to, from});
     tx.commit();
     if (freedState) *freedState = state;

@@ -28,7 +28,13 @@ struct MergedBill {
 QList<MergedBill> MergedBills(Database& main);
 // Takes `tables` (members, never main tables) out of their merged bills; a main table left
 // without members stops being one. Takes the lease of those tables and their main tables.
+// The merge records are read again under the lease: a merge or split committed between the
+// reading and the lease is seen, and the lease taken again for what the records now say.
 Refusal SplitBills(Database& main, Database& lock, const QStringList& tables);
+// Takes one table out of the merged bill it belongs to, in the caller's transaction: its
+// merge record and merge columns go; a main table left without members stops being one.
+// The caller holds the lease of the table and of its main table.
+void LeaveMergedBill(Database& main, const QString& table);
 
 // 宾客换台: the free tables, in table order.
 QStringList FreeTables(Database& main);

@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "data/password.h"
 #include "data/settings.h"
+#include "service/reservations.h"
 #include "service/returns.h"
 
 namespace kw {
@@ -88,6 +89,16 @@ QString BillNumberAfter(const QString& taken) {
     return QStringLiteral("JZ") + day + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
 }
 
+QStringList BillTables(Database& db, const QString& table) {
+    const RowSet sel = db.query(QStringLiteral("SELECT 合并状态, 主台编号 FROM ctb WHERE 餐台编号 = ?"), {table});
+    const bool merged = !sel.isEmpty() && sel.first().flag(QStringLiteral("合并状态")) &&
+                        !sel.first().text(QStringLiteral("主台编号")).isEmpty();
+    QStringList tables{merged ? sel.first().text(QStringLiteral("主台编号")) : table};
+    for (const Row r : db.query(QStringLiteral("SELECT 子台 FROM btxx WHERE 主台 = ? ORDER BY ID"), {tables.first()}))
+        if (!tables.contains(r.text(QStringLiteral("子台")))) tables << r.text(QStringLiteral("子台"));
+    return tables;
+}
+
 Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& table) {
     Checkout c(s);
     c.m_db = &db;
@@ -96,11 +107,9 @@ Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& 
                                                "FROM ctb WHERE 餐台编号 = ?"), {table});
     if (sel.isEmpty()) throw DbError(QStringLiteral("找不到餐台：") + table);
     const Row t = sel.first();
-    c.mainTable = t.flag(QStringLiteral("合并状态")) ? t.text(QStringLiteral("主台编号")) : table;
+    c.tables = BillTables(db, table);
+    c.mainTable = c.tables.first();
     c.billNumber = NextBillNumber(db, now().date());
-    c.tables << c.mainTable;
-    for (const Row r : db.query(QStringLiteral("SELECT 子台 FROM btxx WHERE 主台 = ? ORDER BY ID"), {c.mainTable}))
-        if (!c.tables.contains(r.text(QStringLiteral("子台")))) c.tables << r.text(QStringLiteral("子台"));
 
     const RowSet main = db.query(QStringLiteral("SELECT 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {c.mainTable});
     const Row m = main.isEmpty() ? t : main.first();
@@ -518,11 +527,12 @@ Result<Checkout::SaveResult> Checkout::settleOnce(Database& db, const TableLease
         const int freed = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
                                                  "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '', 合并状态 = ?, 主台 = ?, "
                                                  "主台编号 = '' WHERE 餐台编号 = ? AND 餐台状态 = ?"),
-                                  {FreedTableState(db, tab), false, false, tab, QStringLiteral("占用")});
+                                  {toText(TableState::Free), false, false, tab, QStringLiteral("占用")});
         if (freed != 1) {
             tx.rollback();
             return Refusal::because(QStringLiteral("餐台 ") + tab + QStringLiteral(" 已不是占用状态，请刷新后重试。"));
         }
+        ApplyFreedTableState(db, tab);
     }
     db.exec(QStringLiteral("DELETE FROM btzt WHERE 主台 = ?"), {mainTable});
     db.exec(QStringLiteral("DELETE FROM btxx WHERE 主台 = ?"), {mainTable});

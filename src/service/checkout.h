@@ -40,6 +40,9 @@ Money TimeCharge(Database& db, const QDateTime& start, const QDateTime& end, con
 // Next bill number of the day: "JZ" + yyyymmdd + serial from 0001.
 QString NextBillNumber(Database& db, const QDate& day);
 QString BillNumberAfter(const QString& taken);   // the number following a taken one
+// The tables of the bill `table` belongs to, main table first: the table alone, or the main
+// table of its merged bill and every table merged into it. Read again under their lease.
+QStringList BillTables(Database& db, const QString& table);
 
 class Checkout {
 public:

@@ -31,11 +31,14 @@ Refusal OpenBill(Database& db, const TableLease& lease, const OpenBillContext& c
 
     const QDateTime t = now();
     Transaction tx(db);
+    // A new bill belongs to no merged bill: merge columns and records an earlier bill may have
+    // left on a free table go, so these guests are never settled on that bill.
     const int n = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = ?, 预订押金 = ?, 服务员 = ?, 备注 = ?, 员工编号 = ?, "
-                           "开台时间 = ?, 开台日期 = ?, 开台时刻 = ?, 占用时间 = '' WHERE 餐台编号 = ? AND 餐台状态 IN (?, ?)"),
+                           "开台时间 = ?, 开台日期 = ?, 开台时刻 = ?, 占用时间 = '', 合并状态 = ?, 主台 = ?, 主台编号 = '' "
+                           "WHERE 餐台编号 = ? AND 餐台状态 IN (?, ?)"),
             {QStringLiteral("占用"), guests, ctx.deposit.toDb(), in.waiterName, in.remark, in.waiterNumber,
              t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), t.toString(QStringLiteral("yyyy-MM-dd")),
-             t.toString(QStringLiteral("HH:mm:ss")), ctx.table, QStringLiteral("可用"), QStringLiteral("预订")});
+             t.toString(QStringLiteral("HH:mm:ss")), false, false, ctx.table, QStringLiteral("可用"), QStringLiteral("预订")});
     if (n != 1) {
         tx.rollback();
         const QVariant state = db.scalar(QStringLiteral("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = ?"), {ctx.table});
@@ -43,6 +46,8 @@ Refusal OpenBill(Database& db, const TableLease& lease, const OpenBillContext& c
         if (state.toString() == u"停用") return Refusal::because(QStringLiteral("此餐台已经停用！"));
         return Refusal::because(QStringLiteral("此餐台正在使用！"));
     }
+    db.exec(QStringLiteral("DELETE FROM btxx WHERE 子台 = ?"), {ctx.table});
+    db.exec(QStringLiteral("DELETE FROM btzt WHERE 主台 = ? AND NOT EXISTS (SELECT 1 FROM btxx WHERE btxx.主台 = ?)"), {ctx.table, ctx.table});
     if (ctx.reservationId)
         db.exec(QStringLiteral("UPDATE ydxx SET 状态 = ? WHERE 预订ID = ?"), {QStringLiteral("已开单"), *ctx.reservationId});
     tx.commit();

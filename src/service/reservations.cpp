@@ -25,19 +25,36 @@ Refusal inputRefusal(const ReservationInput& in) {
     return {};
 }
 
-// A table reserved for nobody any more goes back to free; only from "预订".
+// A table reserved for nobody any more goes back to free; only from "预订". Decided under the
+// table's row lock, so a freeing or a reservation committed meanwhile is seen.
 void releaseIfUnwanted(Database& db, const QString& table) {
+    LockTableRow(db, table);
     db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ? WHERE 餐台编号 = ? AND 餐台状态 = ? "
                            "AND NOT EXISTS (SELECT 1 FROM ydxx WHERE 预订餐台 = ? AND 状态 = ?)"),
             {toText(TableState::Free), table, toText(TableState::Reserved), table, kOpenReservation});
 }
 
+// Held to the commit even when the table is not free: a freeing running meanwhile then waits,
+// and sees the reservation once it may decide the table's state.
 void reserveIfFree(Database& db, const QString& table) {
+    LockTableRow(db, table);
     db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ? WHERE 餐台编号 = ? AND 餐台状态 = ?"),
             {toText(TableState::Reserved), table, toText(TableState::Free)});
 }
 
 } // namespace
+
+void LockTableRow(Database& db, const QString& table) {
+    // SQLite runs one writing transaction at a time: nothing to hold there.
+    if (db.isPostgres()) db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ? FOR UPDATE"), {table});
+}
+
+QString ApplyFreedTableState(Database& db, const QString& table) {
+    const int n = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ? WHERE 餐台编号 = ? AND 餐台状态 = ? "
+                                         "AND EXISTS (SELECT 1 FROM ydxx WHERE 预订餐台 = ? AND 状态 = ?)"),
+                          {toText(TableState::Reserved), table, toText(TableState::Free), table, kOpenReservation});
+    return toText(n ? TableState::Reserved : TableState::Free);
+}
 
 QList<rec::Reservation> Reservations(Database& db, const QString& state, const QString& search) {
     const QString s = search.trimmed();

@@ -6,7 +6,10 @@
 #include "data/limits.h"
 #include "data/settings.h"
 #include "data/table_lock.h"
+#include "data/states.h"
 #include "inventory/stock_ledger.h"
+#include "service/bill_moves.h"
+#include "service/reservations.h"
 
 namespace kw {
 
@@ -162,29 +165,43 @@ Refusal CancelGift(Database& db, const TableLease& lease, const LineKey& key) {
 Refusal CancelBillRefusal(Database& db, const QString& table) {
     if (!db.query(QStringLiteral("SELECT 1 FROM xfb WHERE 餐台编号 = ?"), {table}).isEmpty())
         return Refusal::because(kBillHasLinesMessage);
+    // The bill of the tables merged into it would lose its main table.
+    if (!db.query(QStringLiteral("SELECT 1 FROM btxx WHERE 主台 = ? AND 子台 <> ?"), {table, table}).isEmpty())
+        return Refusal::because(kMainTableCancelMessage);
     return {};
 }
 
-QString FreedTableState(Database& db, const QString& table) {
-    const bool pending = !db.query(QStringLiteral("SELECT 1 FROM ydxx WHERE 预订餐台 = ? AND 状态 = ?"),
-                                   {table, QStringLiteral("未开单")}).isEmpty();
-    return pending ? QStringLiteral("预订") : QStringLiteral("可用");
+QStringList CancelBillTables(Database& db, const QString& table) {
+    QStringList tables{table};
+    for (const Row r : db.query(QStringLiteral("SELECT 主台 FROM btxx WHERE 子台 = ?"), {table}))
+        if (!tables.contains(r.text(u"主台"))) tables << r.text(u"主台");
+    const RowSet own = db.query(QStringLiteral("SELECT 合并状态, 主台编号 FROM ctb WHERE 餐台编号 = ?"), {table});
+    if (!own.isEmpty() && own.first().flag(u"合并状态")) {
+        const QString main = own.first().text(u"主台编号");
+        if (!main.isEmpty() && !tables.contains(main)) tables << main;
+    }
+    return tables;
 }
 
 Refusal CancelBill(Database& db, const TableLease& lease, const QString& table, QString* freedState) {
     if (Refusal r = lease.require(table)) return r;
     Transaction tx(db);
-    const QString state = FreedTableState(db, table);
+    // Read under the lease: a merge or split of these tables waits for it.
+    if (Refusal r = lease.require(CancelBillTables(db, table))) return r;
     // One statement checks the lines and frees the table: an item ordered meanwhile keeps it.
+    // A free table belongs to no merged bill: its merge columns go with the guests.
     const int n = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
-                                         "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '' "
-                                         "WHERE 餐台编号 = ? AND 餐台状态 = ? AND NOT EXISTS (SELECT 1 FROM xfb WHERE xfb.餐台编号 = ?)"),
-                          {state, table, QStringLiteral("占用"), table});
+                                         "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '', 合并状态 = ?, 主台 = ?, 主台编号 = '' "
+                                         "WHERE 餐台编号 = ? AND 餐台状态 = ? AND NOT EXISTS (SELECT 1 FROM xfb WHERE xfb.餐台编号 = ?) "
+                                         "AND NOT EXISTS (SELECT 1 FROM btxx WHERE btxx.主台 = ? AND btxx.子台 <> ?)"),
+                          {toText(TableState::Free), false, false, table, toText(TableState::Occupied), table, table, table});
     if (n != 1) {
         tx.rollback();
         if (Refusal r = CancelBillRefusal(db, table)) return r;
         return Refusal::because(QStringLiteral("此餐台尚未开单，请选择开单的餐台！"));
     }
+    const QString state = ApplyFreedTableState(db, table);
+    LeaveMergedBill(db, table);
     tx.commit();
     if (freedState) *freedState = state;
     return {};

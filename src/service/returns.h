@@ -4,6 +4,7 @@
 // the line's table, and each write names the state it expects, so a second workstation or a
 // second click finds the line changed and gets the refusal instead of a double change.
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include "data/refusal.h"
 #include "service/consumption_line.h"
@@ -36,13 +37,17 @@ QString CancelGiftQuestion(const ConsumptionLine& line);
 Refusal CancelGift(Database& db, const TableLease& lease, const LineKey& key);
 
 inline const QString kBillHasLinesMessage = QStringLiteral("账单已经消费，禁止此项操作！");
-// "账单已经消费，禁止此项操作！" when the table has lines.
+inline const QString kMainTableCancelMessage = QStringLiteral("此餐台是合并账单的主台，请先拆分账单。");
+// "账单已经消费，禁止此项操作！" when the table has lines; a main table with tables merged
+// into it is refused too, as their bill would lose its main table.
 Refusal CancelBillRefusal(Database& db, const QString& table);
+// The tables a cancellation changes, for its lease: the table, and the main table of a
+// merged bill it belongs to (its merge records change).
+QStringList CancelBillTables(Database& db, const QString& table);
 // Frees an occupied table without lines: "预订" when a pending reservation exists, else
 // "可用" goes to freedState. Lines and state are checked by the freeing statement itself.
+// A table merged into another bill leaves it; a main table left alone stops being one.
 Refusal CancelBill(Database& db, const TableLease& lease, const QString& table, QString* freedState = nullptr);
-// The state a freed table returns to.
-QString FreedTableState(Database& db, const QString& table);
 
 std::optional<ConsumptionLine> FindLine(Database& db, const LineKey& key);
 } // namespace kw

@@ -344,6 +344,54 @@ TEST_P(BoardGuiTest, MouseOnTheList) {
     EXPECT_TRUE(lockFree(u("A04")));
 }
 
+// The table menu's 宾客换台 and 账单合并 refuse a merged table before any screen opens, as
+// their toolbar buttons do.
+TEST_P(BoardGuiTest, TableMenuChecksMergedTablesBeforeAnyScreen) {
+    // A06 is merged into A02's bill.
+    db().exec(u("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = 'A02' WHERE 餐台编号 = 'A02'"), {true, true});
+    db().exec(u("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = 'A02' WHERE 餐台编号 = 'A06'"), {true, false});
+    db().exec(u("INSERT INTO btzt (主台) VALUES ('A02')"));
+    db().exec(u("INSERT INTO btxx (主台, 子台) VALUES ('A02', 'A06')"));
+    auto w = openWindow();
+    BoardWidget* b = w->board();
+    QWidget* vp = b->tableView()->viewport();
+    const struct { const char* table; int entry; const char* caption; const char* message; } cases[] = {
+        {"A02", 7, "宾客换台", "并单的餐台禁止换台。"},
+        {"A06", 7, "宾客换台", "并单的餐台禁止换台。"},
+        {"A06", 5, "账单合并", "此餐台已经合并到其它餐台。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.caption);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, itemCentre(b, u(c.table)));
+        ASSERT_EQ(b->selectedTable(), u(c.table));
+        QTest::mouseClick(vp, Qt::RightButton, {}, itemCentre(b, u(c.table)));
+        QMenu* menu = w->tableMenu();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        QAction* entry = w->tableMenuAction(c.entry);
+        ASSERT_EQ(entry->text(), u(c.caption));
+        ASSERT_TRUE(entry->isEnabled());
+        // The first window that opens is the message; a screen opening instead is closed.
+        QStringList opened;
+        ModalScript script;
+        script.on([](QWidget*) { return true; },
+                  [&](QWidget* m) {
+                      if (auto* box = qobject_cast<QMessageBox*>(m)) {
+                          opened << box->text();
+                          QTimer::singleShot(0, box->button(QMessageBox::Ok), &QAbstractButton::click);
+                      } else {
+                          opened << QString::fromLatin1(m->metaObject()->className());
+                          if (auto* d = qobject_cast<QDialog*>(m)) QTimer::singleShot(0, d, &QDialog::reject);
+                      }
+                  })
+            .start();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+        EXPECT_EQ(opened, QStringList{u(c.message)});
+        EXPECT_TRUE(lockFree(u(c.table)));
+        EXPECT_TRUE(lockFree(u("A02")));
+    }
+}
+
 TEST_P(BoardGuiTest, ConditionalRefreshOnlyWhenFreeOrReservedCountsMove) {
     auto w = openWindow();
     BoardWidget* b = w->board();

@@ -20,6 +20,8 @@ protected:
         // M1 is the main table of a merged bill with M2.
         db().exec(QStringLiteral("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = 'M1' WHERE 餐台编号 = 'M1'"), {true, true});
         db().exec(QStringLiteral("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = 'M1' WHERE 餐台编号 = 'M2'"), {true, false});
+        db().exec(QStringLiteral("INSERT INTO btzt (主台) VALUES ('M1')"));
+        db().exec(QStringLiteral("INSERT INTO btxx (主台, 子台) VALUES ('M1', 'M2')"));
         for (const QString& r : rightColumns()) full.rights.insert(r, QStringLiteral("T"));
     }
     bool locked(const QString& t) {
@@ -55,6 +57,13 @@ TEST_P(Commands, RightsStatesAndLocks) {
         {TC::MergeBills, "M1", nullptr, "", Screen::BillMerge, true},
         {TC::MergeBills, "F1", nullptr, "此餐台尚未开单，请选择开单的餐台！", Screen::None, false},
         {TC::ChangeTable, "M1", nullptr, "并单的餐台禁止换台。", Screen::None, false},
+        // The table menu's entries check what their toolbar buttons check, before any screen.
+        {TC::MenuMergeBills, "M2", nullptr, "此餐台已经合并到其它餐台。", Screen::None, false},
+        {TC::MenuMergeBills, "M1", nullptr, "", Screen::BillMerge, true},
+        {TC::MenuMergeBills, "M1", "账单合并", "您没有此操作权限！", Screen::None, false},
+        {TC::MenuChangeTable, "M1", nullptr, "并单的餐台禁止换台。", Screen::None, false},
+        {TC::MenuChangeTable, "M2", nullptr, "并单的餐台禁止换台。", Screen::None, false},
+        {TC::MenuChangeTable, "O1", nullptr, "", Screen::ChangeTable, true},
         {TC::ChangeTable, "O1", nullptr, "", Screen::ChangeTable, true},
         {TC::ChangeTable, "", nullptr, "请选择要更换的餐台。", Screen::None, false},
         {TC::DoubleClick, "F1", "宾客开单", "您没有此操作权限！", Screen::None, false},
@@ -117,6 +126,12 @@ TEST_P(Commands, BusyTablesAndMergedBills) {
     EXPECT_FALSE(locked(QStringLiteral("M1")));
     UnlockTable(*other.main, *other.lock, QStringLiteral("M2"));
     EXPECT_FALSE(locked(QStringLiteral("M2")));
+
+    // Cancelling a member table changes its main table's merge records: both are held.
+    const CommandOutcome cancel = d.table(TableCommand::MenuCancelBill, QStringLiteral("M2"));
+    ASSERT_TRUE(cancel.lease);
+    EXPECT_EQ(cancel.lease->tables(), (QStringList{QStringLiteral("M2"), QStringLiteral("M1")}));
+    cancel.lease->release();
 
     // The line commands that change a bill hold its table; the dish transfer screen comes later.
     const CommandOutcome ret = d.line(LineCommand::ReturnDish, QStringLiteral("O1"));

@@ -8,6 +8,7 @@
 #include "service/bill_moves.h"
 #include "service/checkout.h"
 #include "service/consumption_line.h"
+#include "service/open_bill.h"
 #include "service/order_entry.h"
 #include "service/returns.h"
 #include "support/lease_support.h"
@@ -114,6 +115,70 @@ TEST_P(BillMoves, MergeSettleFromAMemberTableAndSplit) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM zdxx"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ctb WHERE 餐台状态 = '占用'"), 1);   // T4 only
     EXPECT_EQ(count("SELECT COUNT(*) FROM btzt") + count("SELECT COUNT(*) FROM btxx"), 0);
+}
+
+TEST_P(BillMoves, CancellingAMergedTableTakesItOutOfTheBill) {
+    order(u("T1"), "2", 1);
+    LeasePtr lease = kwtest::leaseOf(stores, {u("T1")});
+    ASSERT_FALSE(MergeBills(db(), *lease, u("T1"), {u("T2"), u("T3")}));
+    lease.reset();
+    const char* unmerged = "SELECT COUNT(*) FROM ctb WHERE 餐台编号 = ? AND 合并状态 = ? AND 主台 = ? AND 主台编号 = ''";
+
+    // A member without lines is cancelled: it leaves the bill, which keeps its other member.
+    EXPECT_EQ(CancelBillTables(db(), u("T3")), (QStringList{u("T3"), u("T1")}));
+    lease = kwtest::leaseOf(stores, {u("T3")});
+    EXPECT_TRUE(CancelBill(db(), *lease, u("T3")).refused());   // without the main table's lease
+    ASSERT_TRUE(lease->extend(u("T1")));
+    ASSERT_FALSE(CancelBill(db(), *lease, u("T3")));
+    lease.reset();
+    EXPECT_EQ(count(unmerged, {u("T3"), false, false}), 1);
+    EXPECT_EQ(text("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'T3'"), u("可用"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM btxx WHERE 子台 = 'T3'"), 0);
+    EXPECT_EQ(MergedBills(db()).first().members, QStringList{u("T2")});
+
+    // New guests at T3 keep their bill: settling T1's leaves T3 open with its line.
+    lease = kwtest::leaseOf(stores, {u("T3")});
+    ASSERT_FALSE(OpenBill(db(), *lease, OpenBillContext{u("T3")}, {u("2"), u("001"), u("小王"), {}}));
+    lease.reset();
+    order(u("T3"), "1", 1);
+    Checkout c = Checkout::forTable(db(), session, u("T1"));
+    EXPECT_EQ(c.tables, (QStringList{u("T1"), u("T2")}));
+    lease = kwtest::leaseOf(stores, c.tables);
+    c.setPayment(u("1000"));
+    for (;;) {
+        Result<Checkout::SaveResult> r = c.settle(db(), lease.get());
+        ASSERT_FALSE(r.refused()) << r.message().toStdString();
+        if (*r == Checkout::SaveResult::Saved) break;
+    }
+    lease.reset();
+    EXPECT_EQ(text("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'T3'"), u("占用"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM xfb WHERE 餐台编号 = 'T3'"), 1);
+
+    // A main table without lines is not cancelled while tables are merged into it; once its
+    // last member is cancelled it stops being a main table.
+    lease = kwtest::leaseOf(stores, {u("T2")});
+    ASSERT_FALSE(OpenBill(db(), *lease, OpenBillContext{u("T2")}, {u("2"), u("001"), u("小王"), {}}));
+    lease = kwtest::leaseOf(stores, {u("T4")});
+    ASSERT_FALSE(MergeBills(db(), *lease, u("T4"), {u("T2")}));
+    EXPECT_EQ(CancelBillRefusal(db(), u("T4")).message(), kMainTableCancelMessage);
+    EXPECT_EQ(CancelBill(db(), *lease, u("T4")).message(), kMainTableCancelMessage);
+    EXPECT_EQ(text("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'T4'"), u("占用"));
+    ASSERT_TRUE(lease->extend(u("T2")));
+    ASSERT_FALSE(CancelBill(db(), *lease, u("T2")));
+    lease.reset();
+    EXPECT_EQ(count(unmerged, {u("T4"), false, false}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM btzt") + count("SELECT COUNT(*) FROM btxx"), 0);
+
+    // Records an earlier bill left on a free table go when the table is opened again.
+    db().exec(u("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = 'T3' WHERE 餐台编号 = 'T5'"), {true, false});
+    db().exec(u("INSERT INTO btzt (主台) VALUES ('T3')"));
+    db().exec(u("INSERT INTO btxx (主台, 子台) VALUES ('T3', 'T5')"));
+    lease = kwtest::leaseOf(stores, {u("T5")});
+    ASSERT_FALSE(OpenBill(db(), *lease, OpenBillContext{u("T5")}, {u("2"), u("001"), u("小王"), {}}));
+    lease.reset();
+    EXPECT_EQ(count(unmerged, {u("T5"), false, false}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM btxx"), 0);
+    EXPECT_EQ(BillTables(db(), u("T3")), QStringList{u("T3")});
 }
 
 TEST_P(BillMoves, TableChangeMovesTheWholeBill) {

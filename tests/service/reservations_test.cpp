@@ -69,7 +69,8 @@ TEST_P(ReservationsTest, ChecksNumbersAndTableStates) {
     // An occupied table stays occupied; once freed, the reservation reserves it.
     ASSERT_FALSE(AddReservation(db(), input("A2")).refused());
     EXPECT_EQ(state("A2"), u("占用"));
-    db().exec(u("UPDATE ctb SET 餐台状态 = ? WHERE 餐台编号 = 'A2'"), {FreedTableState(db(), u("A2"))});
+    db().exec(u("UPDATE ctb SET 餐台状态 = '可用' WHERE 餐台编号 = 'A2'"));
+    EXPECT_EQ(ApplyFreedTableState(db(), u("A2")), u("预订"));
     EXPECT_EQ(state("A2"), u("预订"));
 
     // A seated reservation is history: editing it moves no table state.
