@@ -129,6 +129,10 @@ constexpr qint64 kProgressEvery = 1000;
 
 // ---- HTML worksheet -------------------------------------------------------------------------
 
+// A line break that stays in its cell: readers that ignore the style sheet's rule for <br>
+// (LibreOffice) split a plain <br> into a row of its own.
+constexpr const char* kCellBreak = "<br style=\"mso-data-placement:same-cell\">";
+
 // GBK text with HTML escaping; a character GBK has no code for becomes "?" and is counted.
 // The code of every character met is looked up once per export.
 class GbkHtmlText {
@@ -147,8 +151,8 @@ public:
                     case u'<': out += "&lt;"; continue;
                     case u'>': out += "&gt;"; continue;
                     case u'&': out += "&amp;"; continue;
-                    case u'\r': if (i + 1 < n && text[i + 1] == u'\n') continue; out += "<br>"; continue;
-                    case u'\n': out += "<br>"; continue;   // a line break stays in its cell
+                    case u'\r': if (i + 1 < n && text[i + 1] == u'\n') continue; out += kCellBreak; continue;
+                    case u'\n': out += kCellBreak; continue;
                     default: break;
                     }
                 }
