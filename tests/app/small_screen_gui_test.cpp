@@ -49,7 +49,9 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 void expectFitsScreen(QWidget* w) {
     const QRect available = w->screen()->availableGeometry();
     ASSERT_EQ(w->screen()->geometry().size(), QSize(1366, 768));
-    const QSize framed = w->frameGeometry().size().grownBy(kw::ui::kWindowFrame);
+    // A maximised window's frame is the window manager's business; any other window leaves
+    // room for one around its client area.
+    const QSize framed = w->isMaximized() ? w->frameGeometry().size() : w->geometry().size().grownBy(kw::ui::kWindowFrame);
     EXPECT_LE(framed.width(), available.width()) << w->windowTitle().toStdString();
     EXPECT_LE(framed.height(), available.height()) << w->windowTitle().toStdString();
     EXPECT_TRUE(available.contains(w->frameGeometry())) << w->windowTitle().toStdString();
