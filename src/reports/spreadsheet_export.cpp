@@ -129,9 +129,10 @@ constexpr qint64 kProgressEvery = 1000;
 
 // ---- HTML worksheet -------------------------------------------------------------------------
 
-// A line break that stays in its cell: readers that ignore the style sheet's rule for <br>
-// (LibreOffice) split a plain <br> into a row of its own.
-constexpr const char* kCellBreak = "<br style=\"mso-data-placement:same-cell\">";
+// A line break that stays in its cell. LibreOffice, opening the file as it detects it, makes
+// every <br> (with or without the style sheet's same-cell placement) the start of a new row;
+// the line feed's character reference it keeps as a break inside the cell.
+constexpr const char* kCellBreak = "&#10;";
 
 // GBK text with HTML escaping; a character GBK has no code for becomes "?" and is counted.
 // The code of every character met is looked up once per export.

@@ -332,8 +332,8 @@ TEST(SpreadsheetExport, RealReaderKeepsLineBreaksInTheirCell) {
         const QString file = dir.filePath(kw::defaultExportFileName(t.sheetName, format));
         ASSERT_FALSE(kw::exportSpreadsheet(file, t, format).refused());
         QString log;
-        const QString csvPath = officeConvert(office, file, format == SpreadsheetFormat::HtmlXls ? u("HTML (StarCalc)") : QString(),
-                                              kCsvFilter, dir.filePath(QString::fromLatin1(nameOf(format))), &log);
+        // Opened as a double click opens it: the reader detects the type itself.
+        const QString csvPath = officeConvert(office, file, QString(), kCsvFilter, dir.filePath(QString::fromLatin1(nameOf(format))), &log);
         ASSERT_FALSE(csvPath.isEmpty()) << log.toStdString();
         const Csv csv = parseCsv(QString::fromUtf8(readAll(csvPath)));
         ASSERT_EQ(csv.size(), 4) << readAll(csvPath).toStdString();
