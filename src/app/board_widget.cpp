@@ -731,6 +731,13 @@ void BoardWidget::applyConsumptionShare() {
         grid = std::max(total - top, m_splitter->widget(1)->minimumSizeHint().height());
     }
     m_splitter->setSizes({total - grid, grid});
+    // Whole rows: the rest of a row goes to the list instead of showing the next row half cut
+    // (or, where the grid is at its least, the grid takes the whole row).
+    const int row = m_grid->verticalHeader()->defaultSectionSize();
+    const int cut = row > 0 && m_grid->isVisible() ? m_grid->viewport()->height() % row : 0;
+    if (cut == 0) return;
+    grid += grid - cut < m_splitter->widget(1)->minimumSizeHint().height() ? row - cut : -cut;
+    m_splitter->setSizes({total - grid, grid});
 }
 
 // --- mouse on the list -----------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "data/settings.h"
 #include "data/stores.h"
 #include "ui/message.h"
+#include "ui/screen_fit.h"
 
 namespace kw {
 
@@ -38,11 +39,6 @@ QString withDetail(const QString& message, const QString& detail) {
     return detail.isEmpty() ? message : message + QStringLiteral("\n\n") + detail;
 }
 
-QPushButton* browseButton(QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("…"), parent);
-    b->setFixedWidth(32);
-    return b;
-}
 } // namespace
 
 DataMaintenanceDialog::DataMaintenanceDialog(QWidget* parent) : QDialog(parent) {
@@ -88,7 +84,7 @@ QWidget* DataMaintenanceDialog::backupPage() {
     chosenFolder = new QRadioButton(QStringLiteral("指定路径"), frame);
     defaultFolder->setChecked(true);
     folderEdit = new QLineEdit(QDir::toNativeSeparators(DefaultBackupFolder()), frame);
-    auto* browse = browseButton(frame);
+    auto* browse = ui::browseButton(frame);
     auto* grid = new QVBoxLayout(frame);
     auto* first = new QHBoxLayout;
     first->addWidget(defaultFolder);
@@ -120,7 +116,7 @@ QWidget* DataMaintenanceDialog::restorePage() {
     chosenFile = new QRadioButton(QStringLiteral("指定文件"), frame);
     defaultFile->setChecked(true);
     fileEdit = new QLineEdit(QDir::toNativeSeparators(DefaultRestoreFile()), frame);
-    auto* browse = browseButton(frame);
+    auto* browse = ui::browseButton(frame);
     auto* grid = new QVBoxLayout(frame);
     auto* first = new QHBoxLayout;
     first->addWidget(defaultFile);

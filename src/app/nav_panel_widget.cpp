@@ -38,6 +38,25 @@ QSize NavCommandButton::sizeHint() const {
     return {260, fm.height() * 2 + 16};
 }
 
+QFont NavCommandButton::descriptionFont() const {
+    // A point below the caption: the longest description (宾客结账's) fits the panel whole.
+    QFont f = font();
+    if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() - 1);
+    return f;
+}
+
+// The description's line: below the caption, indented under it.
+QRectF NavCommandButton::descriptionRect() const {
+    const QRectF r = QRectF(rect()).adjusted(2, 1, -2, -1);
+    QFont bold = font();
+    bold.setBold(true);
+    return r.adjusted(24, 6 + QFontMetrics(bold).height(), -6, 0);
+}
+
+bool NavCommandButton::descriptionShownWhole() const {
+    return QFontMetrics(descriptionFont()).horizontalAdvance(m_description) <= descriptionRect().width();
+}
+
 void NavCommandButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -55,10 +74,11 @@ void NavCommandButton::paintEvent(QPaintEvent*) {
     p.setPen(captionColor);
     p.setFont(bold);
     p.drawText(r.adjusted(12, 4, -6, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("▸ ") + text());
-    p.setFont(font());
+    const QFont small = descriptionFont();
+    const QRectF line = descriptionRect();
+    p.setFont(small);
     p.setPen(descColor);
-    p.drawText(r.adjusted(24, 6 + fm.height(), -6, 0), Qt::AlignLeft | Qt::AlignTop,
-               QFontMetrics(font()).elidedText(m_description, Qt::ElideRight, int(r.width()) - 30));
+    p.drawText(line, Qt::AlignLeft | Qt::AlignTop, QFontMetrics(small).elidedText(m_description, Qt::ElideRight, int(line.width())));
 }
 
 void NavCommandButton::enterEvent(QEnterEvent* e) {

@@ -21,6 +21,8 @@ public:
     int index() const { return m_index; }
     QString description() const { return m_description; }
     QSize sizeHint() const override;
+    // The description fits its line without being cut short.
+    bool descriptionShownWhole() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -28,6 +30,8 @@ protected:
     void leaveEvent(QEvent* e) override;
 
 private:
+    QFont descriptionFont() const;
+    QRectF descriptionRect() const;
     int m_index;
     QString m_description;
     bool m_hover = false;

@@ -32,6 +32,7 @@
 #include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
+#include "ui/screen_fit.h"
 
 namespace kw {
 
@@ -416,8 +417,7 @@ QWidget* SystemSettingsDialog::locationPage() {
     serverOption = new QRadioButton(QStringLiteral("数据库服务器"), page);
     folderPath = new QLineEdit(page);
     folderPath->setReadOnly(true);
-    auto* browse = new QPushButton(QStringLiteral("…"), page);
-    browse->setFixedWidth(32);
+    auto* browse = ui::browseButton(page);
     host = new QLineEdit(page);
     port = digitsEdit(5, page);
     dbname = new QLineEdit(page);
@@ -529,8 +529,7 @@ NetworkPathDialog::NetworkPathDialog(const QString& path, QWidget* parent) : QDi
     m_path = new QLineEdit(path, this);
     m_path->setReadOnly(true);
     m_path->setMinimumWidth(320);
-    auto* browse = new QPushButton(QStringLiteral("…"), this);
-    browse->setFixedWidth(32);
+    auto* browse = ui::browseButton(this);
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     ok->setDefault(true);

@@ -25,6 +25,7 @@
 #include "reports/grid_report_gui.h"
 #include "ui/grid.h"
 #include "ui/numeric_edit.h"
+#include "ui/screen_fit.h"
 
 namespace kw {
 
@@ -88,8 +89,7 @@ CatalogDialog::CatalogDialog(Database& db, QWidget* parent) : QDialog(parent), m
     setUpListView(m_view);
     m_view->setModel(m_model);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int widths[] = {80, 160, 80, 80, 50, 70, 70, 60, 60, 60, 60, 60};
-    for (int c = 0; c < ProductTableModel::ColumnCount; ++c) m_view->setColumnWidth(c, widths[c]);
+    ui::keepColumnsFitted(m_view);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* add = button(QStringLiteral("添加"), this, buttons);

@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include "ui/message.h"
+#include "ui/screen_fit.h"
 
 namespace kw {
 
@@ -69,6 +70,8 @@ CellTableView::CellTableView(const QStringList& headers, const QList<int>& twips
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(true);
     applyTwips(twips);
+    // The twips are where the columns start; shown, they take what their rows need.
+    ui::keepColumnsFitted(this);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.row() < m_model->dataRows()) emit rowActivated(i.row());
     });

@@ -89,6 +89,7 @@ const std::vector<Key>& keys() {
         KW_INT_KEY("AllAmount.LineWidth", allAmount.lineWidth),
         KW_BOOL_KEY("AllAmount.AutoColWidth", allAmount.autoColWidth),
         KW_BOOL_KEY("AllAmount.AutoGridCenter", allAmount.autoGridCenter),
+        KW_TEXT_KEY("PaperName", paperName),
     };
     return list;
 }
@@ -163,7 +164,7 @@ PageLayout LoadPageLayout(const QString& name) {
 }
 
 bool SavePageLayout(const QString& name, const PageLayout& layout) {
-    // One read and one write for the 29 keys: writing them one by one read and rewrote the
+    // One read and one write for the 30 keys: writing them one by one read and rewrote the
     // whole file 29 times.
     ProfileLines file(profilePath(kPageLayoutFile));
     for (const Key& k : keys()) file.set(name, QLatin1String(k.name), k.save(layout));

@@ -42,6 +42,9 @@ struct PageLayout {
 
     int paperSize = kCustomPaperSize;   // printer paper code; custom: Width × Height
     int paperBin = 1;
+    // The paper's name as chosen: a printer may list one code under two names (US Letter and
+    // ANSI A), and the code alone would bring back the first of them.
+    QString paperName;
     int width = 11907;           // paper width and height as the paper stands in portrait
     int height = 16840;
     int orientation = 2;         // 1 portrait, 2 landscape
@@ -69,8 +72,9 @@ struct PageLayout {
 // decimal texts, yes/no keys "True"/"False" (a number reads as True when not 0). A custom paper
 // code (255 or 256) reads as kCustomPaperSize.
 PageLayout LoadPageLayout(const QString& name);
-// Writes every key of the layout to the section "name", in the file's key order: the file is
-// read once and written once. False when it cannot be written.
+// Writes every key of the layout to the section "name", in the file's key order (PaperName
+// last, after the keys every reader of the file knows): the file is read once and written
+// once. False when it cannot be written.
 bool SavePageLayout(const QString& name, const PageLayout& layout);
 
 } // namespace kw

@@ -577,10 +577,14 @@ void PageSetupDialog::showLayout() {
     const PageLayout& l = *m_layout;
     // A custom size is the last entry; a code no entry has chooses none.
     int paper = -1;
+    // Of two names for one code, the one chosen.
     if (isCustomPaperCode(l.paperSize)) paper = int(m_printer->papers.size()) - 1;
     else
-        for (int i = 0; i < m_printer->papers.size() && paper < 0; ++i)
-            if (m_printer->papers[i].code == l.paperSize) paper = i;
+        for (int i = 0; i < m_printer->papers.size(); ++i)
+            if (m_printer->papers[i].code == l.paperSize && (paper < 0 || m_printer->papers[i].name == l.paperName)) {
+                paper = i;
+                if (m_printer->papers[i].name == l.paperName) break;
+            }
     m_paper->setCurrentIndex(paper);
     const bool custom = paper == int(m_printer->papers.size()) - 1;
     m_width->setEnabled(custom);
@@ -613,6 +617,7 @@ void PageSetupDialog::choosePaper(int index) {
     if (m_showing || index < 0 || index >= m_printer->papers.size()) return;
     const PaperEntry& e = m_printer->papers[index];
     m_layout->paperSize = e.code;
+    m_layout->paperName = e.name;
     m_layout->width = e.width;
     m_layout->height = e.height;
     const bool custom = index == int(m_printer->papers.size()) - 1;

@@ -26,6 +26,7 @@
 #include "service/bill_prints.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/screen_fit.h"
 #include "ui/text_table_model.h"
 
 namespace kw {
@@ -42,13 +43,6 @@ QDateEdit* dateBox(const QDate& d, QWidget* parent, const char* name) {
     e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     e->setMinimumWidth(120);
     return e;
-}
-
-// Twips of the tables' column widths at the screen's usual 96 dpi (15 twips a pixel).
-void setTwipWidths(QTableView* view, const QList<int>& twips) {
-    QList<int> pixels;
-    for (int t : twips) pixels << t / 15;
-    ui::setColumnWidths(view, pixels);
 }
 
 template <class F> void guarded(QWidget* parent, F&& f) {
@@ -94,16 +88,16 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     m_summaryView = ui::listView(m_summaryModel, this);
     m_summaryView->setObjectName(QStringLiteral("summary"));
     m_summaryView->setToolTip(kBySale);
-    setTwipWidths(m_summaryView, {2700, 2800, 2700, 2700});
+    ui::keepColumnsFitted(m_summaryView);
     m_detailModel = productDetailModel(this);
     m_detailView = ui::listView(m_detailModel, this);
     m_detailView->setObjectName(QStringLiteral("productDetail"));
-    setTwipWidths(m_detailView, {1300, 1900, 1300, 1200, 1200, 1200, 1200, 1700});
+    ui::keepColumnsFitted(m_detailView);
     m_lineModel = salesLineModel(this);
     m_lineView = ui::listView(m_lineModel, this);
     m_lineView->setObjectName(QStringLiteral("allLines"));
     m_lineView->setToolTip(kBySale);
-    setTwipWidths(m_lineView, {1400, 1000, 1900, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1300, 1600});
+    ui::keepColumnsFitted(m_lineView);
     connect(m_summaryView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) { showProduct(i.isValid() ? i.row() : -1); });
     connect(m_summaryView, &QTableView::doubleClicked, this, &SalesQueryDialog::printProductDetail);
@@ -172,7 +166,7 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     split->setChildrenCollapsible(false);
     layout->addWidget(split, 1);
     layout->addLayout(bottom);
-    resize(1250, 760);
+    ui::fitToScreen(this, {1250, 760});
     query();
 }
 

@@ -129,6 +129,11 @@ constexpr qint64 kProgressEvery = 1000;
 
 // ---- HTML worksheet -------------------------------------------------------------------------
 
+// A line break that stays in its cell. LibreOffice, opening the file as it detects it, makes
+// every <br> (with or without the style sheet's same-cell placement) the start of a new row;
+// the line feed's character reference it keeps as a break inside the cell.
+constexpr const char* kCellBreak = "&#10;";
+
 // GBK text with HTML escaping; a character GBK has no code for becomes "?" and is counted.
 // The code of every character met is looked up once per export.
 class GbkHtmlText {
@@ -147,8 +152,8 @@ public:
                     case u'<': out += "&lt;"; continue;
                     case u'>': out += "&gt;"; continue;
                     case u'&': out += "&amp;"; continue;
-                    case u'\r': if (i + 1 < n && text[i + 1] == u'\n') continue; out += "<br>"; continue;
-                    case u'\n': out += "<br>"; continue;   // a line break stays in its cell
+                    case u'\r': if (i + 1 < n && text[i + 1] == u'\n') continue; out += kCellBreak; continue;
+                    case u'\n': out += kCellBreak; continue;
                     default: break;
                     }
                 }

@@ -25,6 +25,7 @@
 #include "service/consumption_line.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/screen_fit.h"
 #include "ui/text_table_model.h"
 
 namespace kw {
@@ -33,9 +34,6 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("错误");
 const QString kBySettlement = QStringLiteral("按结算日期统计账单金额；商品销售查询按销售日期统计商品金额，两者不一定相同。");
-// Screen widths of the bill grids in pixels.
-const QList<int> kStatisticsWidths = {130, 70, 80, 60, 140, 140, 70, 70, 80, 80, 70, 70, 80, 70, 70, 70, 80};
-const QList<int> kProfitWidths = {130, 140, 140, 90, 90, 90, 80, 80};
 
 QDateEdit* dateBox(const QDate& d, QWidget* parent, const char* name) {
     auto* e = new QDateEdit(d, parent);
@@ -112,7 +110,7 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
     m_view = ui::listView(m_model, this);
     m_view->setObjectName(QStringLiteral("bills"));
     m_view->setToolTip(kBySettlement);
-    ui::setColumnWidths(m_view, kStatisticsWidths);
+    ui::keepColumnsFitted(m_view);
     m_due = totalLabel(this, "dueTotal");
     m_voucher = totalLabel(this, "voucherTotal");
     m_zeroing = totalLabel(this, "zeroingTotal");
@@ -142,6 +140,11 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
     }
     m_options.first()->setChecked(true);
     connect(group, &QButtonGroup::idClicked, this, [this](int) { query(); });
+    // A query given up or failed leaves the rows shown: the option goes back to theirs. Queued,
+    // so a query that ends well has set its option first, and one replaced by the next does not count.
+    connect(m_worker, &BackgroundQuery::runningChanged, this, [this](bool running) {
+        if (!running && !m_worker->running()) m_options.at(int(m_shownOption))->setChecked(true);
+    }, Qt::QueuedConnection);
     top->addStretch();
     auto* totals = new QHBoxLayout;
     addFigures(totals, this, {{"应收金额：", m_due}, {"代金券：", m_voucher}, {"抹零：", m_zeroing}, {"实收金额：", m_received},
@@ -165,7 +168,7 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
     bottom->insertWidget(0, note);
     bottom->insertWidget(2, new QueryBusyWidget(m_worker, this));
     layout->addLayout(bottom);
-    resize(1200, 760);
+    ui::fitToScreen(this, {1200, 760});
     query();
 }
 
@@ -208,6 +211,7 @@ void StatisticsDialog::query() {
             m_credit->setText(totals->credit.toString());
             m_free->setText(totals->free.toString());
             m_shownOption = o;
+            m_options.at(int(o))->setChecked(true);
             m_shownFrom = fromShown;
             m_shownTo = toShown;
         });
@@ -256,12 +260,12 @@ ProfitAnalysisDialog::ProfitAnalysisDialog(QWidget* parent) : QDialog(parent) {
     m_view = ui::listView(m_model, this);
     m_view->setObjectName(QStringLiteral("bills"));
     m_view->setToolTip(kBySettlement);
-    ui::setColumnWidths(m_view, kProfitWidths);
+    ui::keepColumnsFitted(m_view);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ProfitAnalysisDialog::showLines);
     m_lineModel = new ui::TextTableModel(profitLineHeaders(), this);
     m_lineView = ui::listView(m_lineModel, this);
     m_lineView->setObjectName(QStringLiteral("lines"));
-    ui::setColumnWidths(m_lineView, {80, 160, 80, 80, 80, 80, 90, 90, 90});
+    ui::keepColumnsFitted(m_lineView);
     m_cost = totalLabel(this, "costTotal");
     m_gross = totalLabel(this, "grossTotal");
     m_net = totalLabel(this, "netTotal");
@@ -291,7 +295,7 @@ ProfitAnalysisDialog::ProfitAnalysisDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_lineView, 2);
     b.bottom->insertWidget(0, new QueryBusyWidget(m_worker, this));
     layout->addLayout(b.bottom);
-    resize(1000, 700);
+    ui::fitToScreen(this, {1000, 700});
     query();
 }
 

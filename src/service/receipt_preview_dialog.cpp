@@ -17,6 +17,7 @@
 #include "service/receipt.h"
 #include "service/receipt_printer.h"
 #include "ui/message.h"
+#include "ui/screen_fit.h"
 
 namespace kw {
 
@@ -77,8 +78,8 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(const ReceiptDoc& doc, const QString&
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    const int height = qMin(image.height() / ratio + 110, 760.0);
-    resize(qMax(420, int(image.width() / ratio) + 80), int(height));
+    // The whole roll where the screen has room for it, else as much as fits: it scrolls.
+    ui::fitToScreen(this, {qMax(420, int(image.width() / ratio) + 80), int(image.height() / ratio) + 110});
 }
 
 ReceiptPreviewDialog::~ReceiptPreviewDialog() = default;

@@ -1,6 +1,9 @@
 #include "ui/message.h"
 
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QWidget>
+#include "ui/screen_fit.h"
 
 namespace kw::ui {
 
@@ -8,6 +11,12 @@ static int show(QWidget* parent, QMessageBox::Icon icon, const QString& text, co
                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
+    // A short text makes a narrow box whose title bar would cut its title ("提…"). The box
+    // sizes itself from its layout, so the floor is a spacer across its grid.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(title) - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     // Without a parent the box would be a top window of its own; closing it must not count
     // as the last window of the program closing.
     if (!parent) box.setAttribute(Qt::WA_QuitOnClose, false);

@@ -88,6 +88,7 @@ TEST_F(PageLayoutFile, SavedLayoutReadsBackInKeyOrderAsGbk) {
     l.allAmount.lineWidth = 5;
     l.allAmount.autoColWidth = false;
     l.allAmount.autoGridCenter = true;
+    l.paperName = QStringLiteral("A4");
     ASSERT_TRUE(SavePageLayout(kGridLayoutName, l));
     EXPECT_EQ(LoadPageLayout(kGridLayoutName), l);
     EXPECT_EQ(LoadPageLayout(QStringLiteral("mshflexgrid")), l);   // section names ignore case
@@ -109,7 +110,7 @@ TEST_F(PageLayoutFile, SavedLayoutReadsBackInKeyOrderAsGbk) {
         "PageAmount.AmountSwitch=True", ini::toGbk(QStringLiteral("PageAmount.AmountCol=数量^#,##0|金额^￥#,##0.00")),
         "PageAmount.Height=320", "PageAmount.LineWidth=4", "AllAmount.AmountSwitch=False",
         ini::toGbk(QStringLiteral("AllAmount.AmountCol=金额")), "AllAmount.Height=330", "AllAmount.LineWidth=5",
-        "AllAmount.AutoColWidth=False", "AllAmount.AutoGridCenter=True"};
+        "AllAmount.AutoColWidth=False", "AllAmount.AutoGridCenter=True", "PaperName=A4"};
     EXPECT_EQ(section, expected);
     // GBK on disk: 营业 is D3 AA D2 B5; the other section is kept.
     EXPECT_TRUE(fileBytes().contains(QByteArray("\xD3\xAA\xD2\xB5", 4)));
@@ -153,7 +154,7 @@ TEST_F(PageLayoutFile, SavingIntoASectionKeepsItsPlaceAndTheOthers) {
     l.height = 16000;
     ASSERT_TRUE(SavePageLayout(kGridLayoutName, l));
     const QList<QByteArray> lines = fileBytes().split('\n');
-    ASSERT_GE(lines.size(), 35);
+    ASSERT_GE(lines.size(), 36);
     EXPECT_EQ(lines[0], "; printer layouts\r");
     EXPECT_EQ(lines[1], "[mshflexgrid]\r");
     EXPECT_EQ(lines[2], "Height=16000\r");
@@ -163,9 +164,10 @@ TEST_F(PageLayoutFile, SavingIntoASectionKeepsItsPlaceAndTheOthers) {
     EXPECT_EQ(lines[6], "Width=11907\r");
     EXPECT_EQ(lines[7], "Orientation=2\r");
     EXPECT_EQ(lines[31], "AllAmount.AutoGridCenter=False\r");
-    EXPECT_EQ(lines[32], "\r");
-    EXPECT_EQ(lines[33], "[Other]\r");
-    EXPECT_EQ(lines[34], "Width=100\r");
+    EXPECT_EQ(lines[32], "PaperName=\r");
+    EXPECT_EQ(lines[33], "\r");
+    EXPECT_EQ(lines[34], "[Other]\r");
+    EXPECT_EQ(lines[35], "Width=100\r");
     EXPECT_EQ(LoadPageLayout(kGridLayoutName), l);
     EXPECT_EQ(LoadPageLayout(QStringLiteral("Other")).width, 100);
 }

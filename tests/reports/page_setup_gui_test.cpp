@@ -143,6 +143,31 @@ TEST_F(PageSetupGui, PaperChoiceSetsTheSizeAndWhetherItCanBeTyped) {
     EXPECT_EQ(withUnknown.layout().paperBin, 1);
 }
 
+// Printers list some papers under two names with one code (CUPS: "ANSI A" and "US Letter",
+// both code 1): the screen opens again on the name chosen, also after the layout went
+// through KWPrint.dll; a layout saved before names were kept opens on the first of them.
+TEST_F(PageSetupGui, PaperSharingACodeReopensUnderTheNameChosen) {
+    PrinterPapers printer = testPrinter();
+    printer.papers.insert(1, {QStringLiteral("ANSI A"), 1, 12240, 15840});
+    printer.papers[2].name = QStringLiteral("US Letter");
+    for (const char* name : {"US Letter", "ANSI A"}) {
+        SCOPED_TRACE(name);
+        PageSetupDialog d(printer, kGridLayoutName, portraitA4(), kTexts);
+        auto* paper = child<QComboBox>(d, "paper");
+        paper->setCurrentIndex(paper->findText(QString::fromUtf8(name)));
+        ASSERT_EQ(d.layout().paperSize, 1);
+        PageSetupDialog again(printer, kGridLayoutName, d.layout(), kTexts);
+        EXPECT_EQ(child<QComboBox>(again, "paper")->currentText(), QString::fromUtf8(name));
+        ASSERT_TRUE(SavePageLayout(kGridLayoutName, d.layout()));
+        PageSetupDialog fromFile(printer, kGridLayoutName, LoadPageLayout(kGridLayoutName), kTexts);
+        EXPECT_EQ(child<QComboBox>(fromFile, "paper")->currentText(), QString::fromUtf8(name));
+    }
+    PageLayout unnamed = portraitA4();
+    unnamed.paperSize = 1;
+    PageSetupDialog old(printer, kGridLayoutName, unnamed, kTexts);
+    EXPECT_EQ(child<QComboBox>(old, "paper")->currentText(), QStringLiteral("ANSI A"));
+}
+
 TEST_F(PageSetupGui, MarginsMustLeaveThePaper) {
     // Entered one after the other: the first is taken, the second refused when the two no
     // longer fit across (or down) the paper as it is printed.

@@ -311,6 +311,43 @@ TEST(SpreadsheetExport, RealReaderReadsBothFormats) {
     }
 }
 
+// A 备注 of several lines (LF or CR LF) stays one cell of one row, its lines kept, in both
+// formats, as the spreadsheet program reads them: the rows after it stay where they were.
+TEST(SpreadsheetExport, RealReaderKeepsLineBreaksInTheirCell) {
+    const QString office = officeProgram();
+    if (office.isEmpty()) {
+        if (officeRequired()) FAIL() << "LibreOffice (soffice) is not installed: run scripts/setup.sh";
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    SheetTable t;
+    t.sheetName = u("挂账账单");
+    t.headers = {u("结账单号"), u("备注"), u("应收金额")};
+    t.rows = {{u("JZ1"), u("先付一半\n余款月底结清"), u("12.50")},
+              {u("JZ2"), u("一\r\n二\r\n三"), u("3")},
+              {u("JZ3"), u(""), u("4")}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const SpreadsheetFormat format : kFormats) {
+        SCOPED_TRACE(nameOf(format));
+        const QString file = dir.filePath(kw::defaultExportFileName(t.sheetName, format));
+        ASSERT_FALSE(kw::exportSpreadsheet(file, t, format).refused());
+        QString log;
+        // Opened as a double click opens it: the reader detects the type itself.
+        const QString csvPath = officeConvert(office, file, QString(), kCsvFilter, dir.filePath(QString::fromLatin1(nameOf(format))), &log);
+        ASSERT_FALSE(csvPath.isEmpty()) << log.toStdString();
+        const Csv csv = parseCsv(QString::fromUtf8(readAll(csvPath)));
+        ASSERT_EQ(csv.size(), 4) << readAll(csvPath).toStdString();
+        const char* const numbers[] = {"JZ1", "JZ2", "JZ3"};
+        const char* const remarks[] = {"先付一半\n余款月底结清", "一\n二\n三", ""};
+        for (int r = 0; r < 3; ++r) {
+            ASSERT_EQ(csv[r + 1].size(), 3) << "row " << r + 1;
+            EXPECT_EQ(csv[r + 1][0].text, u(numbers[r]));
+            EXPECT_EQ(csv[r + 1][1].text, u(remarks[r]));
+        }
+        EXPECT_EQ(csv[3][2].text.toDouble(), 4);
+    }
+}
+
 // The workbook's sheet name, bold header row and column widths (given, and from the content),
 // as the spreadsheet program reads them.
 TEST(SpreadsheetExport, RealReaderSeesWorkbookLayout) {

@@ -179,13 +179,16 @@ TEST_P(ReportsGui, Statistics) {
     EXPECT_EQ(d.chartPanel()->barSetNames(), QStringList{u("挂账 300.00")});
     EXPECT_EQ(d.report().title, u("营业统计(未结账单)"));
 
-    // A query given up leaves the rows, totals and chart shown, and what prints with them.
+    // A query given up leaves the rows, totals and chart shown, the option of those rows
+    // chosen again, and what prints with them.
     d.findChild<QDateEdit*>(u("from"))->setDate(now().date().addDays(1));
     d.findChild<QRadioButton*>(u("option0"))->click();
     EXPECT_TRUE(d.busy());
     d.findChild<QPushButton*>(u("cancelQuery"))->click();
     EXPECT_FALSE(d.busy());
     QApplication::processEvents();
+    EXPECT_TRUE(d.findChild<QRadioButton*>(u("option2"))->isChecked());
+    EXPECT_FALSE(d.findChild<QRadioButton*>(u("option0"))->isChecked());
     EXPECT_EQ(bills->model()->rowCount(), 1);
     EXPECT_EQ(label(d, "dueTotal"), u("300.00"));
     EXPECT_EQ(d.chartPanel()->barSetNames(), QStringList{u("挂账 300.00")});
