@@ -193,11 +193,13 @@ TEST_P(MainWindowGuiTest, KitchenBoardClosesBackToTheBoardUnlessItIsTheKitchenSt
     QPointer<kw::KitchenBoardWindow> board = w->kitchenBoard();
     ASSERT_TRUE(board);
     ASSERT_TRUE(board->isVisible());
-    kwtest::ModalScript noQuestion;
-    noQuestion.box(QMessageBox::No).start();   // answers the exit question, should it come
-    exitButton(board)->click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(noQuestion.boxes().empty()) << noQuestion.boxes().front().text.toStdString();
+    {
+        kwtest::ModalScript noQuestion;
+        noQuestion.box(QMessageBox::No).start();   // answers the exit question, should it come
+        exitButton(board)->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(noQuestion.boxes().empty()) << noQuestion.boxes().front().text.toStdString();
+    }
     EXPECT_TRUE(!board || !board->isVisible());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(exits.count(), 0);
