@@ -55,8 +55,8 @@ KitchenBoardWindow::KitchenBoardWindow(Closing closing, QWidget* parent) : QMain
     });
 
     m_lineModel = new ui::TextTableModel(kitchenLineHeaders(), this);
-    // Only number, name, price, quantity, amount and time are for the kitchen; the other line
-    // columns stay hidden, and the shares follow the window's width.
+    // The kitchen sees number, name, price, quantity, ratio and return remark; the other line
+    // columns stay hidden (their values kept), and the shares follow the window's width.
     m_lines = new ProductListView(this);
     m_lines->setModel(m_lineModel);
     m_lines->setAlternatingRowColors(false);

@@ -99,7 +99,7 @@ TEST_P(KitchenBoardGui, ServeRefreshAndClose) {
     EXPECT_FALSE(ui::HasTrayIcon());
 }
 
-// At 1366×768 the line grid shows number, name, price, quantity, amount and time only, and
+// At 1366×768 the line grid shows number, name, price, quantity, ratio and return remark, and
 // the name has room for a long dish name; the shares follow the window's width.
 TEST_P(KitchenBoardGui, LineGridShowsTheKitchensColumnsWithRoomForTheName) {
     const QString longName = u("干锅香辣土豆片鸡翅煲");
