@@ -17,7 +17,10 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 mkdir -p "$CCACHE_DIR"
 
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# KW_SANITIZE=1 (scripts/test.sh --sanitize) builds with ASan and UBSan and without the
+# benchmarks; the choice stays in that build folder's cache.
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  ${KW_SANITIZE:+-DKW_SANITIZE=ON -DKW_BUILD_BENCH=OFF} >/dev/null
 
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             // board stays minimised behind it.
             if (QApplication::arguments().contains(QStringLiteral("--kitchen"))) {
                 mainWindow->showMinimized();
-                mainWindow->openKitchenBoard();
+                mainWindow->openKitchenBoard(true);
             }
             return;
         }

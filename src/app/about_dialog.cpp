@@ -110,13 +110,12 @@ void AboutDialog::mouseReleaseEvent(QMouseEvent* e) {
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* e) {
     if (watched != m_web && watched != m_mail) return QDialog::eventFilter(watched, e);
-    auto* me = static_cast<QMouseEvent*>(e);
     if (e->type() == QEvent::MouseButtonPress) {
-        m_pressed = me->button();
+        m_pressed = static_cast<QMouseEvent*>(e)->button();
         return true;
     }
     if (e->type() == QEvent::MouseButtonRelease) {
-        if (me->button() == Qt::LeftButton && m_pressed == Qt::LeftButton) {
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && m_pressed == Qt::LeftButton) {
             const QUrl url = watched == m_web ? QUrl::fromUserInput(m_web->text())
                                               : QUrl(QStringLiteral("mailto:") + m_mail->text());
             accept();

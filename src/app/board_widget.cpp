@@ -765,14 +765,15 @@ bool BoardWidget::eventFilter(QObject* watched, QEvent* e) {
 
     if (e->type() == QEvent::FocusIn && watched == view) requestBoardRefresh();
     if (watched == view->viewport()) {
-        auto* me = static_cast<QMouseEvent*>(e);
         if (e->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(e);
             m_pressPos = me->position().toPoint();
             emit listPressed();
             // The right button never moves the selection: its menu is for the selected table
             // only, so a right click on another table opens nothing.
             if (me->button() == Qt::RightButton) return true;
         } else if (e->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(e);
             listMouseUp(view, me->button(), me->globalPosition().toPoint());
             if (me->button() == Qt::RightButton) return true;
         }

@@ -523,13 +523,20 @@ void MainWindow::updateClock() {
     m_clock->setText(m_datePart + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
-void MainWindow::openKitchenBoard() {
+void MainWindow::openKitchenBoard(bool kitchenWorkstation) {
     if (!m_kitchen) {
-        m_kitchen = new KitchenBoardWindow;
+        using Closing = KitchenBoardWindow::Closing;
+        m_kitchen = new KitchenBoardWindow(kitchenWorkstation ? Closing::EndsProgram : Closing::BackToBoard);
         m_kitchen->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_kitchen, &KitchenBoardWindow::quitRequested, this, [this] {
             m_quietExit = true;
             if (!close()) m_quietExit = false;
+        });
+        connect(m_kitchen, &KitchenBoardWindow::backToBoard, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
         });
         connect(this, &MainWindow::closing, m_kitchen, [k = m_kitchen] { if (k) k->hide(); });
     }

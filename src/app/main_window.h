@@ -77,9 +77,10 @@ public:
     void logOut();
 
     void showAbout();
-    // "后厨传菜管理" (one window per program; raised when already open). Closing it ends the
-    // program through this window's own close sequence.
-    void openKitchenBoard();
+    // "后厨传菜管理" (one window per program; raised when already open). Opened for a kitchen
+    // workstation (kw --kitchen), closing it ends the program through this window's own close
+    // sequence; opened from the board, closing it brings the board back.
+    void openKitchenBoard(bool kitchenWorkstation = false);
     KitchenBoardWindow* kitchenBoard() const;
     // F1 and "快速入门": the bundled guide in a window of the program (no browser needed).
     void openHelp();

@@ -21,6 +21,7 @@
 #include "data/stores.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "ui/date_edit.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
 
@@ -220,11 +221,9 @@ IncomeExpenseDialog::IncomeExpenseDialog(QWidget* parent) : QDialog(parent) {
     m_item->setMinimumWidth(150);
     // The date range keeps a long-running list short; unticked it lists every record.
     m_useDates = new QCheckBox(QStringLiteral("记录日期：从"), this);
-    m_from = new QDateEdit(QDate::currentDate().addDays(-30), this);
-    m_to = new QDateEdit(QDate::currentDate(), this);
+    m_from = new ui::DateEdit(QDate::currentDate().addDays(-30), this);
+    m_to = new ui::DateEdit(QDate::currentDate(), this);
     for (QDateEdit* d : {m_from, m_to}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setMinimumWidth(120);
         d->setEnabled(false);
     }

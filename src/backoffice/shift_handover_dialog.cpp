@@ -18,6 +18,7 @@
 #include "data/stores.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "ui/date_edit.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
 
@@ -114,9 +115,7 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     auto* list = new QWidget(this);
     m_operator = new QComboBox(list);
     m_useDate = new QCheckBox(QStringLiteral("交班日期"), list);
-    m_date = new QDateEdit(QDate::currentDate(), list);
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date = new ui::DateEdit(QDate::currentDate(), list);
     m_date->setEnabled(false);
     m_shifts = new CellTableView(ShiftHeaders(), {900, 2300, 2300, 900, 1100, 1100, 1000, 1000, 1000, 1000}, list);
     m_shifts->cells()->setNumericColumns({4, 5, 6, 7, 8, 9});

@@ -20,6 +20,7 @@
 #include "data/formats.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "ui/date_edit.h"
 
 namespace kw {
 
@@ -268,12 +269,8 @@ CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent) : QD
         for (const rec::Employee& e : m_staff.employees(kAllEmployees, {})) m_employee->addItem(e.employeeName, e.employeeNo);
     });
     const QDate today = QDate::fromString(todayText(), QStringLiteral("yyyy-MM-dd"));
-    m_from = new QDateEdit(today.isValid() ? today : QDate::currentDate(), this);
-    m_to = new QDateEdit(m_from->date(), this);
-    for (QDateEdit* d : {m_from, m_to}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    m_from = new ui::DateEdit(today.isValid() ? today : QDate::currentDate(), this);
+    m_to = new ui::DateEdit(m_from->date(), this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("员工编号/姓名："), this));
     top->addWidget(m_employee);

@@ -25,6 +25,7 @@
 #include "inventory/document_screens.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "ui/date_edit.h"
 #include "ui/numeric_edit.h"
 
 namespace kw {
@@ -75,9 +76,7 @@ DocumentEntryDialog::DocumentEntryDialog(DocKind kind, QWidget* parent) : QDialo
     m_number = redBox(this);
     m_originalNo = new QLineEdit(this);
     m_originalNo->setMaxLength(50);
-    m_date = new QDateEdit(QDate::currentDate(), this);
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date = new ui::DateEdit(QDate::currentDate(), this);
     m_warehouse = new QComboBox(this);
     m_employee = new QComboBox(this);
     m_operator = redBox(this);
@@ -271,7 +270,7 @@ void DocumentEntryDialog::modifyLine() {
     m_panelRow = row;
     m_panelNumber->setText(l.productNo);
     m_panelName->setText(l.productName);
-    m_price->setText(l.unitPrice.toStringTrim());
+    m_price->setText(exactAmountText(l.unitPrice));   // every decimal: confirming keeps the price
     m_quantity->setText(formatQuantity(l.quantity));
     m_panel->show();
     m_quantity->setFocus();

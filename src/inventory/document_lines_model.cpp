@@ -71,9 +71,10 @@ QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const {
     case 2: return l.productName;
     case 3: return l.shortCode;
     case 4: return l.unit;
-    case 5: return l.unitPrice.toStringTrim();
+    // Price and amount as stored, small ones by the "0.##" rule.
+    case 5: return formatQuantity(l.unitPrice.toDouble());
     case 6: return formatQuantity(l.quantity);
-    case 7: return l.amount().toStringTrim();
+    case 7: return formatQuantity(l.amount().toDouble());
     default: return {};
     }
 }

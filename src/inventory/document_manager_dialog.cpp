@@ -23,6 +23,7 @@
 #include "reports/grid_report_gui.h"
 #include "reports/statistics_model.h"
 #include "service/bill_prints.h"
+#include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/text_table_model.h"
 
@@ -31,10 +32,8 @@ namespace kw {
 namespace {
 
 QDateEdit* dateBox(const QDate& d, QWidget* parent, const char* name) {
-    auto* e = new QDateEdit(d, parent);
+    auto* e = new ui::DateEdit(d, parent);
     e->setObjectName(QLatin1String(name));
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     e->setMinimumWidth(120);
     return e;
 }
@@ -121,7 +120,6 @@ DocumentManagerDialog::DocumentManagerDialog(DocKind kind, QWidget* parent) : QD
     m_lines->setObjectName(QStringLiteral("lines"));
     ui::setColumnWidths(m_lines, {0, 100, 160, 80, 60, 80, 80, 90});
     m_lines->setColumnHidden(0, true);   // category
-    m_lines->setColumnHidden(3, true);   // pinyin
     m_lineCount = ui::totalLabel(this, QStringLiteral("lineCount"));
     m_lineQuantity = ui::totalLabel(this, QStringLiteral("lineQuantity"));
     m_lineAmount = ui::totalLabel(this, QStringLiteral("lineAmount"));

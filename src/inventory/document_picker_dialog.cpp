@@ -40,9 +40,11 @@ bool isEnter(QEvent* e) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// A picker row's cells: the shown columns, then its paging key and its exact price.
+// A picker row's cells: the shown columns, then its paging key and its exact price. Prices
+// read as stored, small ones by the "0.##" rule; the line takes the exact price, never the text.
 QStringList pickCells(const PickItem& i, bool withWarehouse) {
-    QStringList cells{i.productType, i.productNo, i.productName, i.shortCode, i.unit, i.price.toStringTrim(), formatQuantity(i.stock)};
+    QStringList cells{i.productType, i.productNo, i.productName, i.shortCode, i.unit, formatQuantity(i.price.toDouble()),
+                      formatQuantity(i.stock)};
     if (withWarehouse) cells << i.warehouse;
     cells << QString::number(i.key) << QString::number(i.price.raw());
     return cells;
@@ -137,7 +139,7 @@ void PickerBase::openPanel(int row) {
     m_panelRow = row;
     m_panelNumber->setText(l.productNo);
     m_panelName->setText(l.productName);
-    m_price->setText(l.unitPrice.toStringTrim());
+    m_price->setText(exactAmountText(l.unitPrice));   // every decimal: confirming keeps the price
     m_quantity->setText(formatQuantity(l.quantity));
     m_panel->show();
     m_quantity->setFocus();
@@ -256,8 +258,13 @@ ProductPickerDialog::ProductPickerDialog(DocKind kind, const QString& warehouse,
     layout->addLayout(right, 1);
     resize(900, 620);
 
+    // The click decides: the category is listed, and the search box no longer says otherwise.
     connect(m_tree, &QTreeWidget::itemClicked, this, [this] {
         hidePanel();
+        {
+            const QSignalBlocker quiet(m_search);
+            m_search->clear();
+        }
         list();
     });
     // A search covers all products, and an emptied search lists them all again.
@@ -321,8 +328,10 @@ bool ProductPickerDialog::eventFilter(QObject* watched, QEvent* e) {
     if (watched == m_search && e->type() == QEvent::FocusIn) hidePanel();
     if (isEnter(e)) {
         if (watched == m_search) {
+            // Focus makes a row current without selecting it; Enter there must add that row.
             m_productView->setFocus();
-            if (!m_productView->currentIndex().isValid()) m_productView->selectRow(0);
+            const QModelIndex current = m_productView->currentIndex();
+            m_productView->selectRow(current.isValid() ? current.row() : 0);
             return true;
         }
         if (watched == m_productView) {

@@ -14,16 +14,15 @@
 #include "data/stores.h"
 #include "inventory/document_manager_dialog.h"
 #include "inventory/stock_query.h"
+#include "ui/date_edit.h"
 
 namespace kw {
 
 namespace {
 
 QDateEdit* dateBox(const QDate& d, QWidget* parent, const char* name) {
-    auto* e = new QDateEdit(d, parent);
+    auto* e = new ui::DateEdit(d, parent);
     e->setObjectName(QLatin1String(name));
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return e;
 }
 

@@ -19,6 +19,7 @@
 #include "inventory/suppliers.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
+#include "ui/date_edit.h"
 #include "ui/grid.h"
 
 namespace kw {
@@ -28,9 +29,7 @@ const QString kAllSuppliers = QStringLiteral("全部供货商");
 const QString kTotalSpec = QStringLiteral("合计金额^0.00");
 
 QDateEdit* dateBox(const QDate& d, QWidget* parent) {
-    auto* e = new QDateEdit(d, parent);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto* e = new ui::DateEdit(d, parent);
     e->setMinimumWidth(120);
     return e;
 }
@@ -129,11 +128,19 @@ SupplyInfoDialog::SupplyInfoDialog(QWidget* parent) : QDialog(parent) {
     m_menu = new QMenu(QStringLiteral("供货信息"), this);
     m_menu->addAction(QStringLiteral("打印汇总"), this, &SupplyInfoDialog::printSummary);
     m_menu->addAction(QStringLiteral("打印详细"), this, &SupplyInfoDialog::printDetails);
+    m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("导出汇总"), this, &SupplyInfoDialog::exportSummary);
     m_menu->addAction(QStringLiteral("导出详细"), this, &SupplyInfoDialog::exportDetails);
     for (QTableView* v : {m_summaryView, m_detailView})
-        connect(v, &QWidget::customContextMenuRequested, this,
-                [this, v](const QPoint& p) { m_menu->popup(v->viewport()->mapToGlobal(p)); });
+        connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& p) {
+            // The right click selected the row under the pointer: the menu acts on that row, so
+            // a summary row brings its detail first.
+            if (const int row = v->rowAt(p.y()); row >= 0) {
+                v->selectRow(row);
+                if (v == m_summaryView) showDetails(row);
+            }
+            m_menu->popup(v->viewport()->mapToGlobal(p));
+        });
 
     connect(m_tabs, &QTabBar::currentChanged, this, &SupplyInfoDialog::query);
     connect(find, &QPushButton::clicked, this, &SupplyInfoDialog::query);

@@ -20,6 +20,7 @@
 #include "service/bill_prints_gui.h"
 #include "service/checkout_screen.h"
 #include "service/credit_bills.h"
+#include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/text_table_model.h"
@@ -31,12 +32,8 @@ CreditBillsDialog::CreditBillsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("挂账查询"));
     setObjectName(QStringLiteral("creditBillsDialog"));
     const QDate today = now().date();
-    m_from = new QDateEdit(today.addMonths(-1), this);
-    m_to = new QDateEdit(today, this);
-    for (QDateEdit* d : {m_from, m_to}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    m_from = new ui::DateEdit(today.addMonths(-1), this);
+    m_to = new ui::DateEdit(today, this);
     m_search = new QLineEdit(this);
     m_search->setMaxLength(50);
     m_search->setObjectName(QStringLiteral("search"));

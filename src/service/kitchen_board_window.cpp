@@ -20,6 +20,7 @@
 #include "data/settings.h"
 #include "data/stores.h"
 #include "service/kitchen_board.h"
+#include "service/product_list_view.h"
 #include "service/returns.h"
 #include "ui/grid.h"
 #include "ui/message.h"
@@ -37,7 +38,7 @@ void showError(QWidget* parent, const DbError& e) { ui::critical(parent, e.messa
 
 } // namespace
 
-KitchenBoardWindow::KitchenBoardWindow(QWidget* parent) : QMainWindow(parent) {
+KitchenBoardWindow::KitchenBoardWindow(Closing closing, QWidget* parent) : QMainWindow(parent), m_closing(closing) {
     setWindowTitle(QString::fromUtf16(kAppName) + QStringLiteral("<后厨传菜管理>"));
     setObjectName(QStringLiteral("kitchenBoard"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -54,9 +55,13 @@ KitchenBoardWindow::KitchenBoardWindow(QWidget* parent) : QMainWindow(parent) {
     });
 
     m_lineModel = new ui::TextTableModel(kitchenLineHeaders(), this);
-    m_lines = ui::listView(m_lineModel, this);
+    // The kitchen sees number, name, price, quantity, ratio and return remark; the other line
+    // columns stay hidden (their values kept), and the shares follow the window's width.
+    m_lines = new ProductListView(this);
+    m_lines->setModel(m_lineModel);
+    m_lines->setAlternatingRowColors(false);
     m_lines->setObjectName(QStringLiteral("lines"));
-    ui::applyColumnShares(m_lines, {{2, 9}, {3, 30}, {4, 10}, {6, 10}, {7, 10}, {16, 32}});
+    m_lines->setShares({{2, 9}, {3, 30}, {4, 10}, {6, 10}, {7, 10}, {16, 32}});
 
     m_waitingModel = new ui::TextTableModel(waitingHeaders(), this);
     m_waiting = ui::listView(m_waitingModel, this);
@@ -222,6 +227,13 @@ void KitchenBoardWindow::serve(bool served) {
 }
 
 void KitchenBoardWindow::closeEvent(QCloseEvent* e) {
+    if (m_closing == Closing::BackToBoard) {
+        m_timer->stop();
+        ui::RemoveTrayIcon();
+        e->accept();
+        emit backToBoard();
+        return;
+    }
     if (!m_confirmedClose && !ui::ask(this, QStringLiteral("确定退出本系统吗？"), ui::kInfoTitle, QMessageBox::Information)) {
         e->ignore();
         return;

@@ -14,10 +14,15 @@ class QTimer;
 namespace kw {
 namespace ui { class TextTableModel; }
 
+class ProductListView;
+
 class KitchenBoardWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit KitchenBoardWindow(QWidget* parent = nullptr);
+    // A kitchen workstation (kw --kitchen) works in this window only, so closing it ends the
+    // program; opened from the table board, closing it goes back to the board.
+    enum class Closing { EndsProgram, BackToBoard };
+    explicit KitchenBoardWindow(Closing closing = Closing::EndsProgram, QWidget* parent = nullptr);
     ~KitchenBoardWindow() override;
 
     void refresh();                       // "立即刷新" and the timer
@@ -28,6 +33,8 @@ public:
 signals:
     // The operator confirmed closing: the program ends through the main window's close sequence.
     void quitRequested();
+    // Closed in BackToBoard mode: the table board takes over again.
+    void backToBoard();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -41,7 +48,7 @@ private:
     QLabel* m_lineCaption = nullptr;
     QLabel* m_waitingCount = nullptr;
     QTableView* m_tables = nullptr;
-    QTableView* m_lines = nullptr;
+    ProductListView* m_lines = nullptr;
     QTableView* m_waiting = nullptr;
     ui::TextTableModel* m_tableModel = nullptr;
     ui::TextTableModel* m_lineModel = nullptr;
@@ -50,6 +57,7 @@ private:
     QTimer* m_timer = nullptr;
     QString m_shown;
     QList<ConsumptionLine> m_dishes;
+    Closing m_closing;
     bool m_confirmedClose = false;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The view of order entry's product list: read-only rows under one header, the lists' look
+// The view of order entry's product list and the kitchen board's dishes: read-only rows under one header, the lists' look
 // (columns given a width share divide the width, the others are hidden), and a right-button
 // press that selects the row under the pointer (the first row when on the header).
 #include <QList>

@@ -23,6 +23,7 @@
 #include "service/reservations.h"
 #include "service/service_screens.h"
 #include "service/service_queries.h"
+#include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
@@ -80,9 +81,7 @@ ReservationFormDialog::ReservationFormDialog(const std::optional<rec::Reservatio
     m_phone->setMaxLength(30);
     m_deposit = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), this);
     const QDateTime t = now();
-    m_date = new QDateEdit(t.date(), this);
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date = new ui::DateEdit(t.date(), this);
     m_time = new QTimeEdit(QTime(t.time().hour(), 0), this);
     m_time->setDisplayFormat(QStringLiteral("HH:mm"));
     m_area = new QComboBox(this);

@@ -21,6 +21,7 @@
 #include "service/bill_prints.h"
 #include "service/bill_prints_gui.h"
 #include "service/bill_query_model.h"
+#include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/text_table_model.h"
@@ -32,9 +33,7 @@ namespace {
 const QString kErrorTitle = QStringLiteral("错误");
 
 QDateEdit* dateBox(const QDate& d, QWidget* parent) {
-    auto* e = new QDateEdit(d, parent);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto* e = new ui::DateEdit(d, parent);
     e->setMinimumWidth(120);
     return e;
 }

@@ -143,16 +143,18 @@ void Grid::mouseReleaseEvent(QMouseEvent* e) {
 bool Grid::eventFilter(QObject* watched, QEvent* e) {
     // A right click on the header acts on the first row.
     if (watched == horizontalHeader()->viewport() && rowCount() > 0) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::RightButton) {
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
             m_rightRow = 0;
             selectRow(0);
             return true;
         }
-        if (e->type() == QEvent::MouseButtonRelease && me->button() == Qt::RightButton && m_rightRow == 0) {
-            m_rightRow = -1;
-            emit rowMenuRequested(0, me->globalPosition().toPoint());
-            return true;
+        if (e->type() == QEvent::MouseButtonRelease && m_rightRow == 0) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::RightButton) {
+                m_rightRow = -1;
+                emit rowMenuRequested(0, me->globalPosition().toPoint());
+                return true;
+            }
         }
     }
     return QTableWidget::eventFilter(watched, e);

@@ -1,12 +1,16 @@
 // The main window on the front desk's screen, driven offscreen (a 1366×768 screen, set up by
-// the test main): its size at first start, the consumption-area toggle and the in-program help.
+// the test main): its size at first start, the consumption-area toggle, the in-program help and
+// where closing the kitchen board leads.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -16,6 +20,7 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "data/settings.h"
+#include "service/kitchen_board_window.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
 #include "ui/grid.h"
@@ -170,6 +175,58 @@ TEST_P(MainWindowGuiTest, F1AndQuickStartOpenTheGuideInTheProgram) {
     EXPECT_EQ(w->helpWindow(), help);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(catcher.urls.isEmpty()) << catcher.urls.value(0).toString().toStdString();
+}
+
+// Opened from the navigation panel the kitchen board is one more window: closing it brings the
+// board back and ends nothing. On a kitchen workstation (kw --kitchen) closing it, after the
+// question, ends the program.
+TEST_P(MainWindowGuiTest, KitchenBoardClosesBackToTheBoardUnlessItIsTheKitchenStart) {
+    auto w = startWindow();
+    QSignalSpy exits(w.get(), &MainWindow::exitRequested);
+    const auto exitButton = [](QWidget* k) {
+        for (QPushButton* b : k->findChildren<QPushButton*>())
+            if (b->text() == u("退出管理")) return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+
+    w->runNavigation(35);
+    QPointer<kw::KitchenBoardWindow> board = w->kitchenBoard();
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(board->isVisible());
+    {
+        kwtest::ModalScript noQuestion;
+        noQuestion.box(QMessageBox::No).start();   // answers the exit question, should it come
+        exitButton(board)->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(noQuestion.boxes().empty()) << noQuestion.boxes().front().text.toStdString();
+    }
+    EXPECT_TRUE(!board || !board->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(exits.count(), 0);
+
+    // Opened again it works as before: a new window.
+    w->runNavigation(35);
+    ASSERT_TRUE(w->kitchenBoard());
+    EXPECT_TRUE(w->kitchenBoard()->isVisible());
+    w->kitchenBoard()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w->kitchenBoard());
+
+    w->openKitchenBoard(true);
+    ASSERT_TRUE(w->kitchenBoard());
+    kwtest::ModalScript no;
+    no.box(QMessageBox::No).start();
+    exitButton(w->kitchenBoard())->click();
+    ASSERT_EQ(no.boxes().size(), 1u);
+    EXPECT_EQ(no.boxes()[0].text, u("确定退出本系统吗？"));
+    EXPECT_TRUE(w->kitchenBoard()->isVisible());
+    EXPECT_EQ(exits.count(), 0);
+    kwtest::ModalScript yes;
+    yes.box(QMessageBox::Yes).start();
+    exitButton(w->kitchenBoard())->click();
+    EXPECT_EQ(yes.boxes().size(), 1u);
+    EXPECT_EQ(exits.count(), 1);
+    EXPECT_FALSE(w->isVisible());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include "data/database.h"
+#include "data/formats.h"
 #include "data/limits.h"
 #include "data/money.h"
 
@@ -36,6 +37,23 @@ TEST(Money, ParseAndFormat) {
         EXPECT_EQ(v.toString(), QString::fromUtf8(c.shown)) << c.in;
         EXPECT_EQ(v.toStringTrim(), QString::fromUtf8(c.trimmed)) << c.in;
     }
+}
+
+// The text an input box is given for a stored amount: every decimal, so reading the box back
+// gives the same amount.
+TEST(Money, ExactTextKeepsEveryStoredDecimal) {
+    struct Case { qint64 raw; const char* text; };
+    const Case cases[] = {
+        {24625, "2.4625"}, {897857, "89.7857"}, {3333, "0.3333"}, {50000, "5"}, {125000, "12.5"},
+        {-1000, "-0.1"}, {-1, "-0.0001"}, {0, "0"}, {1000000000000000, "100000000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exactAmountText(Money::fromRaw(c.raw)), QString::fromUtf8(c.text)) << c.raw;
+        bool ok = false;
+        EXPECT_EQ(Money::parse(QString::fromUtf8(c.text), &ok), Money::fromRaw(c.raw)) << c.text;
+        EXPECT_TRUE(ok) << c.text;
+    }
+    EXPECT_EQ(exactAmountText(Money::fromRaw(std::numeric_limits<qint64>::min())), QStringLiteral("-922337203685477.5808"));
 }
 
 TEST(Money, LeadingNumberNeverReadsAnOverflowAsZero) {

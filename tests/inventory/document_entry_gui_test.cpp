@@ -1,7 +1,8 @@
 // The four entry screens and their pickers driven offscreen: the refusals of "保存" and of
 // "添加商品", a full save of each kind landing in the store with its stock move, the
-// picker's one-row-per-visit rule, amounts after "删除商品", the issue picker's refusals, the
-// warehouse lock of transfers and issues, print texts; screenshots with their glyphs checked.
+// picker's one-row-per-visit rule, amounts after "删除商品", costs below one fen kept exact,
+// the picker's keyboard and category use, the issue picker's refusals, the warehouse lock of
+// transfers and issues, print texts; screenshots with their glyphs checked.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "backoffice/cell_table_model.h"
@@ -376,6 +378,84 @@ TEST_P(DocumentEntryGuiTest, TransfersAndIssuesLockTheirWarehousesOnceLinesExist
     p.addLines({line("1", 5, 1)});
     p.warehouse()->setCurrentText(QStringLiteral("冷库"));
     EXPECT_EQ(p.warehouse()->currentText(), QStringLiteral("冷库"));
+}
+
+// Costs below one fen are listed, chosen, edited and handed on as stored: 2.4625 × 200 is
+// 492.50, not 2.46 / 492.00; lists show small values by the "0.##" rule and the rest as stored.
+TEST_P(DocumentEntryGuiTest, PickerAndEntryKeepCostsBelowOneFen) {
+    db().exec(QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 成本单价, 是否计算) VALUES "
+                             "('5', '可口可乐', 'KKKL', '酒水', '瓶', 24625, '是'), ('6', '五粮液', 'WLY', '酒水', '瓶', 897857, '是'), "
+                             "('7', '牙签', 'YQ', '消耗品', '包', 3333, '是')"));
+    ProductPickerDialog p(DocKind::Return, QStringLiteral("总仓库"));
+    const QStringList numbers = cells(p.productModel(), 1);
+    const QStringList costs = cells(p.productModel(), 5);
+    struct Shown { const char* number; const char* cost; };
+    for (const Shown& c : {Shown{"5", "2.4625"}, Shown{"6", "89.7857"}, Shown{"7", "0.33"}, Shown{"1", "5"}})
+        EXPECT_EQ(costs.value(numbers.indexOf(QString::fromUtf8(c.number))), QString::fromUtf8(c.cost)) << c.number;
+
+    p.productView()->selectRow(int(numbers.indexOf(QStringLiteral("5"))));
+    p.addProduct();
+    ASSERT_TRUE(p.panel()->isVisibleTo(&p));
+    p.panelQuantity()->setText(QStringLiteral("200"));
+    p.confirmPanel();
+    ASSERT_EQ(p.chosenLines().size(), 1);
+    EXPECT_EQ(p.chosenLines()[0].unitPrice, Money::fromRaw(24625));
+    EXPECT_EQ(p.chosenTotal(), Money::fromRaw(4925000));
+    EXPECT_EQ(p.chosenView()->model()->index(0, 5).data().toString(), QStringLiteral("2.4625"));
+    EXPECT_EQ(p.chosenView()->model()->index(0, 7).data().toString(), QStringLiteral("492.5"));
+    // Opened again and confirmed with the price untouched: the price stays exact. A 0.3333
+    // cost shows as 0.33 in the list, and is still 0.3333 after the panel.
+    p.chosenView()->selectRow(0);
+    p.modifyChosen();
+    p.confirmPanel();
+    EXPECT_EQ(p.chosenLines()[0].unitPrice, Money::fromRaw(24625));
+    p.productView()->selectRow(int(numbers.indexOf(QStringLiteral("7"))));
+    p.addProduct();
+    p.confirmPanel();
+    ASSERT_EQ(p.chosenLines().size(), 2);
+    EXPECT_EQ(p.chosenLines()[1].unitPrice, Money::fromRaw(3333));
+
+    // The entry screen's own panel: a new quantity keeps the exact price; a typed price counts.
+    DocumentEntryDialog d(DocKind::Return);
+    d.addLines(p.chosenLines());
+    d.linesView()->selectRow(0);
+    d.modifyLine();
+    d.panelQuantity()->setText(QStringLiteral("100"));
+    d.confirmPanel();
+    EXPECT_EQ(d.linesModel()->line(0).unitPrice, Money::fromRaw(24625));
+    EXPECT_EQ(d.linesModel()->line(0).amount(), Money::fromRaw(2462500));
+    d.linesView()->selectRow(0);
+    d.modifyLine();
+    d.panelPrice()->setText(QStringLiteral("2.5"));
+    d.confirmPanel();
+    EXPECT_EQ(d.linesModel()->line(0).unitPrice, Money::fromRaw(25000));
+}
+
+// Typing a search, Enter, Enter adds the product found; a category click lists the category
+// even with text in the search box, and empties the box.
+TEST_P(DocumentEntryGuiTest, PickerSearchEnterEnterAddsAndACategoryClickWins) {
+    ProductPickerDialog p(DocKind::Purchase, QStringLiteral("总仓库"));
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    p.search()->setFocus();
+    QTest::keyClicks(p.search(), QStringLiteral("kl"));
+    ASSERT_EQ(cells(p.productModel(), 2), QStringList{QStringLiteral("可乐")});
+    QTest::keyClick(p.search(), Qt::Key_Return);
+    EXPECT_TRUE(p.productView()->hasFocus());
+    QTest::keyClick(p.productView(), Qt::Key_Return);
+    ASSERT_EQ(p.chosenLines().size(), 1);
+    EXPECT_EQ(p.chosenLines()[0].productName, QStringLiteral("可乐"));
+    p.hidePanel();
+
+    p.search()->setText(QStringLiteral("qdpj"));
+    ASSERT_EQ(cells(p.productModel(), 2), QStringList{QStringLiteral("青岛啤酒")});
+    QTreeWidgetItem* consumables = p.tree()->findItems(QStringLiteral("消耗品"), Qt::MatchRecursive).value(0);
+    ASSERT_TRUE(consumables);
+    QTest::mouseClick(p.tree()->viewport(), Qt::LeftButton, {}, p.tree()->visualItemRect(consumables).center());
+    EXPECT_EQ(cells(p.productModel(), 2), QStringList{QStringLiteral("餐巾纸")});
+    EXPECT_TRUE(p.search()->text().isEmpty());
+    EXPECT_EQ(p.tree()->currentItem(), consumables);
 }
 
 } // namespace

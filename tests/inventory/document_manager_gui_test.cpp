@@ -24,6 +24,7 @@
 #include "reports/report_layout.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
+#include "ui/date_edit.h"
 
 using namespace kw;
 
@@ -139,10 +140,19 @@ TEST_P(DocumentManagerGui, EachManagerListsItsDocumentsLinesAndDetails) {
         SCOPED_TRACE(c.title);
         DocumentManagerDialog d(c.kind);
         EXPECT_EQ(d.windowTitle(), u(c.title));
+        EXPECT_TRUE(qobject_cast<ui::DateEdit*>(d.fromBox()) && qobject_cast<ui::DateEdit*>(d.toBox()));
         EXPECT_EQ(d.documentView()->model()->rowCount(), c.documents);
         EXPECT_EQ(d.documentFigures(), u(c.documentFigures));
         EXPECT_EQ(d.lineFigures(), u(c.lineFigures));
         EXPECT_EQ(d.lineView()->model()->rowCount(), c.kind == DocKind::Purchase ? 2 : 1);
+        // 单据信息 hides the category only; the pinyin initials are shown and have room.
+        QStringList hidden;
+        for (int col = 0; col < d.lineView()->model()->columnCount(); ++col)
+            if (d.lineView()->isColumnHidden(col)) hidden << d.lineView()->model()->headerData(col, Qt::Horizontal).toString();
+        EXPECT_EQ(hidden.size(), 1) << hidden.join(u(", ")).toStdString();
+        EXPECT_EQ(d.lineView()->model()->headerData(3, Qt::Horizontal).toString(), u("商品简拼"));
+        EXPECT_FALSE(d.lineView()->isColumnHidden(3));
+        EXPECT_GT(d.lineView()->columnWidth(3), 40);
         shoot(d, u("document_manager_%1.png").arg(docKind(c.kind).prefix));
 
         d.setDetailsView(true);

@@ -1,10 +1,11 @@
 // 供货商管理 and 供货信息 driven offscreen: add, edit (the code following the name), delete with
 // its question and refusals; the supply grids, the pop-up menu "供货信息" with its print and
-// export entries; screenshots with their Chinese captions checked for missing glyphs.
+// export entries acting on the row right-clicked; screenshots with their Chinese captions checked for missing glyphs.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -15,9 +16,11 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "backoffice/pinyin.h"
 #include "backoffice/rows_model.h"
+#include "backoffice/screen_support.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "inventory/suppliers_dialog.h"
@@ -27,6 +30,7 @@
 #include "reports/report_layout.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
+#include "ui/date_edit.h"
 
 using namespace kw;
 
@@ -153,6 +157,7 @@ TEST_P(SuppliersGuiTest, AddEditAndDeleteASupplier) {
 TEST_P(SuppliersGuiTest, SupplyInformationGridsAndItsMenu) {
     SupplyInfoDialog d;
     EXPECT_EQ(d.fromBox()->date(), QDate(2026, 3, 5));
+    EXPECT_TRUE(qobject_cast<ui::DateEdit*>(d.fromBox()) && qobject_cast<ui::DateEdit*>(d.toBox())) << "the picker made for typing";
     EXPECT_EQ(cells(d.supplierBox()->model(), 0), (QStringList{QStringLiteral("全部供货商"), QStringLiteral("东方粮油")}));
     EXPECT_EQ(cells(d.summaryModel(), 1), (QStringList{QStringLiteral("大米"), QStringLiteral("面粉")}));
     EXPECT_EQ(cells(d.summaryModel(), 3), (QStringList{QStringLiteral("570.00"), QStringLiteral("80.00")}));
@@ -165,9 +170,9 @@ TEST_P(SuppliersGuiTest, SupplyInformationGridsAndItsMenu) {
     shoot(&d, "supply_info");
 
     QStringList entries;
-    for (QAction* a : d.menu()->actions()) entries << a->text();
+    for (QAction* a : d.menu()->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(d.menu()->title(), QStringLiteral("供货信息"));
-    EXPECT_EQ(entries, (QStringList{"打印汇总", "打印详细", "导出汇总", "导出详细"}));
+    EXPECT_EQ(entries, (QStringList{"打印汇总", "打印详细", "-", "导出汇总", "导出详细"}));
 
     // Printing: the tab's caption as the title, the filter line, the amount total.
     kwtest::ModalScript print;
@@ -217,6 +222,41 @@ TEST_P(SuppliersGuiTest, SupplyInformationGridsAndItsMenu) {
     EXPECT_EQ(empty.boxes()[0].text, QStringLiteral("数据为空打印失败！"));
     EXPECT_EQ(empty.boxes()[1].text, QStringLiteral("数据为空打印失败！"));
     shoot(&d, "supply_info_returns");
+}
+
+// A right click acts on the summary row under the pointer: the detail follows it before the
+// menu prints or exports, also when another row was left-clicked before.
+TEST_P(SuppliersGuiTest, RightClickOnASummaryRowShowsItsDetailForTheMenu) {
+    SupplyInfoDialog d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTableView* v = d.summaryView();
+    ASSERT_EQ(cells(d.summaryModel(), 1), (QStringList{QStringLiteral("大米"), QStringLiteral("面粉")}));
+    const auto rowCentre = [&](int row) { return v->visualRect(d.summaryModel()->index(row, 1)).center(); };
+    const auto rightClick = [&](int row) {
+        const QPoint at = rowCentre(row);
+        QTest::mousePress(v->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, v->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(v->viewport(), &menu);
+        d.menu()->hide();
+    };
+    struct Step { int leftClicked, rightClicked; const char* product; };
+    for (const Step& s : {Step{0, 1, "面粉"}, Step{1, 0, "大米"}, Step{1, 1, "面粉"}}) {
+        SCOPED_TRACE(s.product);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rowCentre(s.leftClicked));
+        rightClick(s.rightClicked);
+        EXPECT_EQ(selectedRow(v), s.rightClicked);
+        EXPECT_EQ(cells(d.detailModel(), 3).value(0), QString::fromUtf8(s.product));
+
+        kwtest::ModalScript print;
+        ReportJob job;
+        print.on<PrintPreviewDialog>([&](PrintPreviewDialog* p) { job = p->job(); QTimer::singleShot(0, p, &QDialog::reject); });
+        print.start();
+        triggerMenu(d, "打印详细");
+        EXPECT_TRUE(print.finished());
+        EXPECT_TRUE(job.subtitle.endsWith(QStringLiteral("商品名称：") + QString::fromUtf8(s.product))) << job.subtitle.toStdString();
+    }
 }
 
 } // namespace

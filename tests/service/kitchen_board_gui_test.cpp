@@ -1,5 +1,6 @@
 // The kitchen dispatch board driven offscreen: red lines until served, the serve question,
-// dishes ordered meanwhile showing up on refresh, and closing through the program's own exit.
+// dishes ordered meanwhile showing up on refresh, the kitchen's columns at the front desk's
+// screen size, and closing through the program's own exit.
 // Under a real tray host (the kitchen_tray_host test) the tray icon and its menu work too.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTest>
 
 #include "data/database.h"
 #include "service/kitchen_board_window.h"
@@ -95,6 +97,47 @@ TEST_P(KitchenBoardGui, ServeRefreshAndClose) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(quit.count(), 1);
     EXPECT_FALSE(ui::HasTrayIcon());
+}
+
+// At 1366×768 the line grid shows number, name, price, quantity, ratio and return remark, and
+// the name has room for a long dish name; the shares follow the window's width.
+TEST_P(KitchenBoardGui, LineGridShowsTheKitchensColumnsWithRoomForTheName) {
+    const QString longName = u("干锅香辣土豆片鸡翅煲");
+    db().exec(u("UPDATE xfb SET 商品名称 = ? WHERE 餐台编号 = 'A1' AND 点菜ID = '1'"), {longName});
+    KitchenBoardWindow w;
+    w.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* tables = w.findChild<QTableView*>(u("tables"));
+    auto* lines = w.findChild<QTableView*>(u("lines"));
+    tables->selectRow(0);
+    QApplication::processEvents();
+    ASSERT_EQ(w.shownTable(), u("A1"));
+
+    QList<int> shown;
+    for (int c = 0; c < lines->model()->columnCount(); ++c)
+        if (!lines->isColumnHidden(c)) shown << c;
+    EXPECT_EQ(shown, (QList<int>{2, 3, 4, 6, 7, 16}));
+    EXPECT_EQ(lines->model()->index(0, 3).data().toString(), longName);
+    const auto nameFits = [&] {
+        // The cell's text margins: a few pixels on each side.
+        return lines->columnWidth(3) >= lines->fontMetrics().horizontalAdvance(longName) + 8;
+    };
+    EXPECT_TRUE(nameFits()) << lines->columnWidth(3);
+    const auto shareOfName = [&] { return 100.0 * lines->columnWidth(3) / lines->viewport()->width(); };
+    EXPECT_NEAR(shareOfName(), 30.0, 1.0);
+    EXPECT_TRUE(w.grab().save(kwtest::screenshotPath(u("kitchen_board_1366x768.png"))));
+
+    // Narrower and wider: the name keeps its share of the width.
+    w.showNormal();
+    w.resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_NEAR(shareOfName(), 30.0, 1.0);
+    w.resize(1300, 700);
+    QApplication::processEvents();
+    EXPECT_NEAR(shareOfName(), 30.0, 1.0);
+    int used = 0;
+    for (int c : shown) used += lines->columnWidth(c);
+    EXPECT_EQ(used, lines->viewport()->width());
 }
 
 // Run by the kitchen_tray_host test on a virtual display with a tray host; skipped elsewhere.
