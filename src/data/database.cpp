@@ -151,6 +151,10 @@ void Database::open() {
             throw DbError(QStringLiteral("无法以共享方式打开网络数据库（日志模式：%1），请先关闭其它工作站后重试。").arg(mode));
         }
         q.exec(QStringLiteral("PRAGMA synchronous=%1").arg(m_config.sharedFolder ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
+        // SQLite's default cache is 2 MB; a store of a few years is hundreds of MB, and a report
+        // that reads a range twice would read it from the file twice. The cache grows only as
+        // pages are read, so a connection that reads little stays small.
+        q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kSqliteCacheKiB));
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
