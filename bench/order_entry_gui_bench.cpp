@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QStyleFactory>
 #include <QTreeWidget>
 #include <map>
 #include <memory>
@@ -94,6 +97,12 @@ BENCHMARK(BM_ConfirmItemOnScreen)->Apply(engines)->Iterations(300)->Unit(benchma
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own look: its style, font and style sheet.
+    Q_INIT_RESOURCE(kw);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+    QFile qss(QStringLiteral(":/kw/style.qss"));
+    if (qss.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(qss.readAll()));
     kwbench::benchHome();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -65,6 +65,7 @@ bool Row::flag(const QString& column) const {
 
 namespace {
 QAtomicInt g_connCounter;
+constexpr int kSqliteCacheKiB = 64 * 1024;   // the page cache of every SQLite connection
 
 // Splits libpq keyword=value text into Qt's connection fields; the rest goes to connect options.
 void applyPgConnection(QSqlDatabase& db, const QString& conninfo) {
@@ -154,9 +155,13 @@ void Database::open() {
         // SQLite's default cache is 2 MB; a store of a few years is hundreds of MB, and a report
         // that reads a range twice would read it from the file twice. The cache grows only as
         // pages are read, so a connection that reads little stays small.
-        q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kSqliteCacheKiB));
+        q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kSqliteCacheKiB));   // KiB
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // The server's JIT compiles any statement it costs above a threshold, and the cost of a
+        // range grows with the table, not the range: a year's sums on a three-year store spent
+        // more compiling (and loading the compiler into each new connection) than running.
+        q.exec(QStringLiteral("SET jit TO off"));
     }
 }
 

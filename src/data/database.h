@@ -110,8 +110,6 @@ struct StoreConfig {
 
 // Seconds an unreachable PostgreSQL server may take before opening fails.
 inline constexpr int kPgConnectTimeoutSeconds = 5;
-// The page cache of every SQLite connection, in KiB.
-inline constexpr int kSqliteCacheKiB = 64 * 1024;
 
 class Database {
 public:

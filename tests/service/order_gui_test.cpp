@@ -15,6 +15,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -36,6 +37,7 @@
 #include "service/product_list_view.h"
 #include "service/return_dialog.h"
 #include "service/service_screens.h"
+#include "support/gui_support.h"
 #include "support/store_fixture.h"
 #include "support/lease_support.h"
 #include "ui/grid.h"
@@ -558,6 +560,12 @@ private:
 // Confirming an item repaints what it changed — the lines grid's new row, the totals, the
 // product's stock cell and the closed quantity panel — not the whole 1240×700 window.
 TEST_P(OrderGuiTest, ConfirmingAnItemRepaintsOnlyWhatChanged) {
+    // With the program's style sheet, as the cashier sees the screen.
+    kwInitGuiResources();
+    QFile qss(QStringLiteral(":/kw/style.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     OrderEntryDialog d(QStringLiteral("A1"), QStringLiteral("小王"), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
     d.show();
     activate(&d);
