@@ -4,6 +4,8 @@
 // store kept for the later cases, the engine argument, the open table they work on and the
 // percentile counters.
 #include <benchmark/benchmark.h>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -64,18 +66,56 @@ inline std::map<std::pair<kw::Engine, QString>, kw::Stores>& seededCache() {
 }
 } // namespace detail
 
+namespace detail {
+// A store seeded by an earlier run and kept (KW_BENCH_KEEP): the mark is written last.
+inline bool seededBefore(kw::Database& db) {
+    return db.hasTable(QStringLiteral("kw_bench_seeded"));
+}
+inline std::optional<kw::Stores> keptPostgresStores(const QString& database) {
+    const QString base = qEnvironmentVariable("KW_BENCH_PG");
+    kw::StoreConfig admin;
+    admin.engine = kw::Engine::PostgreSQL;
+    admin.pgConnection = base;
+    kw::Database db(admin, false);
+    if (db.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {database}).isEmpty()) return std::nullopt;
+    kw::Stores s = kw::OpenPostgresStores(kw::withDatabaseName(base, database));
+    if (!seededBefore(*s.main)) return std::nullopt;
+    return s;
+}
+} // namespace detail
+
 // The stores of the benchmark's engine (engineOf), seeded and settled on first use and kept for
 // the later cases, one per engine and database name: on PostgreSQL that database, made afresh;
 // on SQLite a folder of that name in the program folder, so several stores can live side by
-// side. nullptr (the benchmark skipped) when PostgreSQL is not configured.
+// side. With KW_BENCH_KEEP (a folder) they outlive the run and the next run takes them as they
+// are: SQLite in that folder, PostgreSQL in the database of that name (big stores take minutes
+// to generate). nullptr (the benchmark skipped) when PostgreSQL is not configured.
 inline kw::Stores* seededStores(benchmark::State& state, const QString& database,
                                 const std::function<void(kw::Database&)>& seed, Settle settle = Settle::Full) {
     const kw::Engine engine = engineOf(state);
     auto& cache = detail::seededCache();
     const auto key = std::make_pair(engine, database);
     if (auto it = cache.find(key); it != cache.end()) return &it->second;
+    const QString keep = qEnvironmentVariable("KW_BENCH_KEEP");
+    if (!keep.isEmpty()) {
+        std::optional<kw::Stores> kept;
+        if (engine == kw::Engine::SQLite) {
+            const QString folder = keep + QLatin1Char('/') + database + QStringLiteral("/data");
+            if (QFileInfo::exists(folder + QStringLiteral("/kwcy.dat"))) {
+                kept = kw::OpenSqliteStores(folder, false);
+                if (!detail::seededBefore(*kept->main)) {   // a run that stopped while seeding
+                    kept.reset();
+                    QDir(folder).removeRecursively();
+                }
+            }
+        } else if (!qEnvironmentVariableIsEmpty("KW_BENCH_PG")) {
+            kept = detail::keptPostgresStores(database);
+        }
+        if (kept) return &cache.emplace(key, std::move(*kept)).first->second;
+    }
     std::optional<kw::Stores> s = engine == kw::Engine::SQLite
-                                      ? kw::OpenSqliteStores(benchHome() + QLatin1Char('/') + database + QStringLiteral("/data"), true)
+                                      ? kw::OpenSqliteStores((keep.isEmpty() ? benchHome() : keep) + QLatin1Char('/') + database +
+                                                                 QStringLiteral("/data"), true)
                                       : freshStores(state, engine, database);
     if (!s) return nullptr;
     seed(*s->main);
@@ -89,6 +129,7 @@ inline kw::Stores* seededStores(benchmark::State& state, const QString& database
         s->main->exec((settle == Settle::Full ? QStringLiteral("VACUUM (ANALYZE) ") : QStringLiteral("ANALYZE ")) +
                       tables.join(QStringLiteral(", ")));
     }
+    if (!keep.isEmpty()) s->main->exec(QStringLiteral("CREATE TABLE kw_bench_seeded (seeded INTEGER)"));
     return &cache.emplace(key, std::move(*s)).first->second;
 }
 

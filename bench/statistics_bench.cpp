@@ -1,17 +1,19 @@
 // 营业统计, 营业利润分析 and 商品销售查询 on three years of a busy house (the history generator),
-// each query beside the same statements run raw by the engine's own client (sqlite3 / psql) in
-// the same run. Targets: a month's statistics ≤ 100 ms to rows and totals shown; three years
+// each query beside the same statements run raw in an open session of the engine's own library
+// (raw_session.h). Targets: a month's statistics ≤ 100 ms to rows and totals shown; three years
 // ≤ 1.5 × raw; a year's product summary ≤ 1.5 × raw; the profit line grid on a click ≤ 5 ms;
-// the takings chart of a year (its grouped query and buckets) ≤ 100 ms.
-// The raw figures subtract the client's own start-up (the same client running "SELECT 1").
-// PostgreSQL runs when KW_BENCH_PG names a server; KW_BENCH_HISTORY_YEARS (default 3).
+// the takings chart of a year (its grouped query and buckets) ≤ 100 ms. The first query of a
+// screen is measured too: on a connection of its own opened for it (the first screen of the
+// process) and on a newly made worker (each later screen).
+// PostgreSQL runs when KW_BENCH_PG names a server; KW_BENCH_HISTORY_YEARS (default 3);
+// KW_BENCH_KEEP keeps the generated stores for the next run (bench_support.h).
 #include <benchmark/benchmark.h>
 #include "bench_support.h"
+#include "raw_session.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -29,23 +31,15 @@
 
 namespace {
 
-std::map<kw::Engine, kw::Stores> g_stores;
-std::vector<std::unique_ptr<QTemporaryDir>> g_dirs;
+int historyYears() {
+    return qEnvironmentVariableIsSet("KW_BENCH_HISTORY_YEARS") ? qEnvironmentVariableIntValue("KW_BENCH_HISTORY_YEARS") : 3;
+}
 
 kw::Stores* stores(benchmark::State& state) {
-    const kw::Engine engine = kwbench::engineOf(state);
-    if (auto it = g_stores.find(engine); it != g_stores.end()) return &it->second;
-    std::optional<kw::Stores> s;
-    if (engine == kw::Engine::SQLite) {
-        g_dirs.push_back(std::make_unique<QTemporaryDir>());
-        s = kw::OpenSqliteStores(g_dirs.back()->path() + QStringLiteral("/data"), true);
-    } else {
-        s = kwbench::freshStores(state, engine, QStringLiteral("kw_bench_statistics"));
-        if (!s) return nullptr;
-    }
-    const int years = qEnvironmentVariableIsSet("KW_BENCH_HISTORY_YEARS") ? qEnvironmentVariableIntValue("KW_BENCH_HISTORY_YEARS") : 3;
-    kw::FillDemoRestaurant(*s->main, kw::HistoryScale(years));
-    return &(g_stores[engine] = *s);
+    const int years = historyYears();
+    return kwbench::seededStores(state, QStringLiteral("kw_bench_statistics_%1y").arg(years),
+                                 [years](kw::Database& db) { kw::FillDemoRestaurant(db, kw::HistoryScale(years)); },
+                                 kwbench::Settle::ServerStatistics);
 }
 
 struct Range { QDate from, to; };
@@ -56,45 +50,9 @@ Range lastFullMonth() {
 }
 Range lastYears(int years) { return {kw::now().date().addYears(-years), kw::now().date()}; }
 
-// A statement with its arguments written in as literals, for the engine's client.
-QString literal(QString sql, const QVariantList& args) {
-    for (const QVariant& a : args) {
-        const QString text = a.typeId() == QMetaType::QString ? QLatin1Char('\'') + a.toString() + QLatin1Char('\'') : a.toString();
-        sql.replace(sql.indexOf(QLatin1Char('?')), 1, text);
-    }
-    return sql;
-}
+using kwbench::withLiterals;
 
-// Milliseconds the engine's client takes for these statements (output discarded).
-double clientMs(kw::Database& db, const QString& sql) {
-    QProcess p;
-    QStringList args;
-    QString program;
-    if (db.engine() == kw::Engine::SQLite) {
-        program = QStringLiteral("sqlite3");
-        args << db.config().sqlitePath;
-    } else {
-        program = QStringLiteral("psql");
-        args << QStringLiteral("-q") << QStringLiteral("-o") << QStringLiteral("/dev/null") << db.config().pgConnection;
-    }
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    p.waitForStarted();
-    p.write(sql.toUtf8() + "\n");
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    p.readAllStandardOutput();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// The raw figure: the client on the statements less the client on "SELECT 1;".
-void raw(benchmark::State& state, kw::Database& db, const QString& sql) {
-    for (auto _ : state) {
-        const double ms = clientMs(db, sql) - clientMs(db, QStringLiteral("SELECT 1;"));
-        state.SetIterationTime(std::max(ms, 0.0) / 1000.0);
-    }
-}
+void raw(benchmark::State& state, kw::Database& db, const QString& sql) { kwbench::rawIterations(state, db, sql); }
 
 // What the statistics screen does before its rows and totals show: the sums, the first page,
 // the texts of the rows on screen.
@@ -140,10 +98,41 @@ void BM_StatisticsMonthOffThread(benchmark::State& state) {
 QString statisticsRaw(const Range& r) {
     const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
     const kw::PageStatement page = kw::pageStatement(c, kw::rec::Bill::selectColumns(), c.from, 0, kw::PagedQueryModel::kPage);
-    return literal(QStringLiteral("SELECT COUNT(*), SUM(应收金额), SUM(代金券), SUM(抹零金额), SUM(实收金额), "
+    return withLiterals(QStringLiteral("SELECT COUNT(*), SUM(应收金额), SUM(代金券), SUM(抹零金额), SUM(实收金额), "
                                   "SUM(CASE WHEN 结账方式 = '挂账' THEN 应收金额 ELSE 0 END), SUM(CASE WHEN 结账方式 = '免费' THEN 应收金额 ELSE 0 END)") +
                        c.sql() + QLatin1Char(';'), c.args()) +
-           literal(page.sql + QLatin1Char(';'), page.args);
+           withLiterals(page.sql + QLatin1Char(';'), page.args);
+}
+
+// The first query of a screen: 营业统计's sums over three years on a connection opened for it,
+// as the first report screen of the process runs them (the connection's opening included).
+void BM_StatisticsThreeYearsColdConnection(benchmark::State& state) {
+    kw::Stores* s = stores(state);
+    if (!s) return;
+    const Range r = lastYears(3);
+    const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
+    for (auto _ : state) {
+        kw::Database db(s->main->config(), false);
+        benchmark::DoNotOptimize(kw::statisticsTotals(db, c).count);
+    }
+}
+
+// The same on a newly made worker, as every later report screen of the process starts.
+void BM_StatisticsThreeYearsNewScreen(benchmark::State& state) {
+    kw::Stores* s = stores(state);
+    if (!s) return;
+    const Range r = lastYears(3);
+    const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
+    for (auto _ : state) {
+        auto worker = std::make_unique<kw::BackgroundQuery>();
+        QElapsedTimer t;
+        t.start();
+        worker->start(*s->main, [&](kw::Database& db, const std::atomic<bool>&) { benchmark::DoNotOptimize(kw::statisticsTotals(db, c).count); },
+                      [](const QString&) {});
+        worker->wait();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        worker.reset();   // the screen closes
+    }
 }
 
 void BM_StatisticsMonth(benchmark::State& state) { statistics(state, lastFullMonth()); }
@@ -170,7 +159,7 @@ void BM_SalesSummaryYearRaw(benchmark::State& state) {
     if (!s) return;
     const Range r = lastYears(1);
     const kw::QueryPart c = kw::salesCondition(*s->main, {r.from, r.to, {}});
-    raw(state, *s->main, literal(QStringLiteral("SELECT g.first_id, g.qty, g.amount, z.商品编号, z.商品名称 FROM "
+    raw(state, *s->main, withLiterals(QStringLiteral("SELECT g.first_id, g.qty, g.amount, z.商品编号, z.商品名称 FROM "
                                                 "(SELECT 商品编号, MIN(ID) AS first_id, SUM(消费数量) AS qty, SUM(消费金额) AS amount") +
                                      c.sql() + QStringLiteral(" GROUP BY 商品编号) g JOIN zdxx z ON z.ID = g.first_id ORDER BY g.first_id;"),
                                  c.args()));
@@ -197,7 +186,7 @@ void BM_TakingsChartYearRaw(benchmark::State& state) {
     if (!s) return;
     const Range r = lastYears(1);
     const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
-    raw(state, *s->main, literal(kw::takingsChartSql(c) + QLatin1Char(';'), c.args()));
+    raw(state, *s->main, withLiterals(kw::takingsChartSql(c) + QLatin1Char(';'), c.args()));
 }
 
 // A click in the profit bill grid: the bill's lines read and turned into the line grid's texts.
@@ -226,6 +215,8 @@ void engines(benchmark::internal::Benchmark* b) { b->ArgName("pg")->Arg(0)->Arg(
 BENCHMARK(BM_StatisticsMonth)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsMonthOffThread)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsThreeYears)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsThreeYearsColdConnection)->Apply(engines)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsThreeYearsNewScreen)->Apply(engines)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsThreeYearsRaw)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryYear)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryYearRaw)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -240,7 +231,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_stores.clear();
-    g_dirs.clear();
+    kwbench::closeSeededStores();
     return 0;
 }

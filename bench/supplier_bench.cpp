@@ -1,16 +1,16 @@
 // 供货信息 on a year of purchases at a busy restaurant: 100,000 products, 300,000 purchase lines
 // in 10,000 documents from 20 suppliers. The summary as the screen gets it (grouped lines into
-// the model, the rows on screen formatted) beside the same statement run raw — by the engine's
-// own client (sqlite3 / psql, less its start-up on "SELECT 1") and through the Qt driver with
-// nothing built from the rows. Target: the year's summary ≤ 1.5 × raw. Also one supplier's
+// the model, the rows on screen formatted) beside the same statement run raw — in an open session
+// of the engine's own library (raw_session.h) and through the Qt driver with nothing built from
+// the rows. Target: the year's summary ≤ 1.5 × raw. Also one supplier's
 // year (the header join) and a product's detail on a click.
 // PostgreSQL runs when KW_BENCH_PG names a server.
 #include <benchmark/benchmark.h>
 #include "bench_support.h"
+#include "raw_session.h"
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -90,35 +90,8 @@ void summary(benchmark::State& state, const QString& supplierNo) {
     state.counters["products"] = double(model.lines().size());
 }
 
-double clientMs(kw::Database& db, const QString& sql) {
-    QProcess p;
-    QStringList args;
-    QString program;
-    if (db.engine() == kw::Engine::SQLite) {
-        program = QStringLiteral("sqlite3");
-        args << db.config().sqlitePath;
-    } else {
-        program = QStringLiteral("psql");
-        args << QStringLiteral("-q") << QStringLiteral("-o") << QStringLiteral("/dev/null") << db.config().pgConnection;
-    }
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    p.waitForStarted();
-    p.write(sql.toUtf8() + "\n");
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    p.readAllStandardOutput();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 void rawClient(benchmark::State& state, const QString& supplierNo) {
-    kw::Stores* s = stores(state);
-    if (!s) return;
-    for (auto _ : state) {
-        const double ms = clientMs(*s->main, summarySql(supplierNo)) - clientMs(*s->main, QStringLiteral("SELECT 1;"));
-        state.SetIterationTime(std::max(ms, 0.0) / 1000.0);
-    }
+    if (kw::Stores* s = stores(state)) kwbench::rawIterations(state, *s->main, summarySql(supplierNo));
 }
 
 // The same statement on the store's own connection, every value read once, nothing kept:

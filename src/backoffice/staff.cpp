@@ -2,6 +2,9 @@
 
 #include "data/database.h"
 #include "data/limits.h"
+#include "data/formats.h"
+#include "reports/statistics.h"
+#include "reports/statistics_model.h"
 
 namespace kw {
 
@@ -14,17 +17,6 @@ bool onDuty(Database& db, const QString& number) {
     return !db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 员工编号 = ? LIMIT 1"), {number}).isEmpty();
 }
 QString notOnDuty() { return QStringLiteral("NOT EXISTS (SELECT 1 FROM ctb WHERE 员工编号 = ?)"); }
-
-// The selection of the commission query and its parameters.
-QString commissionWhere(const CommissionQuery& q, QVariantList* params) {
-    *params = {q.from, q.to};
-    QString where = QStringLiteral("结账日期 >= ? AND 结账日期 <= ?");
-    if (!q.employeeNo.isEmpty()) {
-        where += QStringLiteral(" AND 员工编号 = ?");
-        *params << q.employeeNo;
-    }
-    return where;
-}
 } // namespace
 
 QStringList builtInPositions() {
@@ -149,27 +141,37 @@ Refusal Staff::deletePosition(const QString& name) {
     return Refusal::because(QStringLiteral("无职务名称删除！  "));
 }
 
+QueryPart commissionRange(const CommissionQuery& q) {
+    const QueryPart range{.table = QStringLiteral("tcb"), .dateColumn = QStringLiteral("结账日期"), .from = q.from, .to = q.to};
+    return q.employeeNo.isEmpty() ? range : range.with("员工编号", q.employeeNo);
+}
+
 QList<CommissionTotal> Staff::commissionSummary(const CommissionQuery& q) {
-    QVariantList params;
-    const QString where = commissionWhere(q, &params);
+    const QueryPart c = commissionRange(q);
     // The name is the one of the employee's first record, as the merge kept the earlier row.
     const RowSet rs = m_db.query(QStringLiteral("SELECT g.员工编号, t.员工姓名, g.合计金额 FROM "
-                                                "(SELECT 员工编号, SUM(提成金额) AS 合计金额, MIN(ID) AS 首行 FROM tcb WHERE %1 GROUP BY 员工编号) g "
-                                                "JOIN tcb t ON t.ID = g.首行 ORDER BY g.首行").arg(where),
-                                 params);
+                                                "(SELECT 员工编号, SUM(提成金额) AS 合计金额, MIN(ID) AS 首行") +
+                                     c.sql() + QStringLiteral(" GROUP BY 员工编号) g JOIN tcb t ON t.ID = g.首行 ORDER BY g.首行"),
+                                 c.args());
     QList<CommissionTotal> out;
     out.reserve(rs.size());
     for (const Row r : rs) out << CommissionTotal{r.text(u"员工编号"), r.text(u"员工姓名"), Money::fromDb(r.value(u"合计金额"))};
     return out;
 }
 
-QList<rec::CommissionRecord> Staff::commissionDetail(const CommissionQuery& q) {
-    QVariantList params;
-    const QString where = commissionWhere(q, &params);
-    QList<rec::CommissionRecord> out;
-    for (const Row r : m_db.query(QStringLiteral("SELECT %1 FROM tcb WHERE %2 ORDER BY ID").arg(rec::CommissionRecord::selectColumns(), where), params))
-        out << rec::CommissionRecord::fromRow(r);
-    return out;
+QStringList commissionDetailHeaders() {
+    return {QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("结账单号"), QStringLiteral("提成时间"),
+            QStringLiteral("提成商品"), QStringLiteral("销售数量"), QStringLiteral("提成金额")};
+}
+
+QStringList commissionDetailCells(const rec::CommissionRecord& r) {
+    return {r.employeeNo, r.employeeName, r.billNo, r.checkoutDate + QLatin1Char(' ') + r.checkoutTime, r.productName,
+            formatQuantity(r.soldQty), r.commission.toString()};
+}
+
+PagedQueryModel* commissionDetailModel(QObject* parent) {
+    return new PagedQueryModel(commissionDetailHeaders(), rec::CommissionRecord::selectColumns(),
+                               [](const Row& r) { return commissionDetailCells(rec::CommissionRecord::fromRow(r)); }, parent);
 }
 
 } // namespace kw

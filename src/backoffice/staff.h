@@ -7,8 +7,12 @@
 #include "data/records.h"
 #include "data/refusal.h"
 
+class QObject;
+
 namespace kw {
 class Database;
+class PagedQueryModel;
+struct QueryPart;
 
 inline const QString kAllEmployees = QStringLiteral("全部员工");
 // The positions every store has; they are never stored in zwb.
@@ -54,10 +58,16 @@ public:
     // One row per employee in order of first appearance (tcb entry order), in one pass of
     // the engine.
     QList<CommissionTotal> commissionSummary(const CommissionQuery& q);
-    QList<rec::CommissionRecord> commissionDetail(const CommissionQuery& q);
 
 private:
     Database& m_db;
 };
+
+// The commission rows of the query: the detail reads them a window at a time (a year of a busy
+// house is over a hundred thousand rows) with commissionDetailModel.
+QueryPart commissionRange(const CommissionQuery& q);
+QStringList commissionDetailHeaders();
+QStringList commissionDetailCells(const rec::CommissionRecord& r);
+PagedQueryModel* commissionDetailModel(QObject* parent);
 
 } // namespace kw

@@ -18,9 +18,13 @@
 #include "backoffice/screen_support.h"
 #include "data/clock.h"
 #include "data/formats.h"
+#include "reports/background_query.h"
 #include "reports/grid_report.h"
 #include "reports/grid_report_gui.h"
 #include "ui/date_edit.h"
+#include "reports/query_busy_widget.h"
+#include "reports/statistics.h"
+#include "reports/statistics_model.h"
 
 namespace kw {
 
@@ -258,7 +262,8 @@ void EmployeeDialog::save() {
 
 // ---- 员工提成查询 ---------------------------------------------------------------------------
 
-CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent) : QDialog(parent), m_staff(db) {
+CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent)
+    : QDialog(parent), m_db(db), m_staff(db), m_worker(new BackgroundQuery(this)) {
     setWindowTitle(QStringLiteral("员工提成查询"));
     setObjectName(QStringLiteral("commissionQueryDialog"));
     resize(900, 580);
@@ -287,13 +292,11 @@ CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent) : QD
     m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     m_summary = new RowsModel({QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("合计金额")}, this);
     m_summary->setRightAligned({2});
-    m_detail = new RowsModel({QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("结账单号"), QStringLiteral("提成时间"),
-                              QStringLiteral("提成商品"), QStringLiteral("销售数量"), QStringLiteral("提成金额")},
-                             this);
+    m_detail = commissionDetailModel(this);
     m_detail->setRightAligned({5, 6});
     m_summaryView = new QTableView(this);
     m_detailView = new QTableView(this);
-    for (auto [view, model] : {std::pair{m_summaryView, m_summary}, {m_detailView, m_detail}}) {
+    for (auto [view, model] : {std::pair<QTableView*, QAbstractItemModel*>{m_summaryView, m_summary}, {m_detailView, m_detail}}) {
         setUpListView(view);
         view->setModel(model);
     }
@@ -309,6 +312,7 @@ CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent) : QD
     bottom->addWidget(new QLabel(QStringLiteral("提成合计："), this));
     bottom->addWidget(m_total);
     bottom->addStretch();
+    bottom->addWidget(new QueryBusyWidget(m_worker, this));
     QPushButton* find = button(QStringLiteral("查询"), this, bottom);
     QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, bottom);
     QPushButton* print = button(QStringLiteral("打印"), this, bottom);
@@ -335,26 +339,36 @@ QTableView* CommissionQueryDialog::currentView() const { return m_tabs->currentI
 void CommissionQueryDialog::query() {
     const CommissionQuery q{m_from->date().toString(QStringLiteral("yyyy-MM-dd")), m_to->date().toString(QStringLiteral("yyyy-MM-dd")),
                             m_employee->currentData().toString()};
-    QList<QStringList> summary, detail;
-    Money total;
-    const bool ok = storeCall(this, [&] {
-        for (const CommissionTotal& t : m_staff.commissionSummary(q)) {
-            summary << QStringList{t.employeeNo, t.employeeName, t.total.toString()};
-            total += t.total;
-        }
-        for (const rec::CommissionRecord& r : m_staff.commissionDetail(q))
-            detail << QStringList{r.employeeNo, r.employeeName, r.billNo, r.checkoutDate + QLatin1Char(' ') + r.checkoutTime, r.productName,
-                                  formatQuantity(r.soldQty), r.commission.toString()};
-    });
-    if (!ok) summary.clear(), detail.clear(), total = Money();
-    m_summary->setRows(summary);
-    m_detail->setRows(detail);
-    m_total->setText(total.toString());
+    // The totals sum the whole range in the store, off the GUI thread; the detail's first
+    // window follows the date index and is read once they are in, so both change together and
+    // a cancelled query leaves what was shown.
+    auto totals = std::make_shared<QList<CommissionTotal>>();
+    m_worker->start(m_db, [q, totals](Database& db, const std::atomic<bool>&) { *totals = Staff(db).commissionSummary(q); },
+                    [this, q, totals](const QString& error) {
+                        QList<QStringList> summary;
+                        Money total;
+                        const bool ok = error.isEmpty() && storeCall(this, [&] { m_detail->query(m_db, commissionRange(q)); });
+                        if (!error.isEmpty()) ui::critical(this, error, QStringLiteral("错误"));
+                        if (ok) {
+                            for (const CommissionTotal& t : *totals) {
+                                summary << QStringList{t.employeeNo, t.employeeName, t.total.toString()};
+                                total += t.total;
+                            }
+                        } else {
+                            m_detail->clear();
+                        }
+                        m_summary->setRows(summary);
+                        m_total->setText(total.toString());
+                    });
 }
+
+bool CommissionQueryDialog::busy() const { return m_worker->running(); }
+
+void CommissionQueryDialog::waitForQuery() { m_worker->wait(); }
 
 void CommissionQueryDialog::print() {
     const bool isSummary = m_tabs->currentIndex() == 0;
-    if ((isSummary ? m_summary : m_detail)->count() == 0) {
+    if ((isSummary ? m_summary->count() : m_detail->rowCount()) == 0) {
         ui::info(this, QStringLiteral("数据为空打印失败！"));
         return;
     }

@@ -12,6 +12,8 @@ class QTabWidget;
 class QTableView;
 
 namespace kw {
+class BackgroundQuery;
+class PagedQueryModel;
 class RowsModel;
 
 class StaffDialog : public QDialog {
@@ -59,7 +61,8 @@ private:
     QPlainTextEdit* m_remark;
 };
 
-// "员工提成查询": summary and detail tabs, print and export.
+// "员工提成查询": summary and detail tabs, print and export. The query runs on a worker thread
+// with "正在查询…"/"取消"; the detail is then read a window at a time as it scrolls.
 class CommissionQueryDialog : public QDialog {
     Q_OBJECT
 public:
@@ -69,20 +72,25 @@ public:
     QDateEdit* toEdit() const { return m_to; }
     QTabWidget* tabs() const { return m_tabs; }
     RowsModel* summaryModel() const { return m_summary; }
-    RowsModel* detailModel() const { return m_detail; }
+    PagedQueryModel* detailModel() const { return m_detail; }
     QLabel* totalLabel() const { return m_total; }
     void query();
+    bool busy() const;
+    void waitForQuery();   // tests: until the query has ended and its rows are shown
     void print();
     void exportSheet();
 
 private:
     QTableView* currentView() const;
     QString titleText() const;
+    Database& m_db;
     Staff m_staff;
+    BackgroundQuery* m_worker;
     QComboBox* m_employee;
     QDateEdit *m_from, *m_to;
     QTabWidget* m_tabs;
-    RowsModel *m_summary, *m_detail;
+    RowsModel* m_summary;
+    PagedQueryModel* m_detail;
     QTableView *m_summaryView, *m_detailView;
     QLabel *m_title, *m_total;
 };

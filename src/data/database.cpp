@@ -71,6 +71,7 @@ bool Row::flag(const QString& column) const {
 
 namespace {
 QAtomicInt g_connCounter;
+constexpr int kSqliteCacheKiB = 64 * 1024;   // the page cache of every SQLite connection
 
 // Every open connection of this process, on any thread: its name and the store it is open on.
 QMutex g_openLock;
@@ -179,8 +180,16 @@ void Database::open() {
             throw DbError(QStringLiteral("无法以共享方式打开网络数据库（日志模式：%1），请先关闭其它工作站后重试。").arg(mode));
         }
         q.exec(QStringLiteral("PRAGMA synchronous=%1").arg(m_config.sharedFolder ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
+        // SQLite's default cache is 2 MB; a store of a few years is hundreds of MB, and a report
+        // that reads a range twice would read it from the file twice. The cache grows only as
+        // pages are read, so a connection that reads little stays small.
+        q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kSqliteCacheKiB));   // KiB
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // The server's JIT compiles any statement it costs above a threshold, and the cost of a
+        // range grows with the table, not the range: a year's sums on a three-year store spent
+        // more compiling (and loading the compiler into each new connection) than running.
+        q.exec(QStringLiteral("SET jit TO off"));
     }
     QMutexLocker l(&g_openLock);
     g_open.insert(m_connName, storeKey(m_config));

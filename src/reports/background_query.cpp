@@ -94,7 +94,12 @@ void BackgroundQuery::start(Database& home, Work work, Done done) {
         try {
             if (job->cancelled) throw DbError(QString());
             if (w->db && !sameStore(w->db->config(), config)) w->db.reset();
-            if (!w->db) w->db = std::make_unique<Database>(config, false);
+            if (!w->db) {
+                w->db = std::make_unique<Database>(config, false);
+                // Report statements are few and long: each is planned for its own range, never
+                // by a generic plan that guesses what a date range holds.
+                if (w->db->isPostgres()) w->db->exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
+            }
             Database& db = *w->db;
             if (db.isPostgres()) {
                 const qint64 pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();

@@ -6,15 +6,19 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <atomic>
+#include <mutex>
 #include <optional>
 
 #include "reports/page_layout.h"
@@ -32,12 +36,45 @@ const char* const kZoomSteps[] = {"200%", "150%", "100%", "75%", "50%", "25%"};
 constexpr int kDefaultZoomIndex = 2;
 constexpr int kAreaMarginTwips = 120;   // the page stands this far from the grey area's edge
 
+std::function<void(int)>& layoutHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
 } // namespace
+
+// A layout running on its thread. The thread hands finished pages over under the lock and
+// posts one takePages at a time; the preview joins the thread before it lets go of this.
+struct PrintPreviewDialog::LayoutRun {
+    std::atomic<bool> stop = false;
+    QThread* thread = nullptr;
+    std::mutex lock;
+    std::optional<ReportDocument> header;   // the document's paper and sizes, without pages
+    QList<ReportPage> ready;
+    bool posted = false;
+    bool finished = false;
+    QString error;
+};
 
 PrintPreviewDialog::PrintPreviewDialog(const PageLayout& layout, const ReportJob& job, const ReportDocument& doc,
                                        QWidget* parent)
     : QDialog(parent), m_layout(std::make_unique<PageLayout>(layout)), m_job(std::make_unique<ReportJob>(job)),
-      m_doc(std::make_unique<ReportDocument>(doc)) {
+      m_doc(std::make_unique<ReportDocument>(doc)), m_pageCount(int(doc.pages.size())) {
+    build();
+    goTo(1);
+}
+
+PrintPreviewDialog::PrintPreviewDialog(const PageLayout& layout, const ReportJob& job, QWidget* parent)
+    : QDialog(parent), m_layout(std::make_unique<PageLayout>(layout)), m_job(std::make_unique<ReportJob>(job)),
+      m_doc(std::make_unique<ReportDocument>()) {
+    build();
+    startLayout(layout, job);
+    goTo(1);
+}
+
+void PrintPreviewDialog::setLayoutHook(std::function<void(int)> hook) { layoutHook() = std::move(hook); }
+
+void PrintPreviewDialog::build() {
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
@@ -88,13 +125,20 @@ PrintPreviewDialog::PrintPreviewDialog(const PageLayout& layout, const ReportJob
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    m_layoutStatus = new QLabel(this);
+    m_layoutStatus->setObjectName(QStringLiteral("layoutStatus"));
+    m_layoutStatus->hide();
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_status);
+    statusRow->addStretch();
+    statusRow->addWidget(m_layoutStatus);
 
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->setContentsMargins(0, 0, 0, 0);
     layoutBox->setSpacing(0);
     layoutBox->addWidget(bar);
     layoutBox->addWidget(m_area, 1);
-    layoutBox->addWidget(m_status);
+    layoutBox->addLayout(statusRow);
 
     connect(m_first, &QToolButton::clicked, this, [this] { goTo(1); });
     connect(m_previous, &QToolButton::clicked, this, [this] { goTo(m_page - 1); });
@@ -105,15 +149,103 @@ PrintPreviewDialog::PrintPreviewDialog(const PageLayout& layout, const ReportJob
     connect(setup, &QToolButton::clicked, this, &PrintPreviewDialog::openPageSetup);
     connect(print, &QToolButton::clicked, this, &PrintPreviewDialog::openPrinterDialog);
     connect(exit, &QToolButton::clicked, this, &QDialog::reject);
-
-    goTo(1);
 }
 
-PrintPreviewDialog::~PrintPreviewDialog() = default;
+PrintPreviewDialog::~PrintPreviewDialog() { stopLayout(); }
+
+void PrintPreviewDialog::startLayout(const PageLayout& layout, const ReportJob& job) {
+    stopLayout();
+    const Result<int> pages = ReportPageCount(layout, job);
+    m_pageCount = pages ? *pages : 0;
+    *m_doc = ReportDocument();
+    auto run = std::make_shared<LayoutRun>();
+    run->thread = QThread::create([this, run, layout, job] {
+        const auto post = [this, run] {   // under run->lock
+            if (run->posted) return;
+            run->posted = true;
+            QMetaObject::invokeMethod(this, &PrintPreviewDialog::takePages, Qt::QueuedConnection);
+        };
+        const Result<ReportDocument> doc = LayOutReport(layout, job, [&](const ReportDocument& soFar) {
+            {
+                std::scoped_lock l(run->lock);
+                if (!run->header) {
+                    run->header = soFar;
+                    run->header->pages.clear();
+                }
+                run->ready.append(soFar.pages.constLast());
+                post();
+            }
+            if (layoutHook()) layoutHook()(int(soFar.pages.size()));
+            return !run->stop;
+        });
+        std::scoped_lock l(run->lock);
+        if (!doc && !run->stop) run->error = doc.message();
+        run->finished = true;
+        post();
+    });
+    m_run = run;
+    m_layoutStatus->setText(QStringLiteral("正在排版…"));
+    m_layoutStatus->show();
+    run->thread->start();
+}
+
+void PrintPreviewDialog::takePages() {
+    if (!m_run) return;
+    QList<ReportPage> pages;
+    bool finished = false;
+    QString error;
+    {
+        std::scoped_lock l(m_run->lock);
+        m_run->posted = false;
+        if (m_run->header && m_doc->pages.isEmpty()) *m_doc = *m_run->header;
+        pages.swap(m_run->ready);
+        finished = m_run->finished;
+        error = m_run->error;
+    }
+    const int before = int(m_doc->pages.size());
+    m_doc->pages += pages;
+    if (finished) {
+        m_run->thread->wait();
+        delete m_run->thread;
+        m_run.reset();
+        m_pageCount = int(m_doc->pages.size());
+        m_layoutStatus->hide();
+    } else {
+        m_layoutStatus->setText(QStringLiteral("正在排版… %1 /%2").arg(m_doc->pages.size()).arg(m_pageCount));
+    }
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("打印预览"), error);
+        reject();
+        return;
+    }
+    if (m_page > before && m_page <= m_doc->pages.size()) goTo(m_page);
+}
+
+void PrintPreviewDialog::stopLayout() {
+    if (!m_run) return;
+    m_run->stop = true;
+    m_run->thread->wait();
+    delete m_run->thread;
+    m_run.reset();
+    m_layoutStatus->hide();
+}
+
+void PrintPreviewDialog::waitForLayout() {
+    if (!m_run) return;
+    m_run->thread->wait();
+    takePages();
+}
+
+const ReportDocument& PrintPreviewDialog::document() {
+    waitForLayout();
+    return *m_doc;
+}
+
+int PrintPreviewDialog::laidOutPages() const { return int(m_doc->pages.size()); }
 
 void PrintPreviewDialog::setPaperSource(std::function<PrinterPapers()> source) { m_paperSource = std::move(source); }
 
-int PrintPreviewDialog::pageCount() const { return int(m_doc->pages.size()); }
+int PrintPreviewDialog::pageCount() const { return m_pageCount; }
 
 int PrintPreviewDialog::zoomPercent() const {
     QString text = m_zoom->currentText();
@@ -143,7 +275,10 @@ void PrintPreviewDialog::takePageBox() {
 }
 
 void PrintPreviewDialog::drawPage() {
-    if (pageCount() == 0) return;
+    if (m_page > m_doc->pages.size()) {   // not laid out yet: drawn when it is
+        m_image->clear();
+        return;
+    }
     // The page is painted on an image whose resolution is the screen's times the zoom, so the
     // painter scales every length and font of the printed page alike.
     const double dpi = logicalDpiX() * zoomPercent() / 100.0;
@@ -164,6 +299,8 @@ void PrintPreviewDialog::drawPage() {
 }
 
 void PrintPreviewDialog::openPrinterDialog() {
+    waitForLayout();
+    if (m_doc->pages.isEmpty()) return;
     PrinterOutputDialog dialog(*m_doc, m_page, this);
     dialog.exec();
 }
@@ -172,26 +309,25 @@ void PrintPreviewDialog::openPageSetup() {
     const PrinterPapers papers = m_paperSource ? m_paperSource() : QueryPaperCapabilities();
     const PageSetupTexts texts{m_job->title, m_job->pageTotalSpec, !m_job->pageTotalSpec.isEmpty(),
                                m_job->grandTotalSpec, !m_job->grandTotalSpec.isEmpty()};
-    // The report is laid out with the new setup before the screen closes: a setup on which the
-    // report does not fit is refused there, while it can still be changed.
+    // A setup on which the report does not fit is refused while the page setup is still open;
+    // the report is then laid out again in the background.
     ReportJob job;
-    std::optional<ReportDocument> doc;
+    bool checked = false;
     const auto check = [&](const PageLayout& layout, const PageSetupTexts& t) -> QString {
+        checked = true;
         job = *m_job;
         job.title = t.title;
         job.pageTotalSpec = t.pageTotals ? t.pageTotalSpec : QString();
         job.grandTotalSpec = t.grandTotal ? t.grandTotalSpec : QString();
         job.printedAt = QDateTime::currentDateTime();
-        Result<ReportDocument> laidOut = LayOutReport(layout, job);
-        if (laidOut.refused()) return laidOut.message();
-        doc = std::move(*laidOut);
-        return {};
+        const Result<int> pages = ReportPageCount(layout, job);
+        return pages ? QString() : pages.message();
     };
     const std::optional<PageSetupOutcome> outcome = OpenPageSetup(this, papers, kGridLayoutName, *m_layout, texts, check);
-    if (!outcome || !doc) return;
+    if (!outcome || !checked) return;
     *m_layout = outcome->layout;
-    *m_job = std::move(job);
-    *m_doc = std::move(*doc);
+    *m_job = job;
+    startLayout(*m_layout, *m_job);
     {
         const QSignalBlocker quiet(m_zoom);         // one drawing, by goTo
         m_zoom->setCurrentIndex(kDefaultZoomIndex);
@@ -231,6 +367,7 @@ bool PrintPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PrintPreviewDialog::done(int result) {
+    stopLayout();
     // Whatever was opened, the layout goes back under the one name every report uses, without
     // the total specs: they belong to the report that was shown, not to the next one.
     if (!m_saved) {

@@ -286,7 +286,18 @@ Result<ReportPagination> PaginateReport(const PageLayout& l, int rowCount, bool 
     return p;
 }
 
-Result<ReportDocument> LayOutReport(const PageLayout& l, const ReportJob& job) {
+const QString kLayoutStopped = QStringLiteral("排版已停止");
+
+Result<int> ReportPageCount(const PageLayout& l, const ReportJob& job) {
+    const Result<ReportPagination> p = PaginateReport(l, int(job.rows.size()), !job.pageTotalSpec.isEmpty(), !job.grandTotalSpec.isEmpty());
+    if (!p) return p.refusal();
+    return p->pageCount() + (job.image.isEmpty() ? 0 : 1);
+}
+
+Result<ReportDocument> LayOutReport(const PageLayout& l, const ReportJob& job) { return LayOutReport(l, job, {}); }
+
+Result<ReportDocument> LayOutReport(const PageLayout& l, const ReportJob& job,
+                                    const std::function<bool(const ReportDocument&)>& pageDone) {
     const bool pageTotals = !job.pageTotalSpec.isEmpty();
     const bool grandTotal = !job.grandTotalSpec.isEmpty();
     const Result<ReportPagination> pagination = PaginateReport(l, int(job.rows.size()), pageTotals, grandTotal);
@@ -420,6 +431,7 @@ Result<ReportDocument> LayOutReport(const PageLayout& l, const ReportJob& job) {
             band(QRect(l.left, doc.pageLength - l.bottom - l.pageBottom.height, between, l.pageBottom.height),
                  ExpandPlaceholders(l.pageBottom.text, p + 1, values), Qt::AlignHCenter | vCentre, ReportFont::Body);
             doc.pages.append(std::move(page));
+            if (pageDone && !pageDone(doc)) return Refusal::because(kLayoutStopped);
         }
         if (imagePage) {
             // The title bands, then the image in what is left above the bottom band.
@@ -443,6 +455,7 @@ Result<ReportDocument> LayOutReport(const PageLayout& l, const ReportJob& job) {
             band(bottom, l.pageBottom.height, ExpandPlaceholders(l.pageBottom.text, p + 1, values), Qt::AlignHCenter | vCentre,
                  ReportFont::Body);
             doc.pages.append(std::move(page));
+            if (pageDone && !pageDone(doc)) return Refusal::because(kLayoutStopped);
         }
     } catch (const DbError& e) {
         // A sum beyond the range of amounts.

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 #include "data/money.h"
 #include "data/refusal.h"
@@ -120,5 +121,13 @@ struct ReportDocument {
 // Lays out every page. Refused when not one data row fits a page, or when the grand-total
 // band fits no page, or when a sum leaves the range of amounts.
 Result<ReportDocument> LayOutReport(const PageLayout& layout, const ReportJob& job);
+// The same, handing the document as it grows to `pageDone` after every page (on the calling
+// thread); once it returns false the layout stops and is refused with kLayoutStopped.
+extern const QString kLayoutStopped;
+Result<ReportDocument> LayOutReport(const PageLayout& layout, const ReportJob& job,
+                                    const std::function<bool(const ReportDocument& soFar)>& pageDone);
+// The pages LayOutReport will make (the image page included), without laying them out; refused
+// as it would be when not one data row or the grand total fits a page.
+Result<int> ReportPageCount(const PageLayout& layout, const ReportJob& job);
 
 } // namespace kw

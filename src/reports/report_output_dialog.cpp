@@ -25,9 +25,14 @@ Result<ReportDocument> layOutNow(QWidget* parent, const PageLayout& layout, Repo
 void previewReport(QWidget* parent, const ReportJob& job) {
     const PageLayout layout = LoadPageLayout(kGridLayoutName);
     ReportJob shown = job;
-    const Result<ReportDocument> doc = layOutNow(parent, layout, shown, QStringLiteral("打印预览"));
-    if (doc.refused()) return;
-    PrintPreviewDialog preview(layout, shown, *doc, parent);
+    shown.printedAt = QDateTime::currentDateTime();
+    // The pages are laid out behind the open preview; what cannot fit is said before it opens.
+    const Result<int> pages = ReportPageCount(layout, shown);
+    if (pages.refused()) {
+        QMessageBox::warning(parent, QStringLiteral("打印预览"), pages.message());
+        return;
+    }
+    PrintPreviewDialog preview(layout, shown, parent);
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }

@@ -6,8 +6,9 @@ class QWidget;
 namespace kw {
 struct ReportJob;
 
-// Lays the report out with the layout "MSHFlexGrid", the print time being now, and opens the
-// preview maximised and modal; a report that cannot be laid out is refused with the reason.
+// Lays the report out with the layout "MSHFlexGrid", the print time being now, behind the
+// preview it opens maximised and modal at once; a report that cannot be laid out is refused
+// with the reason.
 void previewReport(QWidget* parent, const ReportJob& job);
 // The same without the preview: the printer dialog. True when something was printed.
 bool printReportDirect(QWidget* parent, const ReportJob& job);

@@ -1,5 +1,7 @@
 #include "reports/statistics.h"
 
+#include <memory>
+
 #include "data/database.h"
 #include "data/formats.h"
 #include "data/records.h"
@@ -98,6 +100,14 @@ GridReport statisticsReport(PagedQueryModel& bills, StatsOption option, const QS
         columns << ModelColumn{.column = kStatisticsPrintColumns[i], .widthTwips = kStatisticsPrintWidths[i], .text = i < 2};
     takeModelRows(r, bills, columns);
     return r;
+}
+
+GridReport statisticsReport(Database& db, const QueryPart& c, StatsOption option, const QString& fromShown,
+                            const QString& toShown, const std::atomic<bool>& cancelled) {
+    const std::unique_ptr<PagedQueryModel> bills(statisticsModel(nullptr));
+    bills->query(db, c);
+    bills->readAll(cancelled);
+    return statisticsReport(*bills, option, fromShown, toShown);
 }
 
 QueryPart profitCondition(const QDate& from, const QDate& to) {

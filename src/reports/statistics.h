@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
 #include "data/money.h"
 
 namespace kw {
@@ -60,6 +61,10 @@ QString statisticsTitle(StatsOption option);
 QString settlementSubtitle(const QString& fromShown, const QString& toShown);
 // The printed report: the 13-column copy of every bill of the model, with its title and totals.
 GridReport statisticsReport(PagedQueryModel& bills, StatsOption option, const QString& fromShown, const QString& toShown);
+// The same read from the store (every bill of the condition, thousands at a time), for a worker
+// thread; a DbError once `cancelled` turns true.
+GridReport statisticsReport(Database& db, const QueryPart& condition, StatsOption option, const QString& fromShown,
+                            const QString& toShown, const std::atomic<bool>& cancelled);
 
 // ---- 营业利润分析 ----
 // Only bills in state 已结账单: free and unpaid credit bills carry no sales profit.

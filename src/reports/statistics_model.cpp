@@ -16,15 +16,15 @@ PageStatement pageStatement(const QueryPart& q, const QString& columns, const QS
     return st;
 }
 
-QList<QStringList> PagedQueryModel::nextPage() {
-    const PageStatement st = pageStatement(m_condition, m_columns, m_lastDate, m_lastId, kPage);
+QList<QStringList> PagedQueryModel::nextPage(int limit) {
+    const PageStatement st = pageStatement(m_condition, m_columns, m_lastDate, m_lastId, limit);
     QList<QStringList> out;
     for (const Row r : m_db->query(st.sql, st.args)) {
         out << m_cells(r);
         m_lastDate = r.text(m_condition.dateColumn);
         m_lastId = r.integer(u"ID");
     }
-    m_more = out.size() == kPage;
+    m_more = out.size() == limit;
     return out;
 }
 
@@ -55,6 +55,8 @@ void PagedQueryModel::clear() {
 }
 
 QVariant PagedQueryModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::TextAlignmentRole && index.isValid() && m_rightAligned.contains(index.column()))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size()) return {};
     return m_rows.at(index.row()).value(index.column());
 }
@@ -75,6 +77,19 @@ void PagedQueryModel::fetchMore(const QModelIndex& parent) {
 
 const QList<QStringList>& PagedQueryModel::allRows() {
     while (canFetchMore({})) fetchMore({});
+    return m_rows;
+}
+
+const QList<QStringList>& PagedQueryModel::readAll(const std::atomic<bool>& cancelled) {
+    constexpr int kBulkPage = 5000;
+    while (canFetchMore({})) {
+        if (cancelled) throw DbError(QStringLiteral("查询已取消"));
+        QList<QStringList> more = nextPage(kBulkPage);
+        if (more.isEmpty()) break;
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + more.size() - 1));
+        m_rows += more;
+        endInsertRows();
+    }
     return m_rows;
 }
 

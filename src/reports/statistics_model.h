@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include "reports/statistics.h"
 
@@ -31,9 +32,14 @@ public:
     // Runs the query and reads its first page. Throws DbError.
     void query(Database& db, const QueryPart& condition);
     void clear();
+    void setRightAligned(const QList<int>& columns) { m_rightAligned = columns; }   // amounts, quantities
     QStringList rowCells(int row) const { return m_rows.value(row); }
     // Every row of the query (reads the rest first), e.g. for printing and export.
     const QList<QStringList>& allRows();
+    // The same in pages of thousands, for a model filled on a worker thread: stops with a
+    // DbError between pages once `cancelled` turns true.
+    const QList<QStringList>& readAll(const std::atomic<bool>& cancelled);
+    const QueryPart& condition() const { return m_condition; }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_headers.size()); }
@@ -43,7 +49,7 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
-    QList<QStringList> nextPage();
+    QList<QStringList> nextPage(int limit = kPage);
     QStringList m_headers;
     QString m_columns;
     Cells m_cells;
@@ -53,6 +59,7 @@ private:
     QString m_lastDate;
     qint64 m_lastId = 0;
     bool m_more = false;
+    QList<int> m_rightAligned;
 };
 
 // The list models of the report screens.

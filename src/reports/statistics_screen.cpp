@@ -119,6 +119,7 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
     m_free = totalLabel(this, "freeTotal");
     m_worker = new BackgroundQuery(this);
     m_chartWorker = new BackgroundQuery(this);
+    m_printWorker = new BackgroundQuery(this);
     m_chart = new ChartPanel(this);
     m_chart->setToolTip(kBySettlement);
 
@@ -167,6 +168,7 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
     auto* bottom = b.bottom;
     bottom->insertWidget(0, note);
     bottom->insertWidget(2, new QueryBusyWidget(m_worker, this));
+    bottom->insertWidget(3, new QueryBusyWidget(m_printWorker, this));
     layout->addLayout(bottom);
     ui::fitToScreen(this, {1200, 760});
     query();
@@ -177,6 +179,7 @@ bool StatisticsDialog::busy() const { return m_worker->running(); }
 void StatisticsDialog::waitForQuery() {
     m_worker->wait();
     m_chartWorker->wait();
+    m_printWorker->wait();
 }
 
 StatsOption StatisticsDialog::option() const {
@@ -238,7 +241,19 @@ void StatisticsDialog::print() {
         ui::info(this, kEmptyReport);
         return;
     }
-    guarded(this, [&] { PrintGridReport(this, report()); });
+    // Three years are hundreds of thousands of bills: they are read and made into the report's
+    // texts on a worker, behind "正在查询…" and "取消" (a cancel opens nothing); the preview then
+    // opens on its first page while it lays out the rest.
+    auto printed = std::make_shared<GridReport>();
+    m_printWorker->start(mainStore(),
+                         [printed, c = m_model->condition(), o = m_shownOption, from = m_shownFrom, to = m_shownTo](
+                             Database& db, const std::atomic<bool>& cancelled) { *printed = statisticsReport(db, c, o, from, to, cancelled); },
+                         [this, printed](const QString& error) {
+                             if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
+                             m_chartWorker->wait();   // the chart of the rows shown
+                             printed->image = m_chart->printImage();
+                             PrintGridReport(this, *printed);
+                         });
 }
 
 GridReport StatisticsDialog::report() {

@@ -28,15 +28,18 @@ public:
     void setOption(StatsOption option);   // chooses it and queries
     PagedQueryModel* billModel() const { return m_model; }
     ChartPanel* chartPanel() const { return m_chart; }
-    // The query runs off the GUI thread: the rows, totals and chart change when it ends.
+    // The query runs off the GUI thread: the rows, totals and chart change when it ends. 打印
+    // reads the bills on a worker too, then opens the preview (waitForQuery waits for both).
     bool busy() const;
     void waitForQuery();
+    BackgroundQuery* printWorker() const { return m_printWorker; }
     // What 打印 prints: the bills shown with the chart as the last page.
     GridReport report();
 private:
     StatsOption option() const;
     BackgroundQuery* m_worker = nullptr;
     BackgroundQuery* m_chartWorker = nullptr;
+    BackgroundQuery* m_printWorker = nullptr;   // reads every bill shown for 打印
     ChartPanel* m_chart = nullptr;
     StatsOption m_shownOption{};   // of the rows shown (全部账单 at first)
     QString m_shownFrom, m_shownTo;

@@ -28,6 +28,7 @@
 #include "data/settings.h"
 #include "data/table_lock.h"
 #include "reports/grid_report_gui.h"
+#include "reports/statistics_model.h"
 #include "service/order_entry.h"
 #include "support/gui_support.h"
 #include "support/lease_support.h"
@@ -367,11 +368,46 @@ TEST_P(SetupGuiTest, StaffScreensAndCommissionQuery) {
     query.fromEdit()->setDate(QDate(2026, 3, 1));
     query.toEdit()->setDate(QDate(2026, 3, 3));
     query.query();
+    query.waitForQuery();
     EXPECT_EQ(query.summaryModel()->count(), 2);
     EXPECT_EQ(query.summaryModel()->cell(0, 2), QStringLiteral("4.50"));
-    EXPECT_EQ(query.detailModel()->count(), 3);
+    EXPECT_EQ(query.detailModel()->rowCount(), 3);
     EXPECT_EQ(query.totalLabel()->text(), QStringLiteral("6.00"));
     shoot(&query, "commission_query");
+}
+
+// A long range: the query runs on the worker (the screen keeps what it showed until the
+// totals are in), the total is the store's sum and the detail holds one window until scrolled.
+TEST_P(SetupGuiTest, CommissionDetailIsReadAWindowAtATimeOffTheGuiThread) {
+    QVariantList rows;
+    QStringList marks;
+    for (int i = 0; i < 450; ++i) {
+        rows << (i % 3 ? QStringLiteral("001") : QStringLiteral("002")) << (i % 3 ? QStringLiteral("张三") : QStringLiteral("李四"))
+             << QStringLiteral("B%1").arg(i) << QStringLiteral("2026-03-%1").arg(1 + i / 20, 2, 10, QLatin1Char('0'))
+             << qint64(100 + i);   // 0.01 + i/10000 yuan
+        marks << QStringLiteral("(?, ?, ?, ?, '12:00:00', '鱼', 1, ?)");
+    }
+    db().exec(QStringLiteral("INSERT INTO tcb (员工编号, 员工姓名, 结账单号, 结账日期, 结账时间, 商品名称, 销售数量, 提成金额) VALUES ") +
+                  marks.join(QLatin1Char(',')), rows);
+    CommissionQueryDialog query(db());
+    query.fromEdit()->setDate(QDate(2026, 3, 1));
+    query.toEdit()->setDate(QDate(2026, 3, 31));
+    query.query();
+    EXPECT_TRUE(query.busy());
+    EXPECT_EQ(query.detailModel()->rowCount(), 0);
+    EXPECT_EQ(query.totalLabel()->text(), QStringLiteral("0.00"));
+    query.waitForQuery();
+    EXPECT_FALSE(query.busy());
+    // Σ (100 + i) for i < 450 = 146 025 ten-thousandths.
+    EXPECT_EQ(query.totalLabel()->text(), QStringLiteral("14.60"));
+    EXPECT_EQ(query.summaryModel()->count(), 2);
+    EXPECT_EQ(query.summaryModel()->cell(0, 0), QStringLiteral("002"));
+    PagedQueryModel* detail = query.detailModel();
+    EXPECT_EQ(detail->rowCount(), PagedQueryModel::kPage);
+    EXPECT_TRUE(detail->canFetchMore({}));
+    EXPECT_EQ(detail->allRows().size(), 450);
+    EXPECT_EQ(detail->rowCells(449)[2], QStringLiteral("B449"));
+    EXPECT_EQ(detail->data(detail->index(0, 6), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
 }
 
 // The segments of a billing mode follow each other through the day; only enabled ones are

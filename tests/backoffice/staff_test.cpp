@@ -2,6 +2,9 @@
 #include "support/store_fixture.h"
 #include "backoffice/staff.h"
 #include "data/database.h"
+#include "reports/statistics.h"
+#include "reports/statistics_model.h"
+#include <memory>
 
 using namespace kw;
 
@@ -22,6 +25,12 @@ protected:
                   {QString::fromUtf8(employee), QString::fromUtf8(name), QString::fromUtf8(date), fen * 100});
     }
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    // The detail as the screen's list reads it, every window.
+    QList<QStringList> detail(const CommissionQuery& q) {
+        std::unique_ptr<PagedQueryModel> m(commissionDetailModel(nullptr));
+        m->query(db(), commissionRange(q));
+        return m->allRows();
+    }
 };
 
 TEST_P(StaffTest, AnEmployeeServingATableCannotBeEditedOrDeleted) {
@@ -94,11 +103,15 @@ TEST_P(StaffTest, CommissionSummaryAndDetail) {
     EXPECT_EQ(sum[0].total, Money::fromYuan(3));
     EXPECT_EQ(sum[1].employeeNo, QStringLiteral("001"));
     EXPECT_EQ(sum[1].total, Money::fromRaw(17500));
-    EXPECT_EQ(s.commissionDetail(march).size(), 4);
+    const QList<QStringList> rows = detail(march);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("003"), QStringLiteral("王五"), QStringLiteral("B1"), QStringLiteral("2026-03-01 12:00:00"),
+                                    QStringLiteral("鱼"), QStringLiteral("1"), QStringLiteral("2.50")}));
+    EXPECT_EQ(rows[3][6], QStringLiteral("0.75"));
 
     const CommissionQuery one{QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QStringLiteral("002")};
     EXPECT_EQ(s.commissionSummary(one).first().total, Money::fromRaw(109900));
-    EXPECT_EQ(s.commissionDetail(one).size(), 2);
+    EXPECT_EQ(detail(one).size(), 2);
     EXPECT_TRUE(s.commissionSummary({QStringLiteral("2027-01-01"), QStringLiteral("2027-12-31"), {}}).isEmpty());
 }
 

@@ -1,6 +1,9 @@
 // The print preview and the printer dialog driven offscreen: paging, zoom, what closing
 // saves, refused page ranges, and pages 2–3 of a three-page report printed to a PDF file.
 #include <gtest/gtest.h>
+#include <mutex>
+#include <condition_variable>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -360,6 +363,44 @@ TEST_F(ReportOutputGui, PreviewPrintsThePageItShows) {
     const QString text = kwtest::foldedPdfText(kwtest::runTool(QStringLiteral("pdftotext"), {pdf, "-"}));
     EXPECT_TRUE(text.contains(QStringLiteral("菜品31号"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("菜品61号"))) << text.toStdString();
+}
+
+// A long report opens on its first page while the layout thread is still at the second; the
+// rest follows and the page count is known from the start.
+TEST_F(ReportOutputGui, PreviewShowsTheFirstPageWhileTheRestIsLaidOut) {
+    const ReportJob job = dishJob(3000);              // 100 pages
+    std::mutex lock;
+    std::condition_variable wake;
+    bool go = false;
+    PrintPreviewDialog::setLayoutHook([&](int pagesDone) {
+        if (pagesDone != 2) return;
+        std::unique_lock l(lock);
+        wake.wait(l, [&] { return go; });
+    });
+    const auto release = [&] {
+        {
+            std::scoped_lock l(lock);
+            go = true;
+        }
+        wake.notify_all();
+    };
+    {
+        PrintPreviewDialog preview(PageLayout{}, job);
+        const auto unblock = qScopeGuard([&] { release(); });   // before the preview joins its thread
+        EXPECT_EQ(preview.pageCount(), 100);
+        for (int i = 0; i < 1000 && preview.laidOutPages() < 1; ++i) QTest::qWait(10);
+        ASSERT_GE(preview.laidOutPages(), 1);
+        EXPECT_TRUE(preview.layingOut());
+        EXPECT_LE(preview.laidOutPages(), 2);
+        EXPECT_FALSE(preview.pageImageSize().isEmpty());
+        expectNav(preview, {1, false, false, true, true});
+        release();
+        preview.waitForLayout();
+        EXPECT_FALSE(preview.layingOut());
+        EXPECT_EQ(preview.laidOutPages(), 100);
+        EXPECT_EQ(preview.document().pages.last().grandTotalText, dishReport(3000).pages.last().grandTotalText);
+    }
+    PrintPreviewDialog::setLayoutHook({});
 }
 
 TEST_F(ReportOutputGui, PreviewReportOpensMaximisedOrSaysWhyNot) {

@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "data/clock.h"
@@ -33,6 +34,7 @@
 #include "reports/statistics.h"
 #include "reports/statistics_chart_widget.h"
 #include "reports/statistics_model.h"
+#include "reports/background_query.h"
 #include "reports/statistics_screen.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
@@ -151,7 +153,16 @@ TEST_P(ReportsGui, Statistics) {
     EXPECT_EQ(d.chartPanel()->barSetNames(), (QStringList{u("现金 152.00"), u("挂账 300.00"), u("免费 20.00")}));
     EXPECT_TRUE(d.chartPanel()->title().endsWith(u("合计：472.00")));
     shoot(d, "statistics.png");
-    EXPECT_EQ(previewPages([&] { d.print(); }), 2);   // the bills, then the chart
+    EXPECT_EQ(previewPages([&] { d.print(); d.waitForQuery(); }), 2);   // the bills, then the chart
+    // The bills are read for the print on a worker behind its 取消: given up, nothing opens.
+    EXPECT_EQ(previewPages([&] {
+                  d.print();
+                  EXPECT_TRUE(d.printWorker()->running());
+                  d.printWorker()->cancel();
+                  d.waitForQuery();
+                  QTest::qWait(50);
+              }),
+              -1);
 
     // Printed: the grid page with its title and totals, then the chart page under the same title.
     const PrintedPdf pdf = printToPdf(d.report(), "statistics.pdf");

@@ -12,9 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QTest>
@@ -34,6 +37,7 @@
 #include "service/product_list_view.h"
 #include "service/return_dialog.h"
 #include "service/service_screens.h"
+#include "support/gui_support.h"
 #include "support/store_fixture.h"
 #include "support/lease_support.h"
 #include "ui/grid.h"
@@ -516,3 +520,71 @@ TEST_P(OrderGuiTest, ClosingOrderEntryTellsWhyNoTicketWasPrinted) {
 }
 
 } // namespace
+
+namespace {
+
+// The parts of a window its widgets paint, in window coordinates.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+    const QRegion& painted() const { return m_painted; }
+    bool paintedAny(const QWidget* w) const { return m_widgets.contains(w); }
+    // The painted share of the window's area.
+    double share() const {
+        qint64 area = 0;
+        for (const QRect& r : m_painted) area += qint64(r.width()) * r.height();
+        return double(area) / (double(m_window->width()) * m_window->height());
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->window() == m_window) {
+                m_painted += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(m_window, QPoint()));
+                m_widgets.insert(w);
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QRegion m_painted;
+    QSet<const QWidget*> m_widgets;
+};
+
+} // namespace
+
+// Confirming an item repaints what it changed — the lines grid's new row, the totals, the
+// product's stock cell and the closed quantity panel — not the whole 1240×700 window.
+TEST_P(OrderGuiTest, ConfirmingAnItemRepaintsOnlyWhatChanged) {
+    // With the program's style sheet, as the cashier sees the screen.
+    kwInitGuiResources();
+    QFile qss(QStringLiteral(":/kw/style.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    OrderEntryDialog d(QStringLiteral("A1"), QStringLiteral("小王"), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
+    d.show();
+    activate(&d);
+    emit d.categoryTree()->itemClicked(categoryNode(&d, QStringLiteral("酒水")), 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(selectProduct(&d, QStringLiteral("301")));
+        ASSERT_TRUE(d.chooseProduct());
+        QApplication::processEvents();
+        PaintRecorder paints(&d);
+        d.confirmItem();
+        QApplication::processEvents();
+        EXPECT_EQ(d.lineCountLabel()->text(), QString::number(round + 1));
+        EXPECT_TRUE(paints.paintedAny(d.orderedGrid()->viewport()));
+        EXPECT_TRUE(paints.paintedAny(d.totalLabel()));
+        EXPECT_TRUE(paints.paintedAny(d.productList()->viewport()));   // the stock cell
+        EXPECT_FALSE(paints.paintedAny(d.categoryTree()->viewport()));
+        EXPECT_FALSE(paints.paintedAny(d.finishButton()));
+        EXPECT_LT(paints.share(), 0.3) << paints.painted().boundingRect().width() << "×" << paints.painted().boundingRect().height();
+    }
+    d.finishButton()->click();
+}
