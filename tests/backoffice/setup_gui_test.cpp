@@ -157,14 +157,15 @@ TEST_P(SetupGuiTest, SetMealMadeOnTheFormIsSoldAtATable) {
     EXPECT_EQ(scalar("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = '2'"), 23);
     lease.reset();
 
-    // Now on an open bill: neither the meal's components nor the product itself can go.
+    // Now on an open bill: neither the meal's components nor the product itself can go, and
+    // that is said before any question.
     kwtest::ModalScript refusals;
-    refusals.box(QMessageBox::Yes).box(QMessageBox::Ok);
+    refusals.box(QMessageBox::Ok);
     refusals.start();
     catalog.selectRow(0);
     catalog.deleteProduct();
-    ASSERT_EQ(refusals.boxes().size(), 2u);
-    EXPECT_EQ(refusals.boxes()[1].text, QStringLiteral("此商品正在消费中，暂时不能删除！"));
+    ASSERT_EQ(refusals.boxes().size(), 1u);
+    EXPECT_EQ(refusals.boxes()[0].text, QStringLiteral("此商品正在消费中，暂时不能删除！"));
 }
 
 TEST_P(SetupGuiTest, DiscountCommissionAndNameListScreens) {
