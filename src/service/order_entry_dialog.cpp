@@ -314,8 +314,10 @@ void OrderEntryDialog::confirmItem() {
     } catch (const DbError& e) {
         ui::critical(this, e.message(), kErrorTitle);
     }
-    hidePanel();
+    // Focus first: hiding the focused panel would hand the focus to the lines grid on its way,
+    // and the grid repaints whole on focus in and out.
     m_search->setFocus();
+    hidePanel();
 }
 
 void OrderEntryDialog::appendLine(const ConsumptionLine& line) {

@@ -45,6 +45,23 @@ Grid::Grid(const QStringList& headers, QWidget* parent) : QTableWidget(0, int(he
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->viewport()->installEventFilter(this);
+    // Rows added repaint from the first of them down; the view's own handling of a growing row
+    // count lays out and repaints the whole list, which a screen adding a line at a time pays for
+    // on every line. Fewer rows keep that handling.
+    disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int,int)), this, SLOT(rowCountChanged(int,int)));
+    connect(model(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first) { m_insertedAt = first; });
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, [this](int oldCount, int newCount) {
+        if (newCount < oldCount || m_insertedAt < 0 || !isVisible()) {
+            rowCountChanged(oldCount, newCount);
+        } else {
+            updateGeometries();
+            // The new rows and those they pushed down; below the last row there is nothing.
+            const int top = rowViewportPosition(m_insertedAt);
+            const int bottom = rowViewportPosition(newCount - 1) + rowHeight(newCount - 1);
+            viewport()->update(0, top, viewport()->width(), bottom - top);
+        }
+        m_insertedAt = -1;
+    });
     resetEmpty();
 }
 

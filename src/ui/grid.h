@@ -55,6 +55,7 @@ private:
     QList<QPair<int, int>> m_shares;
     QHash<int, Qt::Alignment> m_align;
     int m_rightRow = -1;
+    int m_insertedAt = -1;   // first row of an insertion under way
 };
 
 } // namespace kw::ui

@@ -222,7 +222,7 @@ protected:
         EXPECT_TRUE(d->searchBox()->hasFocus());
     }
 };
-INSTANTIATE_TEST_SUITE_P(Engines, OrderGuiTest, testing::Values(kwtest::EngineParam::SQLite), kwtest::engineName);
+KW_BOTH_ENGINES(OrderGuiTest);
 
 TEST_P(OrderGuiTest, OpenBillThenOrderThreeItemsAndPrintTicket) {
     const QString ticketFile = home.filePath(QStringLiteral("ticket.txt"));
@@ -544,7 +544,6 @@ protected:
             if (w->window() == m_window) {
                 m_painted += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(m_window, QPoint()));
                 m_widgets.insert(w);
-
             }
         }
         return false;
@@ -560,9 +559,9 @@ private:
 
 // Confirming an item repaints what it changed — the lines grid's new row, the totals, the
 // product's stock cell and the closed quantity panel — not the whole 1240×700 window.
-// Disabled until the screen is mended: today both group boxes and the whole lines grid are
-// repainted (32 % of the window).
-TEST_P(OrderGuiTest, DISABLED_ConfirmingAnItemRepaintsOnlyWhatChanged) {
+// Hiding the focused panel once passed the focus through the lines grid, and a row added to
+// the grid repainted all of it: 32 % of the window. What changed is about a tenth.
+TEST_P(OrderGuiTest, ConfirmingAnItemRepaintsOnlyWhatChanged) {
     // With the program's style sheet, as the cashier sees the screen.
     kwInitGuiResources();
     QFile qss(QStringLiteral(":/kw/style.qss"));
@@ -587,7 +586,7 @@ TEST_P(OrderGuiTest, DISABLED_ConfirmingAnItemRepaintsOnlyWhatChanged) {
         EXPECT_TRUE(paints.paintedAny(d.productList()->viewport()));   // the stock cell
         EXPECT_FALSE(paints.paintedAny(d.categoryTree()->viewport()));
         EXPECT_FALSE(paints.paintedAny(d.finishButton()));
-        EXPECT_LT(paints.share(), 0.3) << paints.painted().boundingRect().width() << "×" << paints.painted().boundingRect().height();
+        EXPECT_LT(paints.share(), 0.15) << paints.painted().boundingRect().width() << "×" << paints.painted().boundingRect().height();
     }
     d.finishButton()->click();
 }
