@@ -44,9 +44,9 @@ void reserveIfFree(Database& db, const QString& table) {
 
 } // namespace
 
-void LockTableRow(Database& db, const QString& table) {
-    // SQLite runs one writing transaction at a time: nothing to hold there.
-    if (db.isPostgres()) db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ? FOR UPDATE"), {table});
+bool LockTableRow(Database& db, const QString& table) {
+    // SQLite runs one writing transaction at a time: there the select only says whether it exists.
+    return !db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ?") + db.forUpdate(), {table}).isEmpty();
 }
 
 QString ApplyFreedTableState(Database& db, const QString& table) {
@@ -92,7 +92,7 @@ bool lockTables(Database& db, QStringList tables) {
     tables.sort();
     bool all = true;
     for (const QString& t : tables)
-        if (db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ?") + db.forUpdate(), {t}).isEmpty()) all = false;
+        if (!LockTableRow(db, t)) all = false;
     return all;
 }
 

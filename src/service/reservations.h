@@ -44,8 +44,9 @@ Refusal DeleteReservation(Database& db, qint64 reservationId);
 // reservation committed before it and a later one finds the table free.
 QString ApplyFreedTableState(Database& db, const QString& table);
 // Holds the table's row until the transaction ends: taken before a table's state is decided
-// from its reservations, and before the reservations that decide it change.
-void LockTableRow(Database& db, const QString& table);
+// from its reservations, and before the reservations that decide it change. False when the
+// table does not exist.
+bool LockTableRow(Database& db, const QString& table);
 
 // The tables an area offers to reserve: every table not out of service.
 QStringList ReservableTables(Database& db, const QString& area);
