@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <ctime>
 
 #include "data/clock.h"
 #include "data/database.h"
@@ -52,6 +53,12 @@ Range lastYears(int years) { return {kw::now().date().addYears(-years), kw::now(
 
 using kwbench::withLiterals;
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void raw(benchmark::State& state, kw::Database& db, const QString& sql) { kwbench::rawIterations(state, db, sql); }
 
 // What the statistics screen does before its rows and totals show: the sums, the first page,
@@ -61,13 +68,17 @@ void statistics(benchmark::State& state, const Range& r) {
     if (!s) return;
     kw::PagedQueryModel* model = kw::statisticsModel(nullptr);
     qint64 bills = 0;
-    for (auto _ : state) {
+    const auto once = [&] {
         const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
         bills = kw::statisticsTotals(*s->main, c).count;
         model->query(*s->main, c);
         for (int row = 0; row < std::min(40, model->rowCount()); ++row)
             for (int col = 0; col < model->columnCount(); ++col) benchmark::DoNotOptimize(model->index(row, col).data());
-    }
+    };
+    // Once before measuring, as the raw baseline is: the first query of a connection is
+    // measured on its own (ColdConnection, NewScreen).
+    once();
+    for (auto _ : state) once();
     state.counters["bills"] = double(bills);
     delete model;
 }
@@ -117,22 +128,33 @@ void BM_StatisticsThreeYearsColdConnection(benchmark::State& state) {
     }
 }
 
-// The same on a newly made worker, as every later report screen of the process starts.
+// The same on a newly made worker, as every later report screen of the process starts: the
+// worker of a screen that went before is taken from the pool of idle workers (made before
+// measuring, as the screen opened earlier in the process would have).
 void BM_StatisticsThreeYearsNewScreen(benchmark::State& state) {
     kw::Stores* s = stores(state);
     if (!s) return;
     const Range r = lastYears(3);
     const kw::QueryPart c = kw::statisticsCondition(r.from, r.to, kw::StatsOption::All);
+    {
+        kw::BackgroundQuery earlier;
+        earlier.start(*s->main, [&](kw::Database& db, const std::atomic<bool>&) { db.scalar(QStringLiteral("SELECT 1")); }, [](const QString&) {});
+        earlier.wait();
+    }
+    double cpuMs = 0;
     for (auto _ : state) {
         auto worker = std::make_unique<kw::BackgroundQuery>();
+        const double cpu0 = processCpuMs();
         QElapsedTimer t;
         t.start();
         worker->start(*s->main, [&](kw::Database& db, const std::atomic<bool>&) { benchmark::DoNotOptimize(kw::statisticsTotals(db, c).count); },
                       [](const QString&) {});
         worker->wait();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        cpuMs += processCpuMs() - cpu0;   // the worker thread's work is not in the CPU column
         worker.reset();   // the screen closes
     }
+    state.counters["process_cpu_ms"] = cpuMs / double(state.iterations());
 }
 
 void BM_StatisticsMonth(benchmark::State& state) { statistics(state, lastFullMonth()); }
@@ -146,11 +168,13 @@ void BM_SalesSummaryYear(benchmark::State& state) {
     if (!s) return;
     const Range r = lastYears(1);
     qsizetype products = 0;
-    for (auto _ : state) {
+    const auto once = [&] {
         const QList<kw::SalesSummaryRow> rows = kw::salesSummary(*s->main, kw::salesCondition(*s->main, {r.from, r.to, {}}));
         products = rows.size();
         for (const kw::SalesSummaryRow& row : rows) benchmark::DoNotOptimize(kw::salesSummaryCells(row));
-    }
+    };
+    once();   // as the raw baseline: warm, not the connection's first query
+    for (auto _ : state) once();
     state.counters["products"] = double(products);
 }
 
@@ -214,11 +238,11 @@ void engines(benchmark::internal::Benchmark* b) { b->ArgName("pg")->Arg(0)->Arg(
 
 BENCHMARK(BM_StatisticsMonth)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsMonthOffThread)->Apply(engines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StatisticsThreeYears)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsThreeYears)->Apply(engines)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsThreeYearsColdConnection)->Apply(engines)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsThreeYearsNewScreen)->Apply(engines)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsThreeYearsRaw)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesSummaryYear)->Apply(engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesSummaryYear)->Apply(engines)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesSummaryYearRaw)->Apply(engines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLinesClick)->Apply(engines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TakingsChartYear)->Apply(engines)->Unit(benchmark::kMillisecond);

@@ -71,7 +71,7 @@ bool Row::flag(const QString& column) const {
 
 namespace {
 QAtomicInt g_connCounter;
-constexpr int kSqliteCacheKiB = 64 * 1024;   // the page cache of every SQLite connection
+constexpr qint64 kSqliteMapBytes = qint64(2) << 30;   // the library caps it at its own maximum (2 GB here)
 
 // Every open connection of this process, on any thread: its name and the store it is open on.
 QMutex g_openLock;
@@ -180,10 +180,14 @@ void Database::open() {
             throw DbError(QStringLiteral("无法以共享方式打开网络数据库（日志模式：%1），请先关闭其它工作站后重试。").arg(mode));
         }
         q.exec(QStringLiteral("PRAGMA synchronous=%1").arg(m_config.sharedFolder ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
-        // SQLite's default cache is 2 MB; a store of a few years is hundreds of MB, and a report
-        // that reads a range twice would read it from the file twice. The cache grows only as
-        // pages are read, so a connection that reads little stays small.
-        q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kSqliteCacheKiB));   // KiB
+        // A store of a few years is hundreds of MB. Reads go through a memory map of the file
+        // (local stores only: a map is not kept coherent across machines on a shared folder),
+        // so every connection of the process reads the system's file cache in place: a new
+        // report connection starts warm, and a scan wider than any page cache copies nothing.
+        // The connection's own page cache stays at its default 2 MB: a 64 MB one cost twice
+        // the CPU time on a year of sale lines (every page copied into memory no CPU cache
+        // holds) and gained nothing once a range is larger than it.
+        if (!m_config.sharedFolder) q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kSqliteMapBytes));
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // The server's JIT compiles any statement it costs above a threshold, and the cost of a

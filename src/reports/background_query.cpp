@@ -5,6 +5,8 @@
 #include <QSemaphore>
 #include <QThread>
 #include <mutex>
+#include <optional>
+#include <vector>
 #include <sqlite3.h>
 
 #include "data/database.h"
@@ -19,11 +21,12 @@ struct BackgroundQuery::Job {
     QSemaphore ended;               // released once the work is over and `finished` is posted
 };
 
-// What only the worker thread touches, but for `lock` and `pgPid`.
+// What only the worker thread touches, but for `lock`, `pgPid` and `store`.
 struct BackgroundQuery::Worker {
     std::unique_ptr<Database> db;   // opened and closed on the worker thread
     std::mutex lock;                // guards pgPid against cancel()
     qint64 pgPid = 0;               // the server process of the query running, for cancel()
+    StoreConfig store;              // the owner's thread: the store of the last query started
 };
 
 namespace {
@@ -50,6 +53,89 @@ bool sameStore(const StoreConfig& a, const StoreConfig& b) {
     return a.engine == b.engine && a.sqlitePath == b.sqlitePath && a.pgConnection == b.pgConnection && a.sharedFolder == b.sharedFolder;
 }
 
+// A worker of a screen that has gone, with its thread and its open connection. Screens are
+// made and destroyed on the GUI thread; the lock only keeps the pool sound should a worker go
+// elsewhere.
+struct IdleWorker {
+    QThread* thread = nullptr;
+    QObject* context = nullptr;
+    std::shared_ptr<BackgroundQuery::Worker> worker;
+};
+
+std::mutex g_idleLock;
+std::vector<IdleWorker>& idleWorkers() {
+    static std::vector<IdleWorker> idle;
+    return idle;
+}
+
+// Closes the connection on its own thread (after any cancelled query there has ended) and
+// ends the thread.
+void endWorker(IdleWorker w) {
+    QMetaObject::invokeMethod(w.context, [worker = w.worker] { worker->db.reset(); }, Qt::BlockingQueuedConnection);
+    w.thread->quit();
+    w.thread->wait();
+    delete w.context;
+    delete w.thread;
+}
+
+void closeIdleWorkers() {
+    std::vector<IdleWorker> all;
+    {
+        std::scoped_lock l(g_idleLock);
+        all.swap(idleWorkers());
+    }
+    for (IdleWorker& w : all) endWorker(std::move(w));
+}
+
+// The pool closes with the application (its connections before the store layer's statics go)
+// and whenever the process lets go of all its connections.
+void watchIdleWorkers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qAddPostRoutine(closeIdleWorkers);
+        addConnectionRelease(closeIdleWorkers);
+    });
+}
+
+// A waiting worker on `store`, if there is one; waiting workers of other stores (a session
+// on another store) are closed.
+std::optional<IdleWorker> takeIdleWorker(const StoreConfig& store) {
+    std::optional<IdleWorker> found;
+    std::vector<IdleWorker> others;
+    {
+        std::scoped_lock l(g_idleLock);
+        auto& idle = idleWorkers();
+        for (auto it = idle.begin(); it != idle.end();) {
+            if (!found && sameStore(it->worker->store, store)) {
+                found = std::move(*it);
+            } else if (!sameStore(it->worker->store, store)) {
+                others.push_back(std::move(*it));
+            } else {
+                ++it;
+                continue;
+            }
+            it = idle.erase(it);
+        }
+    }
+    for (IdleWorker& w : others) endWorker(std::move(w));
+    return found;
+}
+
+void putIdleWorker(IdleWorker w) {
+    watchIdleWorkers();
+    std::vector<IdleWorker> closing;
+    {
+        std::scoped_lock l(g_idleLock);
+        auto& idle = idleWorkers();
+        idle.push_back(std::move(w));
+        while (idle.size() > size_t(BackgroundQuery::kIdleWorkers)) {   // the oldest goes
+            closing.push_back(std::move(idle.front()));
+            idle.erase(idle.begin());
+        }
+    }
+    for (IdleWorker& c : closing) endWorker(std::move(c));
+}
+
 } // namespace
 
 BackgroundQuery::BackgroundQuery(QObject* parent) : QObject(parent), m_worker(std::make_shared<Worker>()) {
@@ -59,11 +145,14 @@ BackgroundQuery::BackgroundQuery(QObject* parent) : QObject(parent), m_worker(st
 BackgroundQuery::~BackgroundQuery() {
     removeConnectionRelease(m_release);
     if (!m_thread) return;
-    closeConnection();
-    m_thread->quit();
-    m_thread->wait();
-    delete m_context;
-    delete m_thread;
+    cancel();
+    // A worker whose connection was closed (a restore on the way) is not kept; the pool is
+    // closed with the application object, so without one nothing may wait in it.
+    if (m_connected && QCoreApplication::instance()) {
+        putIdleWorker({m_thread, m_context, std::move(m_worker)});
+        return;
+    }
+    endWorker({m_thread, m_context, std::move(m_worker)});
 }
 
 void BackgroundQuery::closeConnection() {
@@ -72,6 +161,7 @@ void BackgroundQuery::closeConnection() {
     // The connection closes on its own thread, after the query cancelled there has ended; the
     // next query opens it again.
     QMetaObject::invokeMethod(m_context, [w = m_worker] { w->db.reset(); }, Qt::BlockingQueuedConnection);
+    m_connected = false;
 }
 
 void BackgroundQuery::start(Database& home, Work work, Done done) {
@@ -79,11 +169,19 @@ void BackgroundQuery::start(Database& home, Work work, Done done) {
     m_home = &home;
     if (home.engine() == Engine::SQLite) watchSqliteOpens();
     if (!m_thread) {
-        m_thread = new QThread;
-        m_context = new QObject;
-        m_context->moveToThread(m_thread);
-        m_thread->start();
+        if (std::optional<IdleWorker> idle = takeIdleWorker(home.config())) {
+            m_thread = idle->thread;
+            m_context = idle->context;
+            m_worker = std::move(idle->worker);
+        } else {
+            m_thread = new QThread;
+            m_context = new QObject;
+            m_context->moveToThread(m_thread);
+            m_thread->start();
+        }
     }
+    m_worker->store = home.config();
+    m_connected = true;
     auto job = std::make_shared<Job>();
     job->done = std::move(done);
     m_job = job;

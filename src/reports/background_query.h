@@ -1,9 +1,13 @@
 #pragma once
 // Store reads of a report screen run on a thread of the screen's own with a connection of its
-// own (opened at the first query, kept until the screen goes), so a year of lines being summed
-// leaves the screen and its lists responsive. One query at a time: starting another or
-// cancel() stops the statement running (SQLite checks a flag as it steps, PostgreSQL gets a
-// cancel request) and its results are dropped, so the screen keeps what it showed.
+// own (opened at the first query), so a year of lines being summed leaves the screen and its
+// lists responsive. One query at a time: starting another or cancel() stops the statement
+// running (SQLite checks a flag as it steps, PostgreSQL gets a cancel request) and its results
+// are dropped, so the screen keeps what it showed.
+// When a screen goes, its worker (thread and open connection) waits in a small process-wide
+// pool (at most kIdleWorkers) and the next screen on the same store takes it: that screen's
+// first query finds its statements prepared and its session warm. releaseAllConnections()
+// closes the waiting ones too.
 #include <QObject>
 #include <atomic>
 #include <functional>
@@ -23,8 +27,12 @@ public:
     // when it succeeded, else the store's message.
     using Done = std::function<void(const QString& error)>;
 
+    static constexpr int kIdleWorkers = 2;
+
     explicit BackgroundQuery(QObject* parent = nullptr);
-    ~BackgroundQuery() override;   // cancels, closes the connection and ends the thread
+    // Cancels; the worker goes to the pool of idle workers, or (no application object, a
+    // closed connection) its connection closes and its thread ends.
+    ~BackgroundQuery() override;
 
     // Runs work on the worker's connection to the store `home` is connected to; `home` (a
     // connection of this thread that outlives this object) sends PostgreSQL's cancel request.
@@ -51,6 +59,7 @@ private:
     QObject* m_context = nullptr;   // lives on m_thread: the work is queued to it
     Database* m_home = nullptr;
     int m_release = 0;
+    bool m_connected = false;   // a query was started since the connection was last closed
 };
 
 } // namespace kw

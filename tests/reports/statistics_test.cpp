@@ -377,3 +377,67 @@ TEST_P(ReportQueries, CancelInterruptsTheRunningStatement) {
     q.wait();
     EXPECT_FALSE(error.isEmpty());
 }
+
+// A screen that goes leaves its worker, connection open, to the next screen on the store (its
+// session is the same one: SQLite's connection name, PostgreSQL's server process); at most two
+// wait; none is taken for another store; letting go of all connections closes the waiting ones.
+TEST_P(ReportQueries, ANewScreenTakesTheWorkerOfAScreenThatWentAndARestoreClosesIt) {
+    const QString session = db().isPostgres() ? u("SELECT pg_backend_pid() AS x") : QString();
+    const auto sessionOf = [&](BackgroundQuery& q, Database& home) {
+        QString id;
+        q.start(home, [&](Database& on, const std::atomic<bool>&) {
+            id = session.isEmpty() ? on.connectionName() : on.scalar(session).toString();
+            on.scalar(u("SELECT COUNT(*) FROM zdb"));
+        }, [](const QString& error) { EXPECT_TRUE(error.isEmpty()) << error.toStdString(); });
+        q.wait();
+        return id;
+    };
+    const StoreConfig config = db().config();
+    const int own = Database::openConnections(config);   // this test's stores
+
+    QString first;
+    {
+        BackgroundQuery screen;
+        first = sessionOf(screen, db());
+    }
+    EXPECT_EQ(Database::openConnections(config), own + 1);   // it waits
+    QString second;
+    {
+        BackgroundQuery screen;
+        second = sessionOf(screen, db());
+        EXPECT_EQ(Database::openConnections(config), own + 1);
+    }
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(second, first);
+
+    // Three screens at once: three connections; two of them wait afterwards.
+    {
+        BackgroundQuery a, b, c;
+        QStringList ids{sessionOf(a, db()), sessionOf(b, db()), sessionOf(c, db())};
+        ids.removeDuplicates();
+        EXPECT_EQ(ids.size(), 3);
+        EXPECT_EQ(Database::openConnections(config), own + 3);
+    }
+    EXPECT_EQ(Database::openConnections(config), own + 2);
+
+    // The workers of this store are not taken for another one (and do not wait on for ever).
+    if (!db().isPostgres()) {
+        Stores other = OpenSqliteStores(home.path() + u("/other"), true);
+        BackgroundQuery screen;
+        const QString id = sessionOf(screen, *other.main);
+        EXPECT_NE(id, first);
+        EXPECT_EQ(Database::openConnections(config), own);
+    }
+
+    // A screen still open and the waiting workers close when the process lets go of every
+    // connection (before a restore).
+    {
+        BackgroundQuery open;
+        sessionOf(open, db());
+        EXPECT_GT(Database::openConnections(config), own);
+        releaseAllConnections();
+        stores = {};
+        EXPECT_EQ(Database::openConnections(config), 0);
+    }
+    EXPECT_EQ(Database::openConnections(config), 0);   // the closed screen's worker was not kept
+}

@@ -83,7 +83,8 @@ void StoreTest::SetUp() {
 }
 
 void StoreTest::TearDown() {
-    kw::setCurrentStores({});
+    // Report workers waiting for the next screen hold connections to this case's store too.
+    kw::releaseAllConnections();
     stores = {};
 }
 
