@@ -71,7 +71,6 @@ bool Row::flag(const QString& column) const {
 
 namespace {
 QAtomicInt g_connCounter;
-constexpr qint64 kSqliteMapBytes = qint64(2) << 30;   // the library caps it at its own maximum (2 GB here)
 
 // Every open connection of this process, on any thread: its name and the store it is open on.
 QMutex g_openLock;
@@ -180,14 +179,12 @@ void Database::open() {
             throw DbError(QStringLiteral("无法以共享方式打开网络数据库（日志模式：%1），请先关闭其它工作站后重试。").arg(mode));
         }
         q.exec(QStringLiteral("PRAGMA synchronous=%1").arg(m_config.sharedFolder ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
-        // A store of a few years is hundreds of MB. Reads go through a memory map of the file
-        // (local stores only: a map is not kept coherent across machines on a shared folder),
-        // so every connection of the process reads the system's file cache in place: a new
-        // report connection starts warm, and a scan wider than any page cache copies nothing.
-        // The connection's own page cache stays at its default 2 MB: a 64 MB one cost twice
-        // the CPU time on a year of sale lines (every page copied into memory no CPU cache
-        // holds) and gained nothing once a range is larger than it.
-        if (!m_config.sharedFolder) q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kSqliteMapBytes));
+        // The page cache stays at SQLite's default (2 MB); the system's file cache is what keeps
+        // a store of hundreds of MB warm, for every connection of the process. Measured on three
+        // years of bills: a 64 MB cache (or a memory map of the file) cost twice the CPU time
+        // on a year of sale lines, wider than any such cache (every page copied into memory
+        // no CPU cache holds), and 2-3 times as much on a new connection's first wide read,
+        // and gained nothing on a warm one.
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // The server's JIT compiles any statement it costs above a threshold, and the cost of a

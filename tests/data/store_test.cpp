@@ -148,17 +148,14 @@ TEST_P(StoreAccess, ALostConnectionIsReopenedWritesAreNeverRunTwice) {
         // A read is simply read again on a new connection.
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT 操作员状态 FROM czyh WHERE 操作员编号 = '1'")).toString(), QStringLiteral("停用"));
     } else {
-        // A store in a shared folder runs with a rollback journal, a local one with WAL; a local
-        // one is read through a memory map of the file (with the default page cache), a shared
-        // one never (a map is not kept coherent across machines).
+        // A store in a shared folder runs with a rollback journal, a local one with WAL. The
+        // page cache keeps its default size: a larger one made wide report reads slower.
         EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("wal"));
-        EXPECT_GE(db().scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), qint64(1) << 30);
         EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), -2000);
         const QString shared = home.path() + QStringLiteral("/shared");
         Stores s = OpenSqliteStores(shared, true, true);
         EXPECT_EQ(s.main->scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("delete"));
         EXPECT_EQ(s.lock->scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("delete"));
-        EXPECT_EQ(s.main->scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), 0);
     }
 }
 
