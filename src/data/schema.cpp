@@ -357,6 +357,15 @@ void createSupplyIndexes(Database& db) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_thxx_product ON thxx (商品编号, 退货日期)"));
 }
 
+// Version 10: "库存查询"'s alarm rows of one warehouse (a stock row below its product's alarm
+// level) are counted from two indexes alone, the warehouse's stock rows and the products'
+// alarm settings, both in product-number order (PostgreSQL read 500,000 stock rows for one
+// warehouse's 100,000 before).
+void createStockAlarmIndexes(Database& db) {
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_kcbxx_alarm ON kcbxx (仓库名称, 商品编号, 库存数量)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_spb_alarm ON spb (商品编号, 是否计算, 报警库存)"));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -491,6 +500,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { createStocktakingGuard(db); },
         // 8 → 9: one product's supply lines (createSupplyIndexes).
         [](Database& db) { createSupplyIndexes(db); },
+        // 9 → 10: the alarm rows of one warehouse (createStockAlarmIndexes).
+        [](Database& db) { createStockAlarmIndexes(db); },
     };
     return list;
 }
@@ -511,6 +522,7 @@ void createMain(Database& db) {
     createDocumentLineDateIndexes(db);
     createStocktakingGuard(db);
     createSupplyIndexes(db);
+    createStockAlarmIndexes(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});

@@ -386,6 +386,30 @@ TEST_P(SchemaTest, Version6StoreGetsTheLineDateIndexes) {
     EXPECT_EQ(indexNames(db()), fresh);
 }
 
+// A version 9 store gets the indexes of one warehouse's alarm rows, as a new store has them;
+// on SQLite the alarm count of a warehouse then reads those two indexes and no table.
+TEST_P(SchemaTest, Version9StoreGetsTheStockAlarmIndexes) {
+    const QStringList fresh = indexNames(db());
+    for (const char* ix : {"ix_kcbxx_alarm", "ix_spb_alarm"}) {
+        EXPECT_TRUE(fresh.contains(QString::fromUtf8(ix))) << ix;
+        db().exec(QStringLiteral("DROP INDEX ") + QString::fromUtf8(ix));
+    }
+    db().exec(QStringLiteral("UPDATE kw_schema SET version = 9"));
+    kw::schema::migrate(db());
+    EXPECT_EQ(kw::schema::version(db()), kw::schema::kCurrentVersion);
+    EXPECT_EQ(indexNames(db()), fresh);
+    if (GetParam() == kwtest::EngineParam::SQLite) {
+        QStringList plan;
+        for (const kw::Row r : db().query(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM kcbxx k LEFT JOIN spb p ON p.商品编号 = k.商品编号 "
+                                                         "WHERE 1 = 1 AND k.仓库名称 = ? AND p.是否计算 = '是' AND k.库存数量 < p.报警库存"),
+                                          {QStringLiteral("冷库")}))
+            plan << r.text(QStringLiteral("detail"));
+        const QString text = plan.join(QLatin1Char(';'));
+        EXPECT_TRUE(text.contains(QStringLiteral("COVERING INDEX ix_kcbxx_alarm"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("COVERING INDEX ix_spb_alarm"))) << text.toStdString();
+    }
+}
+
 // createMain is all or nothing: a failure at its last statement leaves no table behind.
 TEST_P(SchemaTest, FailedCreationLeavesNothingBehind) {
     std::unique_ptr<Database> fresh;
