@@ -80,9 +80,18 @@ int StockQuery::count(const StockFilter& f) {
     const Selection s = select(f);
     if (s.none) return 0;
     // Only the alarm needs the products.
-    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 k%2 WHERE 1 = 1%3")
-                           .arg(s.table, f.alarmOnly ? QStringLiteral(" LEFT JOIN spb p ON p.商品编号 = k.商品编号") : QString(), s.where),
-                       s.args).toInt();
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 k%2 WHERE 1 = 1%3")
+                            .arg(s.table, f.alarmOnly ? QStringLiteral(" LEFT JOIN spb p ON p.商品编号 = k.商品编号") : QString(), s.where);
+    if (!f.alarmOnly || !m_db.isPostgres() || m_db.inTransaction()) return m_db.scalar(sql, s.args).toInt();
+    // PostgreSQL costs a (parallel) hash join of all the warehouse's rows with all products
+    // below merging the two indexes that already hold both in product-number order, which ran
+    // 3-4 times faster on 100,000 products: this count is told so, for its own transaction.
+    Transaction tx(m_db);
+    m_db.exec(QStringLiteral("SET LOCAL enable_hashjoin TO off"));
+    m_db.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather TO 0"));
+    const int n = m_db.scalar(sql, s.args).toInt();
+    tx.commit();
+    return n;
 }
 
 ProductMovements StockQuery::movements(const QString& name) {
