@@ -85,6 +85,7 @@ TEST_P(StockQueryTest, FiltersPickTableWarehouseCategoryAndTheFirstMatchingColum
         {"全部仓库", "所有类别", "", "P1 P3", true},      // "报警商品"
         {"全部仓库", "酒水", "", "P1", true},
         {"冷库", "所有类别", "", "", true},               // 6 ≥ 5 and 2 ≥ 0 there
+        {"总仓库", "所有类别", "", "P1", true},           // 1 < 5 there (one warehouse's count has a plan of its own)
         {"全部仓库", "所有类别", "P2", "", true},         // the text picks the rows, the alarm keeps none
     };
     for (const Case& c : cases) {
