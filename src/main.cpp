@@ -25,7 +25,7 @@ namespace {
 // this runs before its destructor on every way out of main().
 struct StoresRelease {
     ~StoresRelease() {
-        kw::setCurrentStores({});
+        kw::releaseAllConnections();   // the stores and every other holder: report workers waiting for a screen too
         const QStringList left = QSqlDatabase::connectionNames();
         if (!left.isEmpty()) qWarning().noquote() << "connections still open at exit:" << left.join(QLatin1Char(' '));
     }
