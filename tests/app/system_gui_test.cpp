@@ -372,7 +372,14 @@ TEST_P(SystemGuiTest, RestoreThroughTheScreenClosesThisProgramsConnections) {
     worker.start(kw::mainStore(), [](kw::Database& w, const std::atomic<bool>&) { w.query(QStringLiteral("SELECT COUNT(*) FROM zdb")); },
                  [](const QString& error) { EXPECT_EQ(error, QString()); });
     worker.wait();
-    ASSERT_GE(kw::Database::openConnections(config), 2);
+    {
+        // A report screen that went before: its worker waits, connection open, for the next.
+        kw::BackgroundQuery gone;
+        gone.start(kw::mainStore(), [](kw::Database& w, const std::atomic<bool>&) { w.query(QStringLiteral("SELECT COUNT(*) FROM zdb")); },
+                   [](const QString&) {});
+        gone.wait();
+    }
+    ASSERT_GE(kw::Database::openConnections(config), 3);
 
     kw::DataMaintenanceDialog d;
     d.show();
