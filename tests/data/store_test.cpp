@@ -1,6 +1,7 @@
 // Store access on both engines: bound values, retry, transactions and the portable SQL forms.
 #include "support/store_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <atomic>
 #include <chrono>
@@ -201,7 +202,9 @@ TEST_P(StoreAccess, ADeadlockVictimIsRunOnceMoreOtherFailuresAreNot) {
     std::atomic<int> stage{0};
     const auto waitFor = [&](int s) { while (stage.load() < s) std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
     QString otherError;
-    std::thread other([&] {
+    const qint64 firstPid = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    // Joined on every path: a failure of the side under test must not leave it running.
+    std::jthread other([&] {
         Stores o = openAgain();
         waitFor(1);
         try {
@@ -209,9 +212,13 @@ TEST_P(StoreAccess, ADeadlockVictimIsRunOnceMoreOtherFailuresAreNot) {
             o.main->exec(update, {QStringLiteral("乙方"), QStringLiteral("2")});
             stage = 2;
             waitFor(3);
-            // This side waits second, so the first waiter's deadlock check finds the cycle and
-            // aborts the operation under test.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // This side waits second, once the other is seen waiting for the lock this side
+            // holds (a fixed pause loses the race on a loaded machine), so the first waiter's
+            // deadlock check finds the cycle and aborts the operation under test.
+            const QString waiting = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND NOT granted");
+            QDeadlineTimer limit(30000);
+            while (o.main->scalar(waiting, {firstPid}).toInt() == 0 && !limit.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             o.main->exec(update, {QStringLiteral("乙方"), QStringLiteral("1")});
             tx.commit();
         } catch (const DbError& e) {
