@@ -357,6 +357,18 @@ void createSupplyIndexes(Database& db) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_thxx_product ON thxx (商品编号, 退货日期)"));
 }
 
+// The other short codes of each product's name (spb.简拼备选), which the searches match besides
+// 商品简拼. NULL until the program has computed them (rows of an older store, rows written
+// without them): the next login fills them. Appended after ID on every store alike. The index
+// holds only names with other readings, a small part of a catalog, so the searches that look
+// them up read that part alone.
+void addShortCodeVariants(Database& db) {
+    if (db.query(QStringLiteral("SELECT * FROM spb WHERE 1 = 0")).columnIndex(tbl::spb::codeVariants.toString()) < 0)
+        db.exec(QStringLiteral("ALTER TABLE spb ADD COLUMN %1 TEXT").arg(tbl::spb::codeVariants));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_spb_variants ON spb (%1, 商品编号, ID) WHERE %1 <> ''")
+                .arg(tbl::spb::codeVariants));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -491,6 +503,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { createStocktakingGuard(db); },
         // 8 → 9: one product's supply lines (createSupplyIndexes).
         [](Database& db) { createSupplyIndexes(db); },
+        // 9 → 10: the other short codes of product names (addShortCodeVariants).
+        [](Database& db) { addShortCodeVariants(db); },
     };
     return list;
 }
@@ -511,6 +525,7 @@ void createMain(Database& db) {
     createDocumentLineDateIndexes(db);
     createStocktakingGuard(db);
     createSupplyIndexes(db);
+    addShortCodeVariants(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});
