@@ -18,9 +18,11 @@ QString pattern(How how, const QString& text) {
     return Database::likePattern(kSeparator + t + kSeparator);
 }
 
-// The `<> ''` lets both engines read the partial index of the names that have other codes.
-QString condition(const QString& alias) {
-    return QStringLiteral("(%1%2 <> '' AND %1%2 LIKE ? ESCAPE '!')").arg(alias, tbl::spb::codeVariants);
+// The `<> ''` lets both engines read the partial index of the names that have other codes
+// (few in a catalog) once per statement; a scan of the catalog then tests keys only, never
+// reading the rows as far as their last column.
+QString matching() {
+    return QStringLiteral("(%1 <> '' AND %1 LIKE ? ESCAPE '!')").arg(tbl::spb::codeVariants);
 }
 } // namespace
 
@@ -30,11 +32,11 @@ QString StoredText(const QStringList& variants) {
 }
 
 Term OnProduct(How how, const QString& text, const QString& alias) {
-    return {condition(alias), {pattern(how, text)}};
+    return {QStringLiteral("%1ID IN (SELECT ID FROM spb WHERE %2)").arg(alias, matching()), {pattern(how, text)}};
 }
 
 Term OfProduct(How how, const QString& text, const QString& productNoColumn) {
-    return {QStringLiteral("%1 IN (SELECT 商品编号 FROM spb WHERE %2)").arg(productNoColumn, condition({})), {pattern(how, text)}};
+    return {QStringLiteral("%1 IN (SELECT 商品编号 FROM spb WHERE %2)").arg(productNoColumn, matching()), {pattern(how, text)}};
 }
 
 } // namespace kw::short_codes
