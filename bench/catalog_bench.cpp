@@ -55,6 +55,8 @@ void seed(kw::Database& db) {
                                           QStringLiteral("份"), qint64(100000 + i % 500 * 100), qint64(300000 + i % 700 * 100),
                                           QStringLiteral("*")};
                   });
+    // As a login would after an upgrade: the names' other short codes (a tenth of them: 虾仁 also HR).
+    kw::FillShortCodeVariants(db);
     const QDate first(2023, 1, 1);
     const int days = int(first.daysTo(QDate(2025, 12, 31))) + 1;
     insertBatches(db, QStringLiteral("INSERT INTO tcb (员工编号, 员工姓名, 结账单号, 结账日期, 结账时间, 商品编号, 商品名称, 销售数量, 提成金额) VALUES "),

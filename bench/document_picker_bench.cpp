@@ -75,6 +75,13 @@ void BM_PickerFirstWindow(benchmark::State& state) {
         f.warehouse = QStringLiteral("冷库");
         state.SetLabel("one warehouse's stock");
         break;
+    case 6:
+        f.source = kw::PickFilter::Source::WarehouseStock;
+        f.warehouse = QStringLiteral("冷库");
+        f.text = QStringLiteral("SP9999");
+        expected = 11;
+        state.SetLabel("one warehouse's stock, pinyin search");
+        break;
     }
     for (auto _ : state) {
         kw::DocumentPicker picker(*db);
@@ -86,7 +93,7 @@ void BM_PickerFirstWindow(benchmark::State& state) {
 
 void cases(benchmark::internal::Benchmark* b) {
     for (int engine : {0, 1})
-        for (int c = 0; c < 6; ++c) b->Args({engine, c});
+        for (int c = 0; c < 7; ++c) b->Args({engine, c});
     b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_PickerFirstWindow)->Apply(cases);

@@ -1,5 +1,6 @@
 #include "app/login.h"
 
+#include "backoffice/catalog.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/tables.h"
@@ -143,6 +144,8 @@ void LoginService::loadSession(const QString& name, SessionState& s) {
     LoadStationSettings(s);
     loadRights(name, s);
     expireMembers();
+    // Products an older version stored, or bulk inserts wrote, get their other short codes.
+    FillShortCodeVariants(m_main);
 }
 
 } // namespace kw

@@ -2,9 +2,12 @@
 
 #include <QSet>
 #include <cmath>
+#include "backoffice/pinyin.h"
 #include "data/database.h"
 #include "data/limits.h"
+#include "data/short_codes.h"
 #include "data/states.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -93,11 +96,15 @@ Catalog::Query Catalog::productQuery(const ProductFilter& filter) {
             if (m_db.isPostgres()) return {QStringLiteral("lower(%1) LIKE ? ESCAPE '!'").arg(column), pattern.toLower()};
             return {m_db.containsLike(column), pattern};
         };
-        // Short codes are stored upper-case: a plain match on the upper-cased text.
-        const QList<std::pair<QString, QString>> columns{
-            {QStringLiteral("商品简拼 LIKE ? ESCAPE '!'"), pattern.toUpper()},
-            anyCase(QStringLiteral("商品名称")),
-            anyCase(QStringLiteral("商品编号")),
+        // Short codes are stored upper-case: a plain match on the upper-cased text, by the
+        // stored code or another reading of the name.
+        const short_codes::Term other = short_codes::OnProduct(short_codes::How::Contains, text);
+        const auto [name, nameParam] = anyCase(QStringLiteral("商品名称"));
+        const auto [number, numberParam] = anyCase(QStringLiteral("商品编号"));
+        const QList<std::pair<QString, QVariantList>> columns{
+            {QStringLiteral("(商品简拼 LIKE ? ESCAPE '!' OR %1)").arg(other.where), QVariantList{pattern.toUpper()} + other.params},
+            {name, {nameParam}},
+            {number, {numberParam}},
         };
         // One pass tells whether anything matches at all (a mistyped text, the usual case
         // of no match, then costs one scan instead of three).
@@ -105,14 +112,14 @@ Catalog::Query Catalog::productQuery(const ProductFilter& filter) {
         QVariantList anyParams;
         for (const auto& [where, p] : columns) {
             any << where;
-            anyParams << p;
+            anyParams += p;
         }
         if (m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE %1 LIMIT 1").arg(any.join(QStringLiteral(" OR "))), anyParams).isEmpty())
             return {QStringLiteral("1 = 0"), {}};
         // The first column with any match decides, as the search always did.
         for (const auto& [where, p] : columns)
-            if (!m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE %1 LIMIT 1").arg(where), {p}).isEmpty())
-                return {where, {p}};
+            if (!m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE %1 LIMIT 1").arg(where), p).isEmpty())
+                return {where, p};
         return {QStringLiteral("1 = 0"), {}};
     }
     if (!filter.category.isEmpty() && filter.category != kAllCategories)
@@ -167,7 +174,9 @@ QList<rec::Product> Catalog::singleProducts(const QString& search) {
     const QString text = search.trimmed();
     if (text.isEmpty()) return read({}, {});
     const QVariantList pattern{Database::likePattern(text)};
-    QList<rec::Product> out = read(QStringLiteral(" AND ") + m_db.containsLike(QStringLiteral("商品简拼")), pattern);
+    const short_codes::Term other = short_codes::OnProduct(short_codes::How::Contains, text);
+    QList<rec::Product> out =
+        read(QStringLiteral(" AND (%1 OR %2)").arg(m_db.containsLike(QStringLiteral("商品简拼")), other.where), pattern + other.params);
     if (out.isEmpty()) out = read(QStringLiteral(" AND ") + m_db.containsLike(QStringLiteral("商品编号")), pattern);
     return out;
 }
@@ -225,6 +234,7 @@ Result<QString> Catalog::addProduct(const ProductInput& in, const QList<Componen
         return Refusal::because(kExists);
     // The insert does nothing when the number or the name is taken (unique indexes), so a
     // number another workstation saved meanwhile is simply passed over in automatic mode.
+    const QString code = in.shortCode.trimmed().toUpper();
     qint64 candidate = 0;
     for (int attempt = 0;; ++attempt) {
         if (!in.manualNumber) {
@@ -233,10 +243,10 @@ Result<QString> Catalog::addProduct(const ProductInput& in, const QList<Componen
         }
         const int n = m_db.exec(
             QStringLiteral("INSERT INTO spb (商品编号, 商品名称, 商品简拼, 商品类别, 商品单位, 成本单价, 销售单价, 是否计算, "
-                           "是否提成, 报警库存, 是否打折, 打折比例, 编号类型) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?) "
+                           "是否提成, 报警库存, 是否打折, 打折比例, 编号类型, 简拼备选) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?) "
                            "ON CONFLICT DO NOTHING"),
-            {number.number, name, in.shortCode.trimmed().toUpper(), in.category, in.unit, in.costPrice.toDb(), in.salePrice.toDb(),
-             yesNoText(tracked), no(), tracked ? in.alarmStock : 0.0, no(), number.numbering});
+            {number.number, name, code, in.category, in.unit, in.costPrice.toDb(), in.salePrice.toDb(),
+             yesNoText(tracked), no(), tracked ? in.alarmStock : 0.0, no(), number.numbering, ShortCodeVariantsText(name, code)});
         if (n == 1) break;
         if (in.manualNumber || attempt >= 100 ||
             !m_db.query(QStringLiteral("SELECT 1 FROM spb WHERE 商品名称 = ?"), {name}).isEmpty())
@@ -270,10 +280,11 @@ Refusal Catalog::modifyProduct(const QString& number, const ProductInput& in, co
                                       {number, number});
         if (removed != stored.size()) return Refusal::because(kSetMealInUse);
     }
+    const QString code = in.shortCode.trimmed().toUpper();
     const int n = m_db.exec(QStringLiteral("UPDATE spb SET 商品名称 = ?, 商品简拼 = ?, 商品类别 = ?, 商品单位 = ?, 成本单价 = ?, "
-                                           "销售单价 = ?, 是否计算 = ?, 报警库存 = ? WHERE 商品编号 = ?"),
-                            {name, in.shortCode.trimmed().toUpper(), in.category, in.unit, in.costPrice.toDb(), in.salePrice.toDb(),
-                             yesNoText(tracked), tracked ? in.alarmStock : 0.0, number});
+                                           "销售单价 = ?, 是否计算 = ?, 报警库存 = ?, 简拼备选 = ? WHERE 商品编号 = ?"),
+                            {name, code, in.category, in.unit, in.costPrice.toDb(), in.salePrice.toDb(),
+                             yesNoText(tracked), tracked ? in.alarmStock : 0.0, ShortCodeVariantsText(name, code), number});
     if (n == 0) return Refusal::because(kNoProductToModify);
     if (wanted != stored) insertComponents(number, wanted);
     tx.commit();
@@ -448,6 +459,23 @@ Refusal Catalog::saveCommissions(const QString& number, bool enabled, QList<rec:
     }
     tx.commit();
     return {};
+}
+
+QString ShortCodeVariantsText(const QString& name, const QString& shortCode) {
+    QStringList variants = PinyinVariants(name.trimmed());
+    variants.removeAll(shortCode);
+    return short_codes::StoredText(variants);
+}
+
+int FillShortCodeVariants(Database& db) {
+    namespace c = tbl::spb;
+    Transaction tx(db);
+    const RowSet rows = db.query(QStringLiteral("SELECT ID, %1, %2 FROM spb WHERE %3 IS NULL").arg(c::productName, c::shortCode, c::codeVariants));
+    const QString update = QStringLiteral("UPDATE spb SET %1 = ? WHERE ID = ?").arg(c::codeVariants);
+    for (const Row r : rows)
+        db.exec(update, {ShortCodeVariantsText(r.text(c::productName), r.text(c::shortCode)), r.integer(c::id)});
+    tx.commit();
+    return int(rows.size());
 }
 
 } // namespace kw

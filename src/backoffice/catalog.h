@@ -117,4 +117,11 @@ private:
     Database& m_db;
 };
 
+// The text kept in spb.简拼备选 for a product: the other codes of its name (PinyinVariants),
+// less the short code stored for it.
+QString ShortCodeVariantsText(const QString& name, const QString& shortCode);
+// Computes 简拼备选 of every product that has none yet (the rows of an upgraded store, rows
+// written in bulk), in one transaction; the number of rows filled. Run at login.
+int FillShortCodeVariants(Database& db);
+
 } // namespace kw

@@ -3,6 +3,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <string_view>
+#include <vector>
 #include "backoffice/pinyin_table.h"
 
 namespace kw {
@@ -74,14 +75,30 @@ QString PinyinInitial(char32_t c) {
     return QString::fromUcs4(&c, 1);
 }
 
-QString PinyinInitials(const QString& name) {
+namespace {
+// One place of a name's code: a word's initials, or a character's letter with the other
+// letters its readings may start with (empty when none or when a word settled it).
+struct Piece {
+    QString code;
+    const char* others = "";
+};
+
+const char* otherLetters(char32_t c) {
+    if (c > 0xFFFF) return "";
+    const pinyin::Polyphone* end = pinyin::kPolyphones + pinyin::kPolyphoneCount;
+    const pinyin::Polyphone* it = std::lower_bound(pinyin::kPolyphones, end, char16_t(c),
+                                                   [](const pinyin::Polyphone& p, char16_t k) { return p.ch < k; });
+    return it != end && it->ch == c ? it->letters : "";
+}
+
+std::vector<Piece> pieces(const QString& name) {
     const std::u16string_view text(reinterpret_cast<const char16_t*>(name.constData()), std::size_t(name.size()));
-    QString out;
-    out.reserve(name.size());
+    std::vector<Piece> out;
+    out.reserve(std::size_t(name.size()));
     for (std::size_t at = 0; at < text.size();) {
         std::size_t length = 0;
         if (const char* initials = phraseAt(text, at, length)) {
-            out += QLatin1StringView(initials, qsizetype(length));
+            out.push_back({QString::fromLatin1(initials, qsizetype(length))});
             at += length;
             continue;
         }
@@ -90,8 +107,51 @@ QString PinyinInitials(const QString& name) {
             c = QChar::surrogateToUcs4(char16_t(c), text[at++]);
         else if (QChar::isSurrogate(c))
             c = QChar::ReplacementCharacter;
-        out += PinyinInitial(c);
+        out.push_back({PinyinInitial(c), otherLetters(c)});
     }
+    return out;
+}
+} // namespace
+
+QString PinyinInitials(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const Piece& p : pieces(name)) out += p.code;
+    return out;
+}
+
+QStringList PinyinVariants(const QString& name) {
+    // Where each open polyphone sits in the code, and the letters it may take instead.
+    struct Open { qsizetype at; QString letters; };
+    std::vector<Open> open;
+    QString code;
+    for (const Piece& p : pieces(name)) {
+        QString letters;
+        for (const char* l = p.others; *l; ++l)
+            if (p.code.size() == 1 && QChar(*l) != p.code[0]) letters += QChar(*l);
+        if (!letters.isEmpty()) open.push_back({code.size(), letters});
+        code += p.code;
+    }
+    QStringList out;
+    // Every choice of `left` more places from `from` on: each completed choice adds a code, so
+    // the walk stops after kMaxPinyinVariants codes whatever the number of polyphones.
+    const auto choose = [&](auto&& self, std::size_t from, std::size_t left) -> void {
+        if (left == 0) {
+            out << code;
+            return;
+        }
+        for (std::size_t i = from; i + left <= open.size() && out.size() < kMaxPinyinVariants; ++i) {
+            const QChar kept = code[open[i].at];
+            for (const QChar l : open[i].letters) {
+                if (out.size() >= kMaxPinyinVariants) break;
+                code[open[i].at] = l;
+                self(self, i + 1, left - 1);
+            }
+            code[open[i].at] = kept;
+        }
+    };
+    for (std::size_t changed = 1; changed <= open.size() && out.size() < kMaxPinyinVariants; ++changed)
+        choose(choose, 0, changed);
     return out;
 }
 

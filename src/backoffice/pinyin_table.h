@@ -16,4 +16,13 @@ struct Phrase {
 extern const Phrase kPhrases[];
 extern const int kPhraseCount;
 extern const int kPhraseMaxLength;
+
+// pinyin_polyphones.cpp: characters whose readings start with different letters (重 ZC),
+// sorted by character; letters holds each initial once, the most frequent reading's first.
+struct Polyphone {
+    char16_t ch;
+    const char* letters;
+};
+extern const Polyphone kPolyphones[];
+extern const int kPolyphoneCount;
 } // namespace kw::pinyin

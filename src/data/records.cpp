@@ -257,13 +257,14 @@ Product Product::fromRow(const Row& r) {
     p.discountRatio = ratio(r, c::discountRatio);
     p.numbering = r.text(c::numbering);
     p.id = r.integer(c::id);
+    p.codeVariants = r.text(c::codeVariants);
     return p;
 }
 QString Product::selectColumns() {
     namespace c = tbl::spb;
     static const QString list = columnList({
         c::productNo, c::productName, c::shortCode, c::category, c::unit, c::costPrice, c::salePrice, c::stockTracked,
-        c::earnsCommission, c::alarmStock, c::discounted, c::discountRatio, c::numbering, c::id});
+        c::earnsCommission, c::alarmStock, c::discounted, c::discountRatio, c::numbering, c::id, c::codeVariants});
     return list;
 }
 

@@ -165,6 +165,7 @@ struct Product {
     double discountRatio = 1;
     QString numbering;
     qint64 id = 0;
+    QString codeVariants;   // the name's other short codes for the searches (",YH,"), kept by the catalog
     static Product fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Product&) const = default;

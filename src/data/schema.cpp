@@ -366,6 +366,18 @@ void createStockAlarmIndexes(Database& db) {
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_spb_alarm ON spb (商品编号, 是否计算, 报警库存)"));
 }
 
+// Version 11: the other short codes of each product's name (spb.简拼备选), which the searches match besides
+// 商品简拼. NULL until the program has computed them (rows of an older store, rows written
+// without them): the next login fills them. Appended after ID on every store alike. The index
+// holds only names with other readings, a small part of a catalog, so the searches that look
+// them up read that part alone.
+void addShortCodeVariants(Database& db) {
+    if (db.query(QStringLiteral("SELECT * FROM spb WHERE 1 = 0")).columnIndex(tbl::spb::codeVariants.toString()) < 0)
+        db.exec(QStringLiteral("ALTER TABLE spb ADD COLUMN %1 TEXT").arg(tbl::spb::codeVariants));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_spb_variants ON spb (%1, 商品编号, ID) WHERE %1 <> ''")
+                .arg(tbl::spb::codeVariants));
+}
+
 struct Index {
     bool unique;
     const char16_t* table;
@@ -502,6 +514,8 @@ const std::vector<std::function<void(Database&)>>& steps() {
         [](Database& db) { createSupplyIndexes(db); },
         // 9 → 10: the alarm rows of one warehouse (createStockAlarmIndexes).
         [](Database& db) { createStockAlarmIndexes(db); },
+        // 10 → 11: the other short codes of product names (addShortCodeVariants).
+        [](Database& db) { addShortCodeVariants(db); },
     };
     return list;
 }
@@ -523,6 +537,7 @@ void createMain(Database& db) {
     createStocktakingGuard(db);
     createSupplyIndexes(db);
     createStockAlarmIndexes(db);
+    addShortCodeVariants(db);
     insertInitialContents(db);
     db.exec(QStringLiteral("CREATE TABLE kw_schema (version INTEGER NOT NULL)"));
     db.exec(QStringLiteral("INSERT INTO kw_schema (version) VALUES (?)"), {kCurrentVersion});

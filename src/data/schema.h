@@ -3,7 +3,7 @@
 namespace kw { class Database; }
 
 namespace kw::schema {
-inline constexpr int kCurrentVersion = 10;
+inline constexpr int kCurrentVersion = 11;
 
 // True when the main store already holds the schema (the version table exists).
 bool isInitialized(Database& db);

@@ -254,6 +254,9 @@ inline constexpr QStringView discounted = u"是否打折";
 inline constexpr QStringView discountRatio = u"打折比例";
 inline constexpr QStringView numbering = u"编号类型";
 inline constexpr QStringView id = u"ID";
+// The name's other short codes (polyphones read otherwise), ",CQHG,ZQHG,"; '' when none,
+// NULL until computed. Kept by the program for the searches, never shown.
+inline constexpr QStringView codeVariants = u"简拼备选";
 } // namespace spb
 
 namespace splb {   // product categories; the key comes first

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <iterator>
 #include <vector>
+#include "backoffice/catalog.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/password.h"
@@ -396,6 +397,7 @@ private:
             spb.add({p.number, p.name, p.pinyin, p.category, p.unit, p.cost.toDb(), p.price.toDb(), p.tracked ? kYes : kNo,
                      p.commission ? kYes : kNo, p.alarm, p.ratio < 1 ? kYes : kNo, p.ratio, QStringLiteral("*")});
         spb.flush();
+        FillShortCodeVariants(m_db);
 
         for (const Product& p : m_products)
             for (const auto& [i, qty] : p.parts) {
@@ -933,6 +935,7 @@ private:
         kcb.flush();
         kcbxx.flush();
         tccf.flush();
+        FillShortCodeVariants(m_db);
     }
 
     void writeMembers() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/database.h"
+#include "data/short_codes.h"
 #include "data/tables.h"
 
 namespace kw {
@@ -77,9 +78,16 @@ DocumentPicker::Query DocumentPicker::query(const PickFilter& f) {
         if (m_db.isPostgres()) return {QStringLiteral("lower(%1) LIKE ? ESCAPE '!'").arg(column), pattern.toLower()};
         return {m_db.containsLike(column), pattern};
     };
-    // Pinyin initials are stored upper-case.
-    const std::pair<QString, QString> columns[] = {anyCase(QStringLiteral("p.商品编号")), anyCase(QStringLiteral("p.商品名称")),
-                                                   {QStringLiteral("p.商品简拼 LIKE ? ESCAPE '!'"), pattern.toUpper()}};
+    // Pinyin initials are stored upper-case; another reading of the product's name matches as
+    // its short code does (stock rows look it up by their product number).
+    const short_codes::Term other = f.source == S::Products
+                                        ? short_codes::OnProduct(short_codes::How::Contains, text, QStringLiteral("p."))
+                                        : short_codes::OfProduct(short_codes::How::Contains, text, QStringLiteral("p.商品编号"));
+    const auto [number, numberParam] = anyCase(QStringLiteral("p.商品编号"));
+    const auto [name, nameParam] = anyCase(QStringLiteral("p.商品名称"));
+    const std::pair<QString, QVariantList> columns[] = {
+        {number, {numberParam}}, {name, {nameParam}},
+        {QStringLiteral("(p.商品简拼 LIKE ? ESCAPE '!' OR %1)").arg(other.where), QVariantList{pattern.toUpper()} + other.params}};
     // One pass over the filtered table alone tells which is the first column with a match
     // (or that nothing matches): one scan at most, whatever the text.
     const QString table = f.source == S::Products ? QStringLiteral("spb p WHERE p.是否计算 = ?") : QStringLiteral("kcbxx p WHERE p.仓库名称 = ?");
@@ -89,9 +97,9 @@ DocumentPicker::Query DocumentPicker::query(const PickFilter& f) {
         which << QStringLiteral("WHEN %1 THEN %2").arg(columns[i].first).arg(i);
         any << columns[i].first;
     }
-    for (const auto& c : columns) params << c.second;
+    for (const auto& c : columns) params += c.second;
     params += q.params;
-    for (const auto& c : columns) params << c.second;
+    for (const auto& c : columns) params += c.second;
     const QVariant first = m_db.scalar(QStringLiteral("SELECT MIN(CASE %1 END) FROM %2%3 AND (%4)")
                                            .arg(which.join(u' '), table, q.where, any.join(QStringLiteral(" OR "))),
                                        params);
@@ -101,7 +109,7 @@ DocumentPicker::Query DocumentPicker::query(const PickFilter& f) {
     }
     const auto& chosen = columns[std::clamp(first.toInt(), 0, 2)];
     q.where += QStringLiteral(" AND ") + chosen.first;
-    q.params << chosen.second;
+    q.params += chosen.second;
     return q;
 }
 

@@ -1,6 +1,7 @@
 #include "inventory/stock_query.h"
 
 #include "data/database.h"
+#include "data/short_codes.h"
 #include "inventory/warehouses.h"
 
 namespace kw {
@@ -35,14 +36,20 @@ StockQuery::Selection StockQuery::select(const StockFilter& f) {
     if (f.category != QString::fromUtf16(kAnyCategory)) { s.where += QStringLiteral(" AND k.商品类型 = ?"); s.args << f.category; }
     if (!f.text.isEmpty()) {
         s.none = true;
-        for (const char16_t* column : {u"商品编号", u"商品名称", u"商品简拼"}) {
-            const QString match = QStringLiteral(" AND k.%1 = ?").arg(QString::fromUtf16(column));
+        // The short code, or another reading of the product's name.
+        const short_codes::Term other = short_codes::OfProduct(short_codes::How::Equals, f.text, QStringLiteral("k.商品编号"));
+        const std::pair<QString, QVariantList> matches[] = {
+            {QStringLiteral(" AND k.商品编号 = ?"), {f.text}},
+            {QStringLiteral(" AND k.商品名称 = ?"), {f.text}},
+            {QStringLiteral(" AND (k.商品简拼 = ? OR %1)").arg(other.where), QVariantList{f.text} + other.params},
+        };
+        for (const auto& [match, args] : matches) {
             if (m_db.query(QStringLiteral("SELECT 1 FROM %1 k WHERE 1 = 1%2%3 LIMIT 1").arg(s.table, match, s.where),
-                           QVariantList{f.text} + s.args).isEmpty())
+                           args + s.args).isEmpty())
                 continue;
             s.none = false;
             s.where = match + s.where;
-            s.args.prepend(f.text);
+            s.args = args + s.args;
             break;
         }
     }

@@ -1,8 +1,10 @@
 #include "inventory/stocktaking.h"
 
 #include <QHash>
+#include <string_view>
 #include "data/database.h"
 #include "data/limits.h"
+#include "data/short_codes.h"
 #include "data/tables.h"
 #include "inventory/stock_query.h"
 
@@ -48,6 +50,12 @@ Stocktaking::Query Stocktaking::countQuery(const CountFilter& f) {
     Query q;
     for (const QStringView column : {c::productNo, c::productName, c::shortCode}) {
         q = {QStringLiteral(" AND %1 = ?").arg(column) + base.where, QVariantList{f.text} + base.params};
+        if (column == c::shortCode) {
+            // or another reading of the product's name
+            const short_codes::Term other = short_codes::OfProduct(short_codes::How::Equals, f.text, QStringLiteral("pdb.") + c::productNo.toString());
+            q = {QStringLiteral(" AND (%1 = ? OR %2)").arg(column, other.where) + base.where,
+                 QVariantList{f.text} + other.params + base.params};
+        }
         if (!m_db.query(QStringLiteral("SELECT 1 FROM pdb WHERE 1 = 1%1 LIMIT 1").arg(q.where), q.params).isEmpty()) break;
     }
     return q;
@@ -71,8 +79,13 @@ Stocktaking::Query Stocktaking::stockQuery(const QString& warehouse, const QStri
     Query q{QStringLiteral(" AND k.仓库名称 = ?"), {warehouse}};
     if (text.isEmpty()) return q;
     const QVariantList params{warehouse, Database::likePattern(text)};
+    const short_codes::Term other = short_codes::OfProduct(short_codes::How::Contains, text, QStringLiteral("k.商品编号"));
     for (const char16_t* column : {u"k.商品编号", u"k.商品名称", u"k.商品简拼"}) {
         q = {QStringLiteral(" AND k.仓库名称 = ? AND ") + m_db.containsLike(QString::fromUtf16(column)), params};
+        // the short code, or another reading of the product's name
+        if (column == std::u16string_view(u"k.商品简拼"))
+            q = {QStringLiteral(" AND k.仓库名称 = ? AND (%1 OR %2)").arg(m_db.containsLike(QString::fromUtf16(column)), other.where),
+                 params + other.params};
         // In entry order, as the list reads: the (仓库名称, ID) index then serves it, and a text
         // found nowhere walks one warehouse, not the stock of all of them.
         if (!m_db.query(QStringLiteral("SELECT 1 FROM kcbxx k WHERE 1 = 1%1 ORDER BY k.ID LIMIT 1").arg(q.where), q.params).isEmpty())

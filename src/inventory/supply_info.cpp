@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/formats.h"
+#include "data/short_codes.h"
 
 namespace kw {
 
@@ -57,9 +58,15 @@ QList<SupplySummaryLine> SupplyInfo::summary(const SupplyFilter& f) {
     if (f.productText.isEmpty()) {
         rows = m_db.query(sql.arg(t.quantity, src.sql, QString(), t.lines), src.params);
     } else {
-        for (const char16_t* column : {u"商品编号", u"商品名称", u"商品简拼"}) {
-            rows = m_db.query(sql.arg(t.quantity, src.sql, QStringLiteral(" AND l.%1 = ?").arg(QString::fromUtf16(column)), t.lines),
-                              src.params + QVariantList{f.productText});
+        // The short code, or another reading of the product's name.
+        const short_codes::Term other = short_codes::OfProduct(short_codes::How::Equals, f.productText, QStringLiteral("l.商品编号"));
+        const std::pair<QString, QVariantList> matches[] = {
+            {QStringLiteral(" AND l.商品编号 = ?"), {f.productText}},
+            {QStringLiteral(" AND l.商品名称 = ?"), {f.productText}},
+            {QStringLiteral(" AND (l.商品简拼 = ? OR %1)").arg(other.where), QVariantList{f.productText} + other.params},
+        };
+        for (const auto& [match, args] : matches) {
+            rows = m_db.query(sql.arg(t.quantity, src.sql, match, t.lines), src.params + args);
             if (!rows.isEmpty()) break;
         }
     }

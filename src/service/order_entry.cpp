@@ -6,6 +6,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/settings.h"
+#include "data/short_codes.h"
 #include "data/limits.h"
 #include "data/table_lock.h"
 #include "data/tables.h"
@@ -175,9 +176,13 @@ ProductPage OrderEntry::readPage(const QString& category, const QString& text, q
         nameParams = {Database::likePattern(QString(letter->toUpper())), Database::likePattern(QString(letter->toLower())),
                       Database::likePattern(s)};
     }
+    // Another reading of the name (行 read háng) counts as a short code starting with the
+    // text; the partial index of names with other readings serves it.
+    const short_codes::Term other = short_codes::OnProduct(short_codes::How::Prefix, s);
     const QList<ProductChoice> byName =
-        read(QStringLiteral("s.商品类别 <> ? AND s.ID IN (SELECT ID FROM spb WHERE ") + nameMatch + QLatin1Char(')'),
-             QVariantList{kConsumable} + nameParams);
+        read(QStringLiteral("s.商品类别 <> ? AND s.ID IN (SELECT ID FROM spb WHERE %1 UNION SELECT ID FROM spb WHERE %2)")
+                 .arg(nameMatch, other.where),
+             QVariantList{kConsumable} + nameParams + other.params);
 
     // Both in catalog order: merge, once each, up to the window's size.
     qsizetype i = 0, j = 0;

@@ -1,12 +1,14 @@
 // Short codes: level-1 characters by the boundary table, everything else by the pinyin table,
 // polyphones in known words by the word table.
 #include <gtest/gtest.h>
+#include <QSet>
 #include <string_view>
 #include "backoffice/pinyin.h"
 #include "backoffice/pinyin_table.h"
 
 using kw::PinyinInitial;
 using kw::PinyinInitials;
+using kw::PinyinVariants;
 
 namespace {
 
@@ -103,6 +105,40 @@ TEST(PinyinInitials, WordTableIsSortedAndEveryWordEarnsItsPlace) {
         for (const QChar c : word) perCharacter += PinyinInitial(c.unicode());
         EXPECT_NE(perCharacter, initials) << at;
     }
+}
+
+// The other codes a name may be typed as: a polyphone that no word settles may be read either
+// way; a word's reading is not second-guessed; a name without polyphones has none.
+TEST(PinyinVariants, GiveTheOtherReadingsOfUnsettledPolyphones) {
+    struct VariantCase { const char* name; QStringList variants; };
+    const VariantCase cases[] = {
+        {"一行", {"YH"}},                      // 行 xíng / háng, the two readings equally common
+        {"便宜坊烤鸭", {"PYFKY"}},             // 便 biàn / pián
+        {"鸡腿饭", {}}, {"红烧鱼", {}}, {"A套餐2", {}}, {"", {}},
+        // settled by a word: no other code, though 重, 参, 调 and 藏 are polyphones
+        {"重庆火锅", {}}, {"海参", {}}, {"人参", {}}, {"凉调三丝", {}}, {"西藏牦牛肉", {}},
+        // one character read otherwise before two, in name order
+        {"调行", {"TX", "DH", "TH"}},
+    };
+    for (const VariantCase& c : cases)
+        EXPECT_EQ(PinyinVariants(QString::fromUtf8(c.name)), c.variants) << c.name;
+}
+
+// Every polyphone doubles the codes of a name: they stop at the cap, those with one character
+// read otherwise first, and none is the name's own code or given twice.
+TEST(PinyinVariants, StopAtTheCap) {
+    const QString name = QStringLiteral("长行重调乐藏朝传");   // eight polyphones, no word among them
+    const QStringList variants = PinyinVariants(name);
+    ASSERT_EQ(variants.size(), kw::kMaxPinyinVariants);
+    EXPECT_FALSE(variants.contains(PinyinInitials(name)));
+    EXPECT_EQ(QSet<QString>(variants.begin(), variants.end()).size(), variants.size());
+    for (const QString& v : variants) {
+        int changed = 0;
+        for (qsizetype i = 0; i < v.size(); ++i) changed += v[i] != PinyinInitials(name)[i];
+        EXPECT_EQ(changed, 1) << v.toStdString();
+    }
+    // A long name of them all costs no more.
+    EXPECT_EQ(PinyinVariants(name.repeated(8)).size(), kw::kMaxPinyinVariants);
 }
 
 // A character GBK cannot encode must not spoil the characters after it, in this name or the next.

@@ -259,7 +259,7 @@ TEST_P(Records, EveryMapperReadsItsTableByName) {
             field(c::salePrice, &R::salePrice), field(c::stockTracked, &R::stockTracked),
             field(c::earnsCommission, &R::earnsCommission), field(c::alarmStock, &R::alarmStock),
             field(c::discounted, &R::discounted), field(c::discountRatio, &R::discountRatio),
-            field(c::numbering, &R::numbering)});
+            field(c::numbering, &R::numbering), field(c::codeVariants, &R::codeVariants)});
     }
     roundTrip<Category>(m, tbl::splb::name, {field(tbl::splb::category, &Category::category)});
     roundTrip<Unit>(m, tbl::dwb::name, {field(tbl::dwb::unit, &Unit::unit)});

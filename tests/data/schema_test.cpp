@@ -54,7 +54,9 @@ TEST_P(SchemaTest, OrderBoundTablesHaveTheirColumnsInOrder) {
         {QStringLiteral("spb"), {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("商品简拼"),
             QStringLiteral("商品类别"), QStringLiteral("商品单位"), QStringLiteral("成本单价"), QStringLiteral("销售单价"),
             QStringLiteral("是否计算"), QStringLiteral("是否提成"), QStringLiteral("报警库存"), QStringLiteral("是否打折"),
-            QStringLiteral("打折比例"), QStringLiteral("编号类型")}},
+            QStringLiteral("打折比例"), QStringLiteral("编号类型"),
+            // added later, after the key, on new and upgraded stores alike
+            QStringLiteral("ID"), QStringLiteral("简拼备选")}},
         {QStringLiteral("hyb"), {QStringLiteral("密码"), QStringLiteral("会员编号"), QStringLiteral("会员姓名"),
             QStringLiteral("会员性别"), QStringLiteral("会员生日"), QStringLiteral("联系电话"), QStringLiteral("启动失效日期"),
             QStringLiteral("登记日期"), QStringLiteral("失效日期"), QStringLiteral("卡类型"), QStringLiteral("会员类型"),
