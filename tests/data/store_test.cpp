@@ -224,10 +224,14 @@ TEST_P(StoreAccess, ADeadlockVictimIsRunOnceMoreOtherFailuresAreNot) {
         } catch (const DbError& e) {
             otherError = e.message();
         }
+        stage = 4;
     });
     QString firstFailure;
     RetryOnConflict(db(), [&] {
         ++attempts;
+        // The run after the abort starts once the other side has committed: taking row 1 before
+        // the other's waiting update wakes would make a second deadlock of its own.
+        if (attempts == 3) waitFor(4);
         Transaction tx(db());
         db().exec(update, {QStringLiteral("甲方"), QStringLiteral("1")});
         if (attempts == 2) {
