@@ -10,12 +10,12 @@
 
 #include "data/database.h"
 #include "data/states.h"
-#include "reports/grid_report.h"
-#include "reports/background_query.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/background_query.h"
 #include "reports/sales_query.h"
 #include "reports/statistics.h"
 #include "reports/statistics_chart.h"
-#include "reports/statistics_model.h"
+#include "report_engine/paged_query_model.h"
 #include "service/consumption_line.h"
 
 using namespace kw;
