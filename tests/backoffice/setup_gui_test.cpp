@@ -21,6 +21,7 @@
 
 #include "backoffice/catalog_dialog.h"
 #include "backoffice/house_dialog.h"
+#include "backoffice/product_table_model.h"
 #include "ui/rows_model.h"
 #include "ui/screen_support.h"
 #include "backoffice/setup_screens.h"

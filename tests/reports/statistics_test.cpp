@@ -294,7 +294,9 @@ TEST_P(ReportQueries, TakingsChartPerBucketAndKind) {
         const TakingsChart t = takingsChart(db(), statisticsCondition(c.from, c.to, c.option), c.from, c.to);
         EXPECT_EQ(t.bucket, c.bucket);
         ASSERT_EQ(t.starts.size(), c.buckets);
-        if (c.buckets > 0) EXPECT_EQ(t.starts.first(), c.firstStart);
+        if (c.buckets > 0) {
+            EXPECT_EQ(t.starts.first(), c.firstStart);
+        }
         ASSERT_EQ(t.kinds, c.kinds);
         QList<QList<Money>> expected(c.kinds.size(), QList<Money>(c.buckets));
         QList<Money> totals;
