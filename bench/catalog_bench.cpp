@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "backoffice/catalog.h"
-#include "backoffice/pinyin.h"
+#include "text/pinyin.h"
 #include "backoffice/staff.h"
 #include "data/database.h"
 #include "data/paths.h"

@@ -13,7 +13,7 @@
 #include "bench_support.h"
 #include "data/database.h"
 #include "inventory/document_queries.h"
-#include "reports/statistics_model.h"
+#include "report_engine/paged_query_model.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "reports/spreadsheet_export.h"
+#include "report_engine/spreadsheet_export.h"
 
 namespace {
 

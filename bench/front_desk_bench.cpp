@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "app/board.h"
+#include "service/board.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/table_lock.h"

@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <map>
 
-#include "backoffice/cell_table_model.h"
+#include "ui/cell_table_model.h"
 #include "backoffice/members.h"
 #include "backoffice/shift_handover.h"
 #include "data/database.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/board.h"
+#include "service/board.h"
 #include "data/database.h"
 #include "data/paths.h"
 #include "data/settings.h"

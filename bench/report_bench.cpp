@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
-#include "reports/page_layout.h"
-#include "reports/report_layout.h"
+#include "report_engine/page_layout.h"
+#include "report_engine/report_layout.h"
 #include "report_fixture.h"
 
 namespace {

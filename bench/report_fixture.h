@@ -2,7 +2,7 @@
 // The long report the report benchmarks lay out and paint: bills of a busy day, eight columns,
 // page totals and a grand total over two amount columns.
 #include <QDateTime>
-#include "reports/report_layout.h"
+#include "report_engine/report_layout.h"
 
 namespace kwbench {
 

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include "report_fixture.h"
-#include "reports/page_layout.h"
-#include "reports/report_painter_view.h"
+#include "report_engine/page_layout.h"
+#include "report_engine/report_painter_view.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/board.h"
+#include "service/board.h"
 #include "data/table_lock.h"
 #include "data/database.h"
 #include "data/paths.h"

@@ -23,11 +23,11 @@
 #include "data/database.h"
 #include "data/records.h"
 #include "demo/demo_data.h"
-#include "reports/background_query.h"
+#include "report_engine/background_query.h"
 #include "reports/sales_query.h"
 #include "reports/statistics.h"
 #include "reports/statistics_chart.h"
-#include "reports/statistics_model.h"
+#include "report_engine/paged_query_model.h"
 #include "service/consumption_line.h"
 
 namespace {

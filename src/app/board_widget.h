@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
-#include "app/board.h"
+#include "service/board.h"
 
 class QAbstractItemView;
 class QLabel;

@@ -1,7 +1,7 @@
 #include "app/commands.h"
 
 #include <QSet>
-#include "app/board.h"
+#include "service/board.h"
 #include "data/database.h"
 #include "data/settings.h"
 #include "data/states.h"

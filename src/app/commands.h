@@ -8,37 +8,12 @@
 #include <memory>
 #include <optional>
 #include "data/money.h"
+#include "service/command_outcome.h"
 
 namespace kw {
 class Database;
 struct SessionState;
 struct BoardItem;
-class TableLease;
-
-inline const QString kNoRightMessage = QStringLiteral("您没有此操作权限！");
-
-enum class Screen {
-    None, OpenBill, OrderEntry, Checkout, BillMerge, ChangeTable, BillCancel, BillSplit, TableDisable,
-    TableRestore, ReservationSituation, ReservationSeat, Reserve, Reservations, BillQuery, StockQuery,
-    Members, SystemSettings, ShiftHandover, GuestConsumptionQuery, SalesQuery, ReturnsQuery, CreditBills,
-    Statistics, ProfitAnalysis, Products, TablesAreas, Staff, Help, HomePage, About, Warehouses, Suppliers,
-    Purchases, PurchaseReturns, ConsumptionIssues, Transfers, Stocktaking, MemberTypes, MemberConsumption,
-    IncomeExpense, CommissionQuery, Operators, DataMaintenance, ChangePassword, Exit,
-    ReturnDish, TransferDish, GiftDish, CancelGift, KitchenBoard
-};
-
-struct CommandOutcome {
-    QString message;                       // a refusal or notice; the screen shows it and opens nothing
-    QString title = QStringLiteral("提示信息");
-    Screen screen = Screen::None;
-    QString table;                         // the table the screen works on
-    // The lease of the tables the screen changes, taken here; it ends (and the locks go back)
-    // when the last holder — the screen — lets go of it.
-    std::shared_ptr<TableLease> lease;
-    QString billingMode, seats, waiter;    // inputs of open bill / order entry
-    Money areaMinimum;
-    bool opens() const { return screen != Screen::None; }
-};
 
 // Commands about the selected table (toolbar 0-4, the table menu, double-click).
 enum class TableCommand {

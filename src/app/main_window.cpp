@@ -15,8 +15,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include "app/about_dialog.h"
-#include "app/board.h"
+#include "ui/about_dialog.h"
+#include "service/board.h"
 #include "app/board_widget.h"
 #include "app/help_window.h"
 #include "app/nav_panel_widget.h"
@@ -89,6 +89,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     // 系统设置's 计费设置 page adds and edits billing modes with the form of 房台管理.
     setBillingModeForm([](QWidget* p, const QString& name) { return billingModeScreen(p, name); });
+    // The stock documents' product picker adds products with the back office's screen.
+    setProductsScreen(&productsScreen);
     setWindowTitle(QString::fromUtf16(kAppName) + QLatin1Char(' ') + QString::fromLatin1(kAppVersion));
     const QRect start = startGeometry(screen()->availableGeometry());
     resize(start.size());

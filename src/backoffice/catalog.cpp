@@ -2,7 +2,7 @@
 
 #include <QSet>
 #include <cmath>
-#include "backoffice/pinyin.h"
+#include "text/pinyin.h"
 #include "data/database.h"
 #include "data/limits.h"
 #include "data/short_codes.h"

@@ -14,15 +14,16 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
-#include "backoffice/pinyin.h"
-#include "backoffice/rows_model.h"
-#include "backoffice/screen_support.h"
+#include "text/pinyin.h"
+#include "backoffice/product_table_model.h"
+#include "ui/rows_model.h"
+#include "ui/screen_support.h"
 #include "backoffice/staff.h"
 #include "data/formats.h"
 #include "data/limits.h"
 #include "data/states.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "ui/grid.h"
 #include "ui/numeric_edit.h"
 #include "ui/screen_fit.h"
@@ -714,9 +715,9 @@ DiscountDialog::DiscountDialog(Catalog& catalog, const rec::Product& product, QW
         m_ratio->setText(QString::number(m_ratio->text().toDouble(), 'f', 2));
         ratioEdited();
     });
-    connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
-        m_ratio->setEnabled(on);
-        m_ratio->setText(QString::number(on ? m_product.discountRatio : 1.0, 'f', 2));
+    connect(m_enabled, &QCheckBox::toggled, this, [this](bool checked) {
+        m_ratio->setEnabled(checked);
+        m_ratio->setText(QString::number(checked ? m_product.discountRatio : 1.0, 'f', 2));
         ratioEdited();
     });
     connect(save, &QPushButton::clicked, this, &DiscountDialog::save);

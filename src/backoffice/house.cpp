@@ -4,7 +4,7 @@
 #include "data/limits.h"
 #include "data/states.h"
 #include "data/table_lock.h"
-#include "service/reservations.h"
+#include "data/table_states.h"
 
 namespace kw {
 

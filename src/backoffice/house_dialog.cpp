@@ -13,11 +13,11 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include "backoffice/rows_model.h"
-#include "backoffice/screen_support.h"
+#include "ui/rows_model.h"
+#include "ui/screen_support.h"
 #include "data/states.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "data/limits.h"
 #include "ui/numeric_edit.h"
 

@@ -8,13 +8,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "backoffice/cell_table_view.h"
+#include "ui/cell_table_view.h"
 #include "backoffice/money_screens.h"
 #include "backoffice/recharge.h"
 #include "data/database.h"
 #include "data/stores.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "ui/message.h"
 
 namespace kw {

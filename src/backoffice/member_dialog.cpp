@@ -12,15 +12,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include "backoffice/cell_table_view.h"
+#include "ui/cell_table_view.h"
 #include "backoffice/money_screens.h"
 #include "data/limits.h"
 #include "backoffice/recharge.h"
 #include "data/database.h"
 #include "data/settings.h"
 #include "data/stores.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "ui/message.h"
 
 namespace kw {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include "backoffice/cell_table_view.h"
+#include "ui/cell_table_view.h"
 #include "backoffice/members.h"
 #include "backoffice/money_screens.h"
 #include "data/limits.h"

@@ -3,7 +3,7 @@
 
 #include "backoffice/catalog_dialog.h"
 #include "backoffice/house_dialog.h"
-#include "backoffice/screen_support.h"
+#include "ui/screen_support.h"
 #include "backoffice/staff_dialog.h"
 #include "data/stores.h"
 

@@ -3,8 +3,8 @@
 #include "data/database.h"
 #include "data/limits.h"
 #include "data/formats.h"
-#include "reports/statistics.h"
-#include "reports/statistics_model.h"
+#include "report_engine/query_part.h"
+#include "report_engine/paged_query_model.h"
 
 namespace kw {
 

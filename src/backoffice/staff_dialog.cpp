@@ -13,18 +13,18 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include "backoffice/pinyin.h"
-#include "backoffice/rows_model.h"
-#include "backoffice/screen_support.h"
+#include "text/pinyin.h"
+#include "ui/rows_model.h"
+#include "ui/screen_support.h"
 #include "data/clock.h"
 #include "data/formats.h"
-#include "reports/background_query.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/background_query.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "ui/date_edit.h"
-#include "reports/query_busy_widget.h"
-#include "reports/statistics.h"
-#include "reports/statistics_model.h"
+#include "report_engine/query_busy_widget.h"
+#include "report_engine/query_part.h"
+#include "report_engine/paged_query_model.h"
 
 namespace kw {
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "backoffice/screen_support.h"
+#include "ui/screen_support.h"
 #include "data/formats.h"
 #include "data/settings.h"
 #include "data/stores.h"
@@ -23,8 +23,8 @@
 #include "inventory/document_queries.h"
 #include "inventory/document_picker_dialog.h"
 #include "inventory/document_screens.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "ui/date_edit.h"
 #include "ui/numeric_edit.h"
 

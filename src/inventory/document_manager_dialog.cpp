@@ -13,16 +13,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "backoffice/screen_support.h"
+#include "ui/screen_support.h"
 #include "data/clock.h"
 #include "data/formats.h"
 #include "data/stores.h"
 #include "inventory/document_query_dialog.h"
 #include "inventory/document_screens.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
-#include "reports/statistics_model.h"
-#include "service/bill_prints.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
+#include "report_engine/paged_query_model.h"
+#include "report_engine/report_layout.h"
 #include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/text_table_model.h"

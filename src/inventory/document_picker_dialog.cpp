@@ -12,17 +12,21 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "backoffice/cell_table_model.h"
-#include "backoffice/screen_support.h"
-#include "backoffice/setup_screens.h"
+#include "ui/cell_table_model.h"
+#include "ui/screen_support.h"
 #include "data/formats.h"
 #include "data/settings.h"
 #include "data/stores.h"
 #include "inventory/document_lines_model.h"
+#include "inventory/document_screens.h"
 #include "ui/grid.h"
 #include "ui/numeric_edit.h"
 
 namespace kw {
+
+ProductsScreen g_productsScreen = nullptr;
+
+void setProductsScreen(ProductsScreen screen) { g_productsScreen = screen; }
 
 namespace {
 constexpr int kWindow = 200;   // rows read per screenful of a picker list
@@ -320,7 +324,7 @@ void ProductPickerDialog::addNewProduct() {
         ui::info(this, QStringLiteral("您没有此操作权限！"));
         return;
     }
-    productsScreen(this);
+    if (g_productsScreen) g_productsScreen(this);
     list();
 }
 

@@ -5,7 +5,7 @@
 #include "data/tables.h"
 #include "inventory/stock_query.h"
 #include "inventory/warehouses.h"
-#include "reports/statistics_model.h"
+#include "report_engine/paged_query_model.h"
 
 namespace kw {
 

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include "data/money.h"
 #include "inventory/documents.h"
-#include "reports/statistics.h"
+#include "report_engine/query_part.h"
 
 class QObject;
 

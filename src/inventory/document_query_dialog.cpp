@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "backoffice/screen_support.h"
+#include "ui/screen_support.h"
 #include "data/clock.h"
 #include "data/stores.h"
 #include "inventory/document_manager_dialog.h"

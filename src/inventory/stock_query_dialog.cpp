@@ -12,13 +12,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "backoffice/cell_table_model.h"
-#include "backoffice/screen_support.h"
+#include "ui/cell_table_model.h"
+#include "ui/screen_support.h"
 #include "data/formats.h"
 #include "data/stores.h"
 #include "inventory/inventory_screens.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 
 namespace kw {
 

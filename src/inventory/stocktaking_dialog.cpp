@@ -16,14 +16,14 @@
 #include <functional>
 #include <optional>
 
-#include "backoffice/screen_support.h"
+#include "ui/screen_support.h"
 #include "data/formats.h"
 #include "data/settings.h"
 #include "data/stores.h"
 #include "inventory/stock_query.h"
 #include "inventory/warehouses.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "ui/numeric_edit.h"
 
 namespace kw {

@@ -1,6 +1,6 @@
 #include "inventory/suppliers.h"
 
-#include "backoffice/pinyin.h"
+#include "text/pinyin.h"
 #include "data/database.h"
 #include "data/limits.h"
 #include "data/tables.h"

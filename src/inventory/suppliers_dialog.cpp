@@ -10,13 +10,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "backoffice/rows_model.h"
-#include "backoffice/screen_support.h"
+#include "ui/rows_model.h"
+#include "ui/screen_support.h"
 #include "data/stores.h"
 #include "inventory/inventory_screens.h"
 #include "inventory/suppliers.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "ui/grid.h"
 
 namespace kw {

@@ -12,13 +12,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "backoffice/screen_support.h"
+#include "ui/screen_support.h"
 #include "data/clock.h"
 #include "data/stores.h"
 #include "inventory/inventory_screens.h"
 #include "inventory/suppliers.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "ui/date_edit.h"
 #include "ui/grid.h"
 

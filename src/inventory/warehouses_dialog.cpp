@@ -6,8 +6,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "backoffice/rows_model.h"
-#include "backoffice/screen_support.h"
+#include "ui/rows_model.h"
+#include "ui/screen_support.h"
 #include "data/settings.h"
 #include "data/stores.h"
 #include "inventory/inventory_screens.h"

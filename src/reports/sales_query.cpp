@@ -2,7 +2,7 @@
 
 #include "data/database.h"
 #include "data/formats.h"
-#include "reports/statistics_model.h"
+#include "report_engine/paged_query_model.h"
 #include "service/consumption_line.h"
 
 namespace kw {

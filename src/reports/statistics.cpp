@@ -6,26 +6,11 @@
 #include "data/formats.h"
 #include "data/records.h"
 #include "data/states.h"
-#include "reports/grid_report.h"
-#include "reports/statistics_model.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/paged_query_model.h"
 #include "service/consumption_line.h"
 
 namespace kw {
-
-QString storedDate(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-QString QueryPart::sql() const {
-    return QStringLiteral(" FROM %1 WHERE %2 BETWEEN ? AND ?").arg(table, dateColumn) + extra;
-}
-
-QVariantList QueryPart::args() const { return QVariantList{from, to} + extraArgs; }
-
-QueryPart QueryPart::with(const char* column, const QVariant& value) const {
-    QueryPart q = *this;
-    q.extra += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-    q.extraArgs << value;
-    return q;
-}
 
 QString toText(StatsOption o) {
     switch (o) {
@@ -149,6 +134,16 @@ QStringList profitLineHeaders() {
 QStringList profitLineCells(const ConsumptionLine& l) {
     return {l.product, l.shownName(), l.price.toString(), l.cost.toString(), formatQuantity(l.quantity), ratioText(l.ratio),
             l.costAmount.toString(), l.gross.toString(), l.net.toString()};
+}
+
+PagedQueryModel* statisticsModel(QObject* parent) {
+    return new PagedQueryModel(statisticsHeaders(), rec::Bill::selectColumns(),
+                               [](const Row& r) { return statisticsCells(rec::Bill::fromRow(r)); }, parent);
+}
+
+PagedQueryModel* profitModel(QObject* parent) {
+    return new PagedQueryModel(profitHeaders(), rec::Bill::selectColumns(),
+                               [](const Row& r) { return profitCells(rec::Bill::fromRow(r)); }, parent);
 }
 
 } // namespace kw

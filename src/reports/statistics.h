@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <atomic>
 #include "data/money.h"
+#include "report_engine/query_part.h"
 
 namespace kw {
 class Database;
@@ -16,21 +17,6 @@ struct ConsumptionLine;
 struct GridReport;
 class PagedQueryModel;
 namespace rec { struct Bill; }
-
-// A query over a range of one text date column (both ends included) and further conditions:
-// its pages, its sums and its groups share it. Pages follow the date column's index.
-struct QueryPart {
-    QString table, dateColumn;
-    QString from, to;             // stored dates
-    QString extra;                // " AND …"
-    QVariantList extraArgs;
-    QString sql() const;          // " FROM … WHERE …"
-    QVariantList args() const;
-    QueryPart with(const char* column, const QVariant& value) const;   // and column = value
-};
-
-// The stored text of a date ("yyyy-MM-dd", as 结算日期 and 销售日期 hold it).
-QString storedDate(const QDate& d);
 
 // ---- 营业统计 ----
 enum class StatsOption { All, Settled, Unsettled, Free };
@@ -81,6 +67,9 @@ QStringList profitHeaders();
 QStringList profitCells(const rec::Bill& b);
 QStringList profitLineHeaders();
 QStringList profitLineCells(const ConsumptionLine& l);
+// The paged list models of the two screens.
+PagedQueryModel* statisticsModel(QObject* parent);
+PagedQueryModel* profitModel(QObject* parent);
 inline constexpr char kProfitTotalSpec[] = "商品成本^0.00|销售毛利^0.00|销售净利^0.00";
 // The printed report: every bill of the model under the screen's widths (twips).
 GridReport profitReport(PagedQueryModel& bills, const QList<int>& widthsTwips, const QString& fromShown, const QString& toShown);

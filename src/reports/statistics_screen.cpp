@@ -13,15 +13,15 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/stores.h"
-#include "reports/background_query.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
-#include "reports/query_busy_widget.h"
+#include "report_engine/background_query.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
+#include "report_engine/query_busy_widget.h"
 #include "reports/statistics.h"
 #include "reports/statistics_chart.h"
 #include "reports/statistics_chart_widget.h"
-#include "reports/statistics_model.h"
-#include "service/bill_prints.h"
+#include "report_engine/paged_query_model.h"
+#include "report_engine/report_layout.h"
 #include "service/consumption_line.h"
 #include "ui/grid.h"
 #include "ui/message.h"
@@ -221,8 +221,8 @@ void StatisticsDialog::query() {
         m_chart->clear();
         auto chart = std::make_shared<TakingsChart>();
         m_chartWorker->start(mainStore(), [c, from, to, chart](Database& db, const std::atomic<bool>&) { *chart = takingsChart(db, c, from, to); },
-                             [this, chart](const QString& error) {
-                                 if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
+                             [this, chart](const QString& chartError) {
+                                 if (!chartError.isEmpty()) return ui::critical(this, chartError, kErrorTitle);
                                  m_chart->showTakings(*chart);
                              });
     });

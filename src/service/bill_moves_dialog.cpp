@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/commands.h"
+#include "service/command_outcome.h"
 #include "data/database.h"
 #include "data/formats.h"
 #include "data/stores.h"

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 #include "data/refusal.h"
-#include "reports/report_layout.h"
+#include "report_engine/report_layout.h"
 
 class QDate;
 
@@ -17,8 +17,6 @@ namespace kw {
 class Database;
 struct ConsumptionLine;
 namespace rec { struct Bill; }
-
-inline const QString kEmptyReport = QStringLiteral("数据为空打印失败！");
 
 // Credit-bill screen, "打印账单": the listed credit bills, titled "挂账账单".
 Result<ReportJob> dyzd(const QList<rec::Bill>& bills);

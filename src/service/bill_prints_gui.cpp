@@ -1,8 +1,8 @@
 #include "service/bill_prints_gui.h"
 
 #include "data/refusal.h"
-#include "reports/report_layout.h"
-#include "reports/report_output_dialog.h"
+#include "report_engine/report_layout.h"
+#include "report_engine/report_output_dialog.h"
 #include "ui/message.h"
 
 namespace kw {

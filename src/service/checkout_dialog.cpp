@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include <optional>
 #include "data/formats.h"
-#include "app/commands.h"
+#include "service/command_outcome.h"
 #include "data/database.h"
 #include "data/settings.h"
 #include "data/stores.h"

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/about_dialog.h"
-#include "app/board.h"
+#include "ui/about_dialog.h"
+#include "service/board.h"
 #include "data/app_info.h"
 #include "data/database.h"
 #include "data/formats.h"

@@ -10,7 +10,7 @@
 #include "data/limits.h"
 #include "data/table_lock.h"
 #include "data/tables.h"
-#include "inventory/stock_ledger.h"
+#include "service/stock_ledger.h"
 
 namespace kw {
 

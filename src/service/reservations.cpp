@@ -44,18 +44,6 @@ void reserveIfFree(Database& db, const QString& table) {
 
 } // namespace
 
-bool LockTableRow(Database& db, const QString& table) {
-    // SQLite runs one writing transaction at a time: there the select only says whether it exists.
-    return !db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ?") + db.forUpdate(), {table}).isEmpty();
-}
-
-QString ApplyFreedTableState(Database& db, const QString& table) {
-    const int n = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ? WHERE 餐台编号 = ? AND 餐台状态 = ? "
-                                         "AND EXISTS (SELECT 1 FROM ydxx WHERE 预订餐台 = ? AND 状态 = ?)"),
-                          {toText(TableState::Reserved), table, toText(TableState::Free), table, kOpenReservation});
-    return toText(n ? TableState::Reserved : TableState::Free);
-}
-
 QList<rec::Reservation> Reservations(Database& db, const QString& state, const QString& search) {
     const QString s = search.trimmed();
     if (s.isEmpty()) return reservationsWhere(db, QStringLiteral("状态 = ?"), {state});

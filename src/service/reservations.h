@@ -8,13 +8,11 @@
 #include "data/money.h"
 #include "data/records.h"
 #include "data/refusal.h"
+#include "data/table_states.h"
 #include "service/open_bill.h"
 
 namespace kw {
 class Database;
-
-inline const QString kOpenReservation = QStringLiteral("未开单");
-inline const QString kSeatedReservation = QStringLiteral("已开单");
 
 // The management list: reservations in `state`; a search text is looked for in the area,
 // else the table, else the guest name.
@@ -36,17 +34,6 @@ Result<qint64> AddReservation(Database& db, const ReservationInput& in);
 Refusal UpdateReservation(Database& db, qint64 reservationId, const ReservationInput& in);
 // Deletes it; a reserved table that nothing waits for any more becomes free.
 Refusal DeleteReservation(Database& db, qint64 reservationId);
-
-// The table-state rule, for every step that frees a table: call it in the freeing transaction
-// right after the statement that set the table "可用"; a table an open reservation waits for
-// becomes "预订". Returns the state the table ends in. The freeing statement holds the table's
-// row, and reservations take that row before they change, so this statement sees every
-// reservation committed before it and a later one finds the table free.
-QString ApplyFreedTableState(Database& db, const QString& table);
-// Holds the table's row until the transaction ends: taken before a table's state is decided
-// from its reservations, and before the reservations that decide it change. False when the
-// table does not exist.
-bool LockTableRow(Database& db, const QString& table);
 
 // The tables an area offers to reserve: every table not out of service.
 QStringList ReservableTables(Database& db, const QString& area);

@@ -13,7 +13,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "app/commands.h"
+#include "service/command_outcome.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/settings.h"

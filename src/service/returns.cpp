@@ -7,7 +7,7 @@
 #include "data/settings.h"
 #include "data/table_lock.h"
 #include "data/states.h"
-#include "inventory/stock_ledger.h"
+#include "service/stock_ledger.h"
 #include "service/bill_moves.h"
 #include "service/reservations.h"
 

@@ -2,7 +2,7 @@
 // screens in kwgui.
 #include "service/service_screens.h"
 
-#include "app/commands.h"
+#include "service/command_outcome.h"
 #include "data/database.h"
 #include "data/stores.h"
 #include "data/table_lock.h"

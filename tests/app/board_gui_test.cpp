@@ -21,7 +21,7 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "app/about_dialog.h"
+#include "ui/about_dialog.h"
 #include "app/help_window.h"
 #include <QTextBrowser>
 #include "ui/tray_icon.h"

@@ -24,7 +24,7 @@
 #include "app/nav_panel_widget.h"
 #include "app/system_settings_dialog.h"
 #include "backoffice/catalog_dialog.h"
-#include "backoffice/cell_table_view.h"
+#include "ui/cell_table_view.h"
 #include "backoffice/member_dialog.h"
 #include "data/clock.h"
 #include "data/database.h"

@@ -28,7 +28,7 @@
 #include "data/database.h"
 #include "data/ini_file.h"
 #include "data/settings.h"
-#include "reports/background_query.h"
+#include "report_engine/background_query.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
 #include "ui/grid.h"

@@ -19,7 +19,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "backoffice/cell_table_view.h"
+#include "ui/cell_table_view.h"
 #include "backoffice/income_expense_dialog.h"
 #include "backoffice/member_consumption_dialog.h"
 #include "backoffice/member_dialog.h"
@@ -28,7 +28,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/settings.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report_gui.h"
 #include "service/checkout_dialog.h"
 #include "service/checkout_screen.h"
 #include "service/order_entry.h"

@@ -2,7 +2,7 @@
 // store, and that points and balance are never written from the form.
 #include "support/store_fixture.h"
 #include "member_support.h"
-#include "backoffice/cell_table_model.h"
+#include "ui/cell_table_model.h"
 #include "data/password.h"
 #include "data/records.h"
 #include "data/tables.h"

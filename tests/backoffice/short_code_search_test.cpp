@@ -5,7 +5,7 @@
 
 #include <QDate>
 #include "backoffice/catalog.h"
-#include "backoffice/pinyin.h"
+#include "text/pinyin.h"
 #include "data/database.h"
 #include "data/schema.h"
 #include "data/settings.h"

@@ -3,7 +3,7 @@
 #include "backoffice/staff.h"
 #include "data/database.h"
 #include "reports/statistics.h"
-#include "reports/statistics_model.h"
+#include "report_engine/paged_query_model.h"
 #include <memory>
 
 using namespace kw;

@@ -207,7 +207,9 @@ TEST(DemoRequest, ReadsTheCommandLine) {
         EXPECT_EQ(r.wanted, c.wanted);
         EXPECT_EQ(r.history, c.history);
         EXPECT_EQ(r.error, QString::fromUtf8(c.error));
-        if (r.error.isEmpty()) EXPECT_EQ(r.scale.settledBills, c.bills);
+        if (r.error.isEmpty()) {
+            EXPECT_EQ(r.scale.settledBills, c.bills);
+        }
     }
 }
 

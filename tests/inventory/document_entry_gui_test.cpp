@@ -16,15 +16,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "backoffice/cell_table_model.h"
+#include "ui/cell_table_model.h"
 #include "data/database.h"
 #include "data/settings.h"
 #include "inventory/document_entry_dialog.h"
 #include "inventory/document_lines_model.h"
 #include "inventory/document_picker_dialog.h"
-#include "reports/grid_report_gui.h"
-#include "reports/print_preview_dialog.h"
-#include "reports/report_layout.h"
+#include "report_engine/grid_report_gui.h"
+#include "report_engine/print_preview_dialog.h"
+#include "report_engine/report_layout.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
 #include "ui/numeric_edit.h"

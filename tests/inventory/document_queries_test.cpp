@@ -4,7 +4,7 @@
 #include "support/store_fixture.h"
 #include "data/database.h"
 #include "inventory/document_queries.h"
-#include "reports/statistics_model.h"
+#include "report_engine/paged_query_model.h"
 
 using namespace kw;
 

@@ -76,8 +76,9 @@ TEST_P(DocumentsRaceTest, FirstMovesMakeOneRowAndDistinctNumbers) {
             EXPECT_EQ(b, QStringLiteral("ok")) << at;
             EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM kcb WHERE 商品编号 = ?"), {product}), kind == DocKind::Transfer ? 0 : 1) << at;
             EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM kcbxx WHERE 商品编号 = ?"), {product}), kind == DocKind::Transfer ? 2 : 1) << at;
-            if (kind != DocKind::Transfer)
+            if (kind != DocKind::Transfer) {
                 EXPECT_EQ(number(QStringLiteral("SELECT 库存数量 FROM kcb WHERE 商品编号 = ?"), {product}), in ? 20 : -20) << at;
+            }
             EXPECT_EQ(number(QStringLiteral("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = ? AND 仓库名称 = ?"), {product, moved}),
                       in || kind == DocKind::Transfer ? 20 : -20) << at;
         }

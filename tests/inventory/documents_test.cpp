@@ -3,7 +3,7 @@
 #include "support/store_fixture.h"
 #include "data/database.h"
 #include "inventory/documents.h"
-#include "inventory/stock_ledger.h"
+#include "service/stock_ledger.h"
 
 #include <functional>
 

@@ -12,7 +12,7 @@
 #include "data/database.h"
 #include "data/settings.h"
 #include "inventory/stocktaking_dialog.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report_gui.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
 #include "ui/numeric_edit.h"

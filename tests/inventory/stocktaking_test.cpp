@@ -12,7 +12,7 @@
 #include "data/database.h"
 #include "data/schema.h"
 #include "inventory/documents.h"
-#include "inventory/stock_ledger.h"
+#include "service/stock_ledger.h"
 #include "inventory/stocktaking.h"
 
 using namespace kw;

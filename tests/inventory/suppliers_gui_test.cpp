@@ -18,16 +18,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "backoffice/pinyin.h"
-#include "backoffice/rows_model.h"
-#include "backoffice/screen_support.h"
+#include "text/pinyin.h"
+#include "ui/rows_model.h"
+#include "ui/screen_support.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "inventory/suppliers_dialog.h"
 #include "inventory/supply_info_dialog.h"
-#include "reports/grid_report_gui.h"
-#include "reports/print_preview_dialog.h"
-#include "reports/report_layout.h"
+#include "report_engine/grid_report_gui.h"
+#include "report_engine/print_preview_dialog.h"
+#include "report_engine/report_layout.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
 #include "ui/date_edit.h"

@@ -11,13 +11,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "backoffice/rows_model.h"
+#include "ui/rows_model.h"
 #include "data/database.h"
 #include "data/settings.h"
 #include "inventory/stock_query_dialog.h"
 #include "inventory/warehouses_dialog.h"
-#include "reports/grid_report.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/grid_report_gui.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
 

@@ -10,12 +10,12 @@
 
 #include "data/database.h"
 #include "data/states.h"
-#include "reports/grid_report.h"
-#include "reports/background_query.h"
+#include "report_engine/grid_report.h"
+#include "report_engine/background_query.h"
 #include "reports/sales_query.h"
 #include "reports/statistics.h"
 #include "reports/statistics_chart.h"
-#include "reports/statistics_model.h"
+#include "report_engine/paged_query_model.h"
 #include "service/consumption_line.h"
 
 using namespace kw;
@@ -294,7 +294,9 @@ TEST_P(ReportQueries, TakingsChartPerBucketAndKind) {
         const TakingsChart t = takingsChart(db(), statisticsCondition(c.from, c.to, c.option), c.from, c.to);
         EXPECT_EQ(t.bucket, c.bucket);
         ASSERT_EQ(t.starts.size(), c.buckets);
-        if (c.buckets > 0) EXPECT_EQ(t.starts.first(), c.firstStart);
+        if (c.buckets > 0) {
+            EXPECT_EQ(t.starts.first(), c.firstStart);
+        }
         ASSERT_EQ(t.kinds, c.kinds);
         QList<QList<Money>> expected(c.kinds.size(), QList<Money>(c.buckets));
         QList<Money> totals;

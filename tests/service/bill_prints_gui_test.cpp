@@ -9,9 +9,9 @@
 
 #include "data/paths.h"
 #include "data/records.h"
-#include "reports/page_layout.h"
-#include "reports/print_preview_dialog.h"
-#include "reports/report_painter_view.h"
+#include "report_engine/page_layout.h"
+#include "report_engine/print_preview_dialog.h"
+#include "report_engine/report_painter_view.h"
 #include "service/bill_prints.h"
 #include "service/bill_prints_gui.h"
 #include "support/gui_support.h"

@@ -6,7 +6,7 @@
 #include "data/database.h"
 #include "data/records.h"
 #include "data/settings.h"
-#include "reports/page_layout.h"
+#include "report_engine/page_layout.h"
 #include "service/bill_prints.h"
 #include "service/checkout.h"
 #include "service/order_entry.h"

@@ -12,7 +12,7 @@
 
 #include "data/clock.h"
 #include "data/database.h"
-#include "reports/grid_report_gui.h"
+#include "report_engine/grid_report_gui.h"
 #include "service/credit_bills_dialog.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"

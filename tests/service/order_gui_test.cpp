@@ -25,7 +25,7 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "app/board.h"
+#include "service/board.h"
 #include "app/commands.h"
 #include "data/database.h"
 #include "data/settings.h"
