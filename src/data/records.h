@@ -1,8 +1,11 @@
 #pragma once
-// One plain record per store table, with its mapper. fromRow reads every column by name (the
-// constants of data/tables.h), so it works on "SELECT *" and on "SELECT <selectColumns()>"
-// alike; selectColumns() is the table's column list, comma-separated, ID last where the
-// table has one. The lines of xfb and zdxx are kw::ConsumptionLine (service/consumption_line.h).
+// One plain record per store table. Each declares its fields once, in table order, in
+// table() (data/records.cpp, through data/record_fields.h); from that list come fromRow, which
+// reads every column by name (the constants of data/tables.h), so it works on "SELECT *" and
+// on "SELECT <selectColumns()>" alike; selectColumns(), the table's column list,
+// comma-separated; and the insert and update statements with their bound values
+// (rec::insert / rec::update of data/record_fields.h). The lines of xfb and zdxx are
+// kw::ConsumptionLine (service/consumption_line.h).
 //
 // State columns read into the enums of data/states.h. A stored text that is none of the
 // enum's texts reads as nullopt (TableState::Unknown for tables): compare with ==, e.g.
@@ -21,6 +24,8 @@ class Row;
 
 namespace kw::rec {
 
+template <class R> class Table;   // data/record_fields.h
+
 // czyh
 struct Operator {
     static constexpr int kRightCount = 22;
@@ -28,6 +33,7 @@ struct Operator {
     std::optional<Availability> operatorState;
     std::array<bool, kRightCount> rights{};   // in the order of tbl::czyh::rights
     qint64 id = 0;
+    static const Table<Operator>& table();   // its fields, in table order
     static Operator fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Operator&) const = default;
@@ -37,6 +43,7 @@ struct Operator {
 struct LoginRecord {
     QString operatorNo, loginName, loginTime;
     qint64 id = 0;
+    static const Table<LoginRecord>& table();   // its fields, in table order
     static LoginRecord fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const LoginRecord&) const = default;
@@ -47,6 +54,7 @@ struct RoundingSetting {
     std::optional<OnOff> roundingState;
     std::optional<Flag> roundingMode;    // T = truncate, F = nearest yuan
     qint64 id = 0;
+    static const Table<RoundingSetting>& table();   // its fields, in table order
     static RoundingSetting fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const RoundingSetting&) const = default;
@@ -57,6 +65,7 @@ struct ZeroingSetting {
     std::optional<OnOff> zeroingState;
     Money zeroingAmount;
     qint64 id = 0;
+    static const Table<ZeroingSetting>& table();   // its fields, in table order
     static ZeroingSetting fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const ZeroingSetting&) const = default;
@@ -67,6 +76,7 @@ struct PointsSetting {
     std::optional<OnOff> pointsState;
     int yuanPerPoint = 0;
     qint64 id = 0;
+    static const Table<PointsSetting>& table();   // its fields, in table order
     static PointsSetting fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const PointsSetting&) const = default;
@@ -77,6 +87,7 @@ struct PointsExchange {
     QString productNo, productName;
     int pointsNeeded = 0;
     qint64 id = 0;
+    static const Table<PointsExchange>& table();   // its fields, in table order
     static PointsExchange fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const PointsExchange&) const = default;
@@ -93,6 +104,7 @@ struct DiningTable {
     bool locked = false, merged = false, mainTable = false;
     QString mainTableNo;
     qint64 id = 0;
+    static const Table<DiningTable>& table();   // its fields, in table order
     static DiningTable fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const DiningTable&) const = default;
@@ -103,6 +115,7 @@ struct Area {
     qint64 id = 0;
     QString areaName;
     Money minimumCharge;
+    static const Table<Area>& table();   // its fields, in table order
     static Area fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Area&) const = default;
@@ -121,6 +134,7 @@ struct Bill {
     QString billArea;
     bool handedOver = false;
     qint64 id = 0;
+    static const Table<Bill>& table();   // its fields, in table order
     static Bill fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Bill&) const = default;
@@ -130,6 +144,7 @@ struct Bill {
 struct MergedMain {
     QString mainTable;
     qint64 id = 0;
+    static const Table<MergedMain>& table();   // its fields, in table order
     static MergedMain fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const MergedMain&) const = default;
@@ -139,6 +154,7 @@ struct MergedMain {
 struct MergedMember {
     QString mainTable, subTable;
     qint64 id = 0;
+    static const Table<MergedMember>& table();   // its fields, in table order
     static MergedMember fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const MergedMember&) const = default;
@@ -150,6 +166,7 @@ struct CommissionRecord {
     double soldQty = 0;
     Money commission;
     qint64 id = 0;
+    static const Table<CommissionRecord>& table();   // its fields, in table order
     static CommissionRecord fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const CommissionRecord&) const = default;
@@ -165,6 +182,7 @@ struct Product {
     double discountRatio = 1;
     QString numbering;
     qint64 id = 0;
+    static const Table<Product>& table();   // its fields, in table order
     static Product fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Product&) const = default;
@@ -174,6 +192,7 @@ struct Product {
 struct Category {
     qint64 id = 0;
     QString category;
+    static const Table<Category>& table();   // its fields, in table order
     static Category fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Category&) const = default;
@@ -183,6 +202,7 @@ struct Category {
 struct Unit {
     qint64 id = 0;
     QString unit;
+    static const Table<Unit>& table();   // its fields, in table order
     static Unit fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Unit&) const = default;
@@ -195,6 +215,7 @@ struct SetMealPart {
     double componentQty = 0;
     std::optional<YesNo> stockTracked;
     qint64 id = 0;
+    static const Table<SetMealPart>& table();   // its fields, in table order
     static SetMealPart fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const SetMealPart&) const = default;
@@ -204,6 +225,7 @@ struct SetMealPart {
 struct NumberingSwitch {
     QString numbering;   // "*" automatic, "手工" manual
     qint64 id = 0;
+    static const Table<NumberingSwitch>& table();   // its fields, in table order
     static NumberingSwitch fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const NumberingSwitch&) const = default;
@@ -219,6 +241,7 @@ struct Member {
     std::optional<Availability> memberState;
     std::optional<YesNo> usesPassword;
     qint64 id = 0;
+    static const Table<Member>& table();   // its fields, in table order
     static Member fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Member&) const = default;
@@ -230,6 +253,7 @@ struct MemberType {
     double discountRate = 1;
     int initialPoints = 0;
     qint64 id = 0;
+    static const Table<MemberType>& table();   // its fields, in table order
     static MemberType fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const MemberType&) const = default;
@@ -243,6 +267,7 @@ struct Recharge {
     QString rechargeDate, operatorName;
     qint64 id = 0;
     bool handedOver = false;   // JB, after ID
+    static const Table<Recharge>& table();   // its fields, in table order
     static Recharge fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Recharge&) const = default;
@@ -252,6 +277,7 @@ struct Recharge {
 struct Employee {
     QString employeeNo, employeeName, initials, employeeGender, position, phone, remark;
     qint64 id = 0;
+    static const Table<Employee>& table();   // its fields, in table order
     static Employee fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Employee&) const = default;
@@ -261,6 +287,7 @@ struct Employee {
 struct Position {
     QString positionName;
     qint64 id = 0;
+    static const Table<Position>& table();   // its fields, in table order
     static Position fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Position&) const = default;
@@ -272,6 +299,7 @@ struct CommissionSetting {
     Money commission;
     QString position;
     qint64 id = 0;
+    static const Table<CommissionSetting>& table();   // its fields, in table order
     static CommissionSetting fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const CommissionSetting&) const = default;
@@ -288,6 +316,7 @@ struct BillingMode {
     QString modeName;
     std::array<BillingSegment, 4> segments{};
     qint64 id = 0;
+    static const Table<BillingMode>& table();   // its fields, in table order
     static BillingMode fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const BillingMode&) const = default;
@@ -300,6 +329,7 @@ struct Reservation {
     QString phone, reservationState, remark;   // reservationState: "未开单" / "已开单"
     int reservationId = 0;
     qint64 id = 0;
+    static const Table<Reservation>& table();   // its fields, in table order
     static Reservation fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Reservation&) const = default;
@@ -312,6 +342,7 @@ struct Shift {
     QString shiftDate, shiftTime, handoverState, handoverDate, handoverTime;   // handoverState: "未交班" / "已交班"
     Money turnover, extraIncome, extraExpense, keptBack, handedIn;
     qint64 id = 0;
+    static const Table<Shift>& table();   // its fields, in table order
     static Shift fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Shift&) const = default;
@@ -324,6 +355,7 @@ struct IncomeExpense {
     QString recordedAt, inCharge, operatorName, itemType, itemNote, inChargeNo;   // itemType: "收入" / "支出"
     bool handedOver = false;
     qint64 id = 0;
+    static const Table<IncomeExpense>& table();   // its fields, in table order
     static IncomeExpense fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const IncomeExpense&) const = default;
@@ -333,6 +365,7 @@ struct IncomeExpense {
 struct IncomeExpenseItem {
     QString itemName, itemType;
     qint64 id = 0;
+    static const Table<IncomeExpenseItem>& table();   // its fields, in table order
     static IncomeExpenseItem fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const IncomeExpenseItem&) const = default;
@@ -345,6 +378,7 @@ struct Stock {
     double stockQty = 0;
     Money stockValue;
     qint64 id = 0;
+    static const Table<Stock>& table();   // its fields, in table order
     static Stock fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Stock&) const = default;
@@ -357,6 +391,7 @@ struct WarehouseStock {
     double stockQty = 0;
     QString warehouse;
     qint64 id = 0;
+    static const Table<WarehouseStock>& table();   // its fields, in table order
     static WarehouseStock fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const WarehouseStock&) const = default;
@@ -366,6 +401,7 @@ struct WarehouseStock {
 struct Warehouse {
     QString warehouse;
     qint64 id = 0;
+    static const Table<Warehouse>& table();   // its fields, in table order
     static Warehouse fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Warehouse&) const = default;
@@ -375,6 +411,7 @@ struct Warehouse {
 struct Supplier {
     QString companyCode, supplierNo, companyName, contact, landline, mobile, address, remark;
     qint64 id = 0;
+    static const Table<Supplier>& table();   // its fields, in table order
     static Supplier fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Supplier&) const = default;
@@ -386,6 +423,7 @@ struct Purchase {
     Money amountPayable, amountPaid;
     QString warehouse, handledBy, operatorName, purchaseRemark, employeeNo;
     qint64 id = 0;
+    static const Table<Purchase>& table();   // its fields, in table order
     static Purchase fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Purchase&) const = default;
@@ -399,6 +437,7 @@ struct PurchaseLine {
     Money total;
     QString purchaseDate, warehouse, handledBy, operatorName, supplier;
     qint64 id = 0;
+    static const Table<PurchaseLine>& table();   // its fields, in table order
     static PurchaseLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const PurchaseLine&) const = default;
@@ -410,6 +449,7 @@ struct GoodsReturn {
     Money refundDue, refunded;
     QString warehouse, handledBy, operatorName, goodsReturnRemark, employeeNo;
     qint64 id = 0;
+    static const Table<GoodsReturn>& table();   // its fields, in table order
     static GoodsReturn fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const GoodsReturn&) const = default;
@@ -423,6 +463,7 @@ struct GoodsReturnLine {
     Money total;
     QString goodsReturnDate, warehouse, handledBy, operatorName, supplier;
     qint64 id = 0;
+    static const Table<GoodsReturnLine>& table();   // its fields, in table order
     static GoodsReturnLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const GoodsReturnLine&) const = default;
@@ -434,6 +475,7 @@ struct Transfer {
     Money transferAmount;
     QString fromWarehouse, toWarehouse, handledBy, operatorName, transferRemark;
     qint64 id = 0;
+    static const Table<Transfer>& table();   // its fields, in table order
     static Transfer fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Transfer&) const = default;
@@ -447,6 +489,7 @@ struct TransferLine {
     Money total;
     QString fromWarehouse, toWarehouse, transferDate, handledBy, operatorName;
     qint64 id = 0;
+    static const Table<TransferLine>& table();   // its fields, in table order
     static TransferLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const TransferLine&) const = default;
@@ -458,6 +501,7 @@ struct Issue {
     Money issueAmount;
     QString warehouse, handledBy, operatorName, issueRemark;
     qint64 id = 0;
+    static const Table<Issue>& table();   // its fields, in table order
     static Issue fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Issue&) const = default;
@@ -471,6 +515,7 @@ struct IssueLine {
     Money total;
     QString warehouse, issueDate, handledBy, operatorName;
     qint64 id = 0;
+    static const Table<IssueLine>& table();   // its fields, in table order
     static IssueLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const IssueLine&) const = default;
@@ -484,6 +529,7 @@ struct StocktakeLine {
     Money total;
     QString countedWarehouse;
     qint64 id = 0;
+    static const Table<StocktakeLine>& table();   // its fields, in table order
     static StocktakeLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const StocktakeLine&) const = default;
@@ -492,6 +538,7 @@ struct StocktakeLine {
 // czs (lock store; no ID column)
 struct TableLockEntry {
     QString lockedTable, station, lockedAt;
+    static const Table<TableLockEntry>& table();   // its fields, in table order
     static TableLockEntry fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const TableLockEntry&) const = default;
