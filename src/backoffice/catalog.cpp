@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/limits.h"
 #include "data/states.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -60,7 +61,7 @@ ProductNumber normalizedProductNumber(const QString& typed) {
 
 bool Catalog::automaticNumbering() {
     const RowSet rs = m_db.query(QStringLiteral("SELECT 编号类型 FROM bhlx ORDER BY ID"));
-    return rs.isEmpty() || rs.first().text(u"编号类型") != kManualNumbering;
+    return rs.isEmpty() || rs.first().text(tbl::bhlx::numbering) != kManualNumbering;
 }
 
 void Catalog::setAutomaticNumbering(bool automatic) {
