@@ -70,7 +70,8 @@ void roundTrip(Database& db, const Table<R>& t) {
     const QString name = t.name().toString();
     SCOPED_TRACE(name.toStdString());
     const auto keyField = std::find_if(t.fields().begin(), t.fields().end(), [](const Field<R>& f) { return f.kind == Kind::Key; });
-    const QStringView keyColumn = keyField != t.fields().end() ? keyField->column : t.fields().front().column;
+    const bool hasKey = keyField != t.fields().end();
+    const QStringView keyColumn = hasKey ? keyField->column : t.fields().front().column;
     std::optional<R> previous;
     for (int k = 0; k < kRows; ++k) {
         db.exec(QStringLiteral("DELETE FROM ") + name);
@@ -103,18 +104,18 @@ void roundTrip(Database& db, const Table<R>& t) {
             ASSERT_EQ(rs.size(), 1);
             R back = t.read(rs.first());
             expectSamples(t, back, k, select == u"*" ? "SELECT *" : "SELECT list");
-            if constexpr (requires { back.id; }) {
-                EXPECT_GT(back.id, 0);
-                EXPECT_EQ(back.id, rs.first().integer(QStringLiteral("ID")));
-                back.id = stored.id;   // a new row, a new number
+            if (hasKey) {
+                EXPECT_GT(keyField->write(back).toLongLong(), 0);
+                EXPECT_EQ(keyField->write(back).toLongLong(), rs.first().integer(u"ID"));
+                keyField->read(back, byHand.first());   // a new row, a new number
             }
             EXPECT_TRUE(back == stored);
         }
 
         if (previous) {
             R over = *previous;
-            if constexpr (requires { over.id; }) {
-                over.id = t.read(db.query(QStringLiteral("SELECT * FROM ") + name).first()).id;
+            if (hasKey) {
+                keyField->read(over, db.query(QStringLiteral("SELECT * FROM ") + name).first());
             } else {   // the row takes the key value it is updated by
                 db.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(name, keyColumn.toString()), {t.fields().front().write(over)});
             }
