@@ -3,9 +3,11 @@
 #include <QSet>
 #include "service/board.h"
 #include "data/database.h"
+#include "data/records.h"
 #include "data/settings.h"
 #include "data/states.h"
 #include "data/table_lock.h"
+#include "data/tables.h"
 #include "service/checkout.h"
 #include "service/open_bill.h"
 #include "service/returns.h"
@@ -32,19 +34,19 @@ struct TableFacts {
 TableFacts readTable(Database& db, const QString& table) {
     TableFacts f;
     if (table.isEmpty()) return f;
-    const RowSet rs = db.query(QStringLiteral("SELECT 餐台状态, 计费方式, 座位数, 服务员, 合并状态, 主台, 主台编号, 餐台区域 FROM ctb WHERE 餐台编号 = ?"),
+    const RowSet rs = db.query(QStringLiteral("SELECT ") + rec::DiningTable::selectColumns() + QStringLiteral(" FROM ctb WHERE 餐台编号 = ?"),
                                {table});
     if (rs.isEmpty()) return f;
-    const Row r = rs.first();
+    const rec::DiningTable t = rec::DiningTable::fromRow(rs.first());
     f.exists = true;
-    f.state = tableStateFromText(r.text(QStringLiteral("餐台状态")));
-    f.billingMode = r.text(QStringLiteral("计费方式"));
-    f.seats = r.isNull(QStringLiteral("座位数")) ? QString() : QString::number(r.integer(QStringLiteral("座位数")));
-    f.waiter = r.text(QStringLiteral("服务员"));
-    f.merged = r.flag(QStringLiteral("合并状态"));
-    f.mainTable = r.flag(QStringLiteral("主台"));
-    f.mainNumber = r.text(QStringLiteral("主台编号"));
-    f.area = r.text(QStringLiteral("餐台区域"));
+    f.state = t.tableState;
+    f.billingMode = t.billingMode;
+    f.seats = rs.first().isNull(tbl::ctb::seats) ? QString() : QString::number(t.seats);   // none entered: no number
+    f.waiter = t.waiter;
+    f.merged = t.merged;
+    f.mainTable = t.mainTable;
+    f.mainNumber = t.mainTableNo;
+    f.area = t.tableArea;
     return f;
 }
 

@@ -63,7 +63,7 @@ ProductNumber normalizedProductNumber(const QString& typed) {
 
 bool Catalog::automaticNumbering() {
     const RowSet rs = m_db.query(QStringLiteral("SELECT 编号类型 FROM bhlx ORDER BY ID"));
-    return rs.isEmpty() || rs.first().text(u"编号类型") != kManualNumbering;
+    return rs.isEmpty() || rs.first().text(tbl::bhlx::numbering) != kManualNumbering;
 }
 
 void Catalog::setAutomaticNumbering(bool automatic) {

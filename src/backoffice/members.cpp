@@ -64,12 +64,8 @@ MemberPage memberRows(Database& db, const QString& search, qint64 afterKey, int 
     // The whole list can hold tens of thousands of members: each column's place in this result
     // is looked up by its name once, not once per row.
     const QStringList headers = MemberListHeaders();
-    std::array<int, 17> at{};
-    for (int c = 0; c < 17; ++c) {
-        const QString name = c < 16 ? headers[c] : tbl::hyb::id.toString();
-        at[std::size_t(c)] = rs.columnIndex(name);
-        if (at[std::size_t(c)] < 0) throw DbError(QStringLiteral("找不到字段：") + name);
-    }
+    std::array<Column, 17> at{};
+    for (int c = 0; c < 17; ++c) at[std::size_t(c)] = rs.column(c < 16 ? QStringView(headers[c]) : tbl::hyb::id);
     MemberPage page;
     const int n = limit >= 0 ? std::min(limit, rs.size()) : rs.size();
     page.more = limit >= 0 && rs.size() > limit;

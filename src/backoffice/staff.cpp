@@ -5,6 +5,7 @@
 #include "data/formats.h"
 #include "report_engine/query_part.h"
 #include "report_engine/paged_query_model.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -91,7 +92,7 @@ Refusal Staff::deleteEmployee(const QString& number) {
 
 QStringList Staff::positions() {
     QStringList out = builtInPositions();
-    for (const Row r : m_db.query(QStringLiteral("SELECT 职务名称 FROM zwb ORDER BY ID"))) out << r.text(u"职务名称");
+    for (const Row r : m_db.query(QStringLiteral("SELECT 职务名称 FROM zwb ORDER BY ID"))) out << r.text(tbl::zwb::positionName);
     return out;
 }
 
@@ -155,7 +156,7 @@ QList<CommissionTotal> Staff::commissionSummary(const CommissionQuery& q) {
                                  c.args());
     QList<CommissionTotal> out;
     out.reserve(rs.size());
-    for (const Row r : rs) out << CommissionTotal{r.text(u"员工编号"), r.text(u"员工姓名"), Money::fromDb(r.value(u"合计金额"))};
+    for (const Row r : rs) out << CommissionTotal{r.text(tbl::tcb::employeeNo), r.text(tbl::tcb::employeeName), Money::fromDb(r.value(u"合计金额"))};
     return out;
 }
 

@@ -35,7 +35,7 @@ CommitUnknownError::CommitUnknownError(const QString& why)
 
 // ---- Row / RowSet ---------------------------------------------------------------------
 
-QVariant Row::value(int pos) const {
+QVariant Row::at(int pos) const {
     if (!m_data || m_index < 0 || m_index >= m_data->rows.size())
         throw DbError(QStringLiteral("没有这一行数据"));
     const QVariantList& r = m_data->rows.at(m_index);
@@ -50,11 +50,17 @@ QVariant Row::value(const QString& column) const {
     int pos = m_data ? m_data->index.value(column, -1) : -1;
     if (pos < 0 && m_data) pos = m_data->index.value(column.toLower(), -1);
     if (pos < 0) throw DbError(QStringLiteral("找不到字段：") + column);
-    return value(pos);
+    return at(pos);
 }
 
 QVariant Row::value(QStringView column) const {
     return value(QString::fromRawData(column.data(), column.size()));
+}
+
+Column RowSet::column(QStringView name) const {
+    const int pos = columnIndex(name.toString());
+    if (pos < 0) throw DbError(QStringLiteral("找不到字段：") + name.toString());
+    return Column(pos);
 }
 
 bool Row::flag(const QString& column) const {
@@ -334,7 +340,7 @@ QString Database::lockOwner() const { return m_lockOwner.isEmpty() ? workstation
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     const RowSet rs = query(sql, params);
     if (rs.isEmpty() || rs.columns().isEmpty()) return {};
-    return rs.first().value(0);
+    return rs.first().at(0);   // the one column, whatever its name
 }
 
 void Database::execScript(const QString& script) {

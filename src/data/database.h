@@ -49,15 +49,28 @@ struct RowData {
     QList<QVariantList> rows;
 };
 
+// A column of one result, found by its name once (RowSet::column) to be read from many rows.
+class Column {
+public:
+    Column() = default;
+private:
+    friend class Row;
+    friend class RowSet;
+    explicit Column(int pos) : m_pos(pos) {}
+    int m_pos = -1;
+};
+
 // One row of a RowSet. It shares the set's data, so it stays valid after the set is gone.
 class Row {
 public:
     Row() = default;
-    QVariant value(int pos) const;
+    // Columns are read by name only (a constant of data/tables.h, or the alias a query gives):
+    // a position silently reads another column once the select list changes.
+    QVariant value(int) const = delete;
+    QVariant operator[](int) const = delete;
+    QString text(int) const = delete;
     QVariant value(const QString& column) const;   // case-insensitive for ASCII names
-    QVariant operator[](int pos) const { return value(pos); }
     QVariant operator[](const QString& column) const { return value(column); }
-    QString text(int pos) const { return value(pos).toString(); }
     QString text(const QString& column) const { return value(column).toString(); }
     double number(const QString& column) const { return value(column).toDouble(); }
     qint64 integer(const QString& column) const { return value(column).toLongLong(); }
@@ -70,9 +83,17 @@ public:
     qint64 integer(QStringView column) const { return value(column).toLongLong(); }
     bool flag(QStringView column) const { return flag(QString::fromRawData(column.data(), column.size())); }
     bool isNull(QStringView column) const { return value(column).isNull(); }
+    // A column of the set this row came from.
+    QVariant value(Column column) const { return at(column.m_pos); }
+    QString text(Column column) const { return value(column).toString(); }
+    double number(Column column) const { return value(column).toDouble(); }
     int columnCount() const { return m_data ? int(m_data->columns.size()) : 0; }
+    // The column names of the query, in its order (for a row shown or compared whole).
+    QStringList columns() const { return m_data ? m_data->columns : QStringList(); }
 private:
     friend class RowSet;
+    friend class Database;
+    QVariant at(int pos) const;
     Row(std::shared_ptr<const RowData> data, int index) : m_data(std::move(data)), m_index(index) {}
     std::shared_ptr<const RowData> m_data;
     int m_index = -1;
@@ -88,6 +109,8 @@ public:
     Row first() const { return at(0); }
     const QStringList& columns() const { return m_data->columns; }
     int columnIndex(const QString& name) const { return m_data->index.value(name.toLower(), -1); }
+    // The column of this name, for Row::value(Column) on many rows; a missing one is a store error.
+    Column column(QStringView name) const;
 
     struct Iter {
         const RowSet* set; int i;

@@ -1,816 +1,517 @@
 #include "data/records.h"
 
-#include <initializer_list>
 #include <iterator>
 #include "data/database.h"
+#include "data/record_fields.h"
 #include "data/tables.h"
 
 namespace kw::rec {
 
-namespace {
-
-QString columnList(std::initializer_list<QStringView> columns) {
-    QStringList out;
-    for (QStringView c : columns) out << c.toString();
-    return out.join(QStringLiteral(", "));
-}
-
-Money money(const Row& r, QStringView c) { return Money::fromDb(r.value(c)); }
-int whole(const Row& r, QStringView c) { return int(r.integer(c)); }
-// A ratio never written reads as full price, not as free.
-double ratio(const Row& r, QStringView c) {
-    const QVariant v = r.value(c);
-    return v.isNull() ? 1.0 : v.toDouble();
-}
-std::optional<YesNo> yesNo(const Row& r, QStringView c) { return yesNoFromText(r.text(c)); }
-
-} // namespace
+// fromRow and selectColumns of a record, both from its table().
+#define KW_RECORD_MAPPERS(R)                                                   \
+    R R::fromRow(const Row& r) { return table().read(r); }                     \
+    QString R::selectColumns() { return table().selectList(); }
 
 // ---- operators and settings ----------------------------------------------------------
 
 static_assert(std::size(tbl::czyh::rights) == Operator::kRightCount);
 
-Operator Operator::fromRow(const Row& r) {
-    namespace c = tbl::czyh;
-    Operator o;
-    o.operatorNo = r.text(c::operatorNo);
-    o.loginName = r.text(c::loginName);
-    o.operatorPassword = r.text(c::operatorPassword);
-    o.operatorState = availabilityFromText(r.text(c::operatorState));
-    for (int i = 0; i < kRightCount; ++i) o.rights[std::size_t(i)] = r.flag(c::rights[i]);
-    o.id = r.integer(c::id);
-    return o;
-}
-QString Operator::selectColumns() {
-    static const QString list = [] {
+const Table<Operator>& Operator::table() {
+    static const Table<Operator> t = [] {
         namespace c = tbl::czyh;
-        QStringList cols{c::operatorNo.toString(), c::loginName.toString(), c::operatorPassword.toString(),
-                         c::operatorState.toString()};
-        for (QStringView right : c::rights) cols << right.toString();
-        cols << c::id.toString();
-        return cols.join(QStringLiteral(", "));
+        using R = Operator;
+        std::vector<Field<R>> f{text(c::operatorNo, &R::operatorNo), text(c::loginName, &R::loginName),
+                                text(c::operatorPassword, &R::operatorPassword),
+                                state(c::operatorState, &R::operatorState, availabilityFromText)};
+        for (std::size_t i = 0; i < std::size(c::rights); ++i)
+            f.push_back(flag<R>(c::rights[i], [i](auto& o) -> auto& { return o.rights[i]; }));
+        f.push_back(key(c::id, &R::id));
+        return Table<R>(c::name, std::move(f));
     }();
-    return list;
+    return t;
 }
 
-LoginRecord LoginRecord::fromRow(const Row& r) {
+const Table<LoginRecord>& LoginRecord::table() {
     namespace c = tbl::czydlxx;
-    return {r.text(c::operatorNo), r.text(c::loginName), r.text(c::loginTime), r.integer(c::id)};
-}
-QString LoginRecord::selectColumns() {
-    namespace c = tbl::czydlxx;
-    static const QString list = columnList({c::operatorNo, c::loginName, c::loginTime, c::id});
-    return list;
+    using R = LoginRecord;
+    static const Table<R> t{c::name, {text(c::operatorNo, &R::operatorNo), text(c::loginName, &R::loginName),
+                                      text(c::loginTime, &R::loginTime), key(c::id, &R::id)}};
+    return t;
 }
 
-RoundingSetting RoundingSetting::fromRow(const Row& r) {
+const Table<RoundingSetting>& RoundingSetting::table() {
     namespace c = tbl::jzqzsz;
-    return {onOffFromText(r.text(c::roundingState)), flagFromText(r.text(c::roundingMode)), r.integer(c::id)};
-}
-QString RoundingSetting::selectColumns() {
-    namespace c = tbl::jzqzsz;
-    static const QString list = columnList({c::roundingState, c::roundingMode, c::id});
-    return list;
+    using R = RoundingSetting;
+    static const Table<R> t{c::name, {state(c::roundingState, &R::roundingState, onOffFromText),
+                                      state(c::roundingMode, &R::roundingMode, flagFromText), key(c::id, &R::id)}};
+    return t;
 }
 
-ZeroingSetting ZeroingSetting::fromRow(const Row& r) {
+const Table<ZeroingSetting>& ZeroingSetting::table() {
     namespace c = tbl::mlsz;
-    return {onOffFromText(r.text(c::zeroingState)), money(r, c::zeroingAmount), r.integer(c::id)};
-}
-QString ZeroingSetting::selectColumns() {
-    namespace c = tbl::mlsz;
-    static const QString list = columnList({c::zeroingState, c::zeroingAmount, c::id});
-    return list;
+    using R = ZeroingSetting;
+    static const Table<R> t{c::name, {state(c::zeroingState, &R::zeroingState, onOffFromText),
+                                      money(c::zeroingAmount, &R::zeroingAmount), key(c::id, &R::id)}};
+    return t;
 }
 
-PointsSetting PointsSetting::fromRow(const Row& r) {
+const Table<PointsSetting>& PointsSetting::table() {
     namespace c = tbl::jfsz;
-    return {onOffFromText(r.text(c::pointsState)), whole(r, c::yuanPerPoint), r.integer(c::id)};
-}
-QString PointsSetting::selectColumns() {
-    namespace c = tbl::jfsz;
-    static const QString list = columnList({c::pointsState, c::yuanPerPoint, c::id});
-    return list;
+    using R = PointsSetting;
+    static const Table<R> t{c::name, {state(c::pointsState, &R::pointsState, onOffFromText),
+                                      whole(c::yuanPerPoint, &R::yuanPerPoint), key(c::id, &R::id)}};
+    return t;
 }
 
-PointsExchange PointsExchange::fromRow(const Row& r) {
+const Table<PointsExchange>& PointsExchange::table() {
     namespace c = tbl::jfdh;
-    return {r.text(c::productNo), r.text(c::productName), whole(r, c::pointsNeeded), r.integer(c::id)};
-}
-QString PointsExchange::selectColumns() {
-    namespace c = tbl::jfdh;
-    static const QString list = columnList({c::productNo, c::productName, c::pointsNeeded, c::id});
-    return list;
+    using R = PointsExchange;
+    static const Table<R> t{c::name, {text(c::productNo, &R::productNo), text(c::productName, &R::productName),
+                                      whole(c::pointsNeeded, &R::pointsNeeded), key(c::id, &R::id)}};
+    return t;
 }
 
 // ---- service -------------------------------------------------------------------------
 
-DiningTable DiningTable::fromRow(const Row& r) {
+const Table<DiningTable>& DiningTable::table() {
     namespace c = tbl::ctb;
-    DiningTable t;
-    t.tableNo = r.text(c::tableNo);
-    t.tableArea = r.text(c::tableArea);
-    t.tableState = tableStateFromText(r.text(c::tableState));
-    t.billingMode = r.text(c::billingMode);
-    t.seats = whole(r, c::seats);
-    t.guests = whole(r, c::guests);
-    t.deposit = money(r, c::deposit);
-    t.amount = money(r, c::amount);
-    t.openedAt = r.text(c::openedAt);
-    t.occupiedFor = r.text(c::occupiedFor);
-    t.waiter = r.text(c::waiter);
-    t.remark = r.text(c::remark);
-    t.employeeNo = r.text(c::employeeNo);
-    t.openDate = r.text(c::openDate);
-    t.openTime = r.text(c::openTime);
-    t.locked = r.flag(c::locked);
-    t.merged = r.flag(c::merged);
-    t.mainTable = r.flag(c::mainTable);
-    t.mainTableNo = r.text(c::mainTableNo);
-    t.id = r.integer(c::id);
+    using R = DiningTable;
+    static const Table<R> t{c::name, {
+        text(c::tableNo, &R::tableNo), text(c::tableArea, &R::tableArea),
+        state(c::tableState, &R::tableState, tableStateFromText), text(c::billingMode, &R::billingMode),
+        whole(c::seats, &R::seats), whole(c::guests, &R::guests), money(c::deposit, &R::deposit),
+        money(c::amount, &R::amount), text(c::openedAt, &R::openedAt), text(c::occupiedFor, &R::occupiedFor),
+        text(c::waiter, &R::waiter), text(c::remark, &R::remark), text(c::employeeNo, &R::employeeNo),
+        text(c::openDate, &R::openDate), text(c::openTime, &R::openTime), flag(c::locked, &R::locked),
+        flag(c::merged, &R::merged), flag(c::mainTable, &R::mainTable), text(c::mainTableNo, &R::mainTableNo),
+        key(c::id, &R::id)}};
     return t;
 }
-QString DiningTable::selectColumns() {
-    namespace c = tbl::ctb;
-    static const QString list = columnList({
-        c::tableNo, c::tableArea, c::tableState, c::billingMode, c::seats, c::guests, c::deposit, c::amount,
-        c::openedAt, c::occupiedFor, c::waiter, c::remark, c::employeeNo, c::openDate, c::openTime, c::locked,
-        c::merged, c::mainTable, c::mainTableNo, c::id});
-    return list;
-}
 
-Area Area::fromRow(const Row& r) {
+const Table<Area>& Area::table() {
     namespace c = tbl::qyb;
-    return {r.integer(c::id), r.text(c::areaName), money(r, c::minimumCharge)};
-}
-QString Area::selectColumns() {
-    namespace c = tbl::qyb;
-    static const QString list = columnList({c::id, c::areaName, c::minimumCharge});
-    return list;
+    using R = Area;
+    static const Table<R> t{c::name, {key(c::id, &R::id), text(c::areaName, &R::areaName),
+                                      money(c::minimumCharge, &R::minimumCharge)}};
+    return t;
 }
 
-Bill Bill::fromRow(const Row& r) {
+const Table<Bill>& Bill::table() {
     namespace c = tbl::zdb;
-    Bill b;
-    b.billNo = r.text(c::billNo);
-    b.tableNo = r.text(c::tableNo);
-    b.memberNo = r.text(c::memberNo);
-    b.guestName = r.text(c::guestName);
-    b.consumptionDate = r.text(c::consumptionDate);
-    b.consumptionTime = r.text(c::consumptionTime);
-    b.settleDate = r.text(c::settleDate);
-    b.settleTime = r.text(c::settleTime);
-    b.roomCharge = money(r, c::roomCharge);
-    b.minimumShortfall = money(r, c::minimumShortfall);
-    b.amount = money(r, c::amount);
-    b.discountAmount = money(r, c::discountAmount);
-    b.amountDue = money(r, c::amountDue);
-    b.voucher = money(r, c::voucher);
-    b.zeroingAmount = money(r, c::zeroingAmount);
-    b.amountReceived = money(r, c::amountReceived);
-    b.paymentKind = paymentKindFromText(r.text(c::paymentKind));
-    b.guests = whole(r, c::guests);
-    b.billState = billStateFromText(r.text(c::billState));
-    b.invoiced = yesNo(r, c::invoiced);
-    b.servedBy = r.text(c::servedBy);
-    b.operatorName = r.text(c::operatorName);
-    b.remark = r.text(c::remark);
-    b.employeeNo = r.text(c::employeeNo);
-    b.commission = money(r, c::commission);
-    b.costAmount = money(r, c::costAmount);
-    b.grossProfit = money(r, c::grossProfit);
-    b.netProfit = money(r, c::netProfit);
-    b.billArea = r.text(c::billArea);
-    b.handedOver = r.flag(c::handedOver);
-    b.id = r.integer(c::id);
-    return b;
-}
-QString Bill::selectColumns() {
-    namespace c = tbl::zdb;
-    static const QString list = columnList({
-        c::billNo, c::tableNo, c::memberNo, c::guestName, c::consumptionDate, c::consumptionTime, c::settleDate,
-        c::settleTime, c::roomCharge, c::minimumShortfall, c::amount, c::discountAmount, c::amountDue, c::voucher,
-        c::zeroingAmount, c::amountReceived, c::paymentKind, c::guests, c::billState, c::invoiced, c::servedBy,
-        c::operatorName, c::remark, c::employeeNo, c::commission, c::costAmount, c::grossProfit, c::netProfit,
-        c::billArea, c::handedOver, c::id});
-    return list;
+    using R = Bill;
+    static const Table<R> t{c::name, {
+        text(c::billNo, &R::billNo), text(c::tableNo, &R::tableNo), text(c::memberNo, &R::memberNo),
+        text(c::guestName, &R::guestName), text(c::consumptionDate, &R::consumptionDate),
+        text(c::consumptionTime, &R::consumptionTime), text(c::settleDate, &R::settleDate),
+        text(c::settleTime, &R::settleTime), money(c::roomCharge, &R::roomCharge),
+        money(c::minimumShortfall, &R::minimumShortfall), money(c::amount, &R::amount),
+        money(c::discountAmount, &R::discountAmount), money(c::amountDue, &R::amountDue), money(c::voucher, &R::voucher),
+        money(c::zeroingAmount, &R::zeroingAmount), money(c::amountReceived, &R::amountReceived),
+        state(c::paymentKind, &R::paymentKind, paymentKindFromText), whole(c::guests, &R::guests),
+        state(c::billState, &R::billState, billStateFromText), state(c::invoiced, &R::invoiced, yesNoFromText),
+        text(c::servedBy, &R::servedBy), text(c::operatorName, &R::operatorName), text(c::remark, &R::remark),
+        text(c::employeeNo, &R::employeeNo), money(c::commission, &R::commission), money(c::costAmount, &R::costAmount),
+        money(c::grossProfit, &R::grossProfit), money(c::netProfit, &R::netProfit), text(c::billArea, &R::billArea),
+        flag(c::handedOver, &R::handedOver), key(c::id, &R::id)}};
+    return t;
 }
 
-MergedMain MergedMain::fromRow(const Row& r) {
+const Table<MergedMain>& MergedMain::table() {
     namespace c = tbl::btzt;
-    return {r.text(c::mainTable), r.integer(c::id)};
-}
-QString MergedMain::selectColumns() {
-    namespace c = tbl::btzt;
-    static const QString list = columnList({c::mainTable, c::id});
-    return list;
+    using R = MergedMain;
+    static const Table<R> t{c::name, {text(c::mainTable, &R::mainTable), key(c::id, &R::id)}};
+    return t;
 }
 
-MergedMember MergedMember::fromRow(const Row& r) {
+const Table<MergedMember>& MergedMember::table() {
     namespace c = tbl::btxx;
-    return {r.text(c::mainTable), r.text(c::subTable), r.integer(c::id)};
-}
-QString MergedMember::selectColumns() {
-    namespace c = tbl::btxx;
-    static const QString list = columnList({c::mainTable, c::subTable, c::id});
-    return list;
+    using R = MergedMember;
+    static const Table<R> t{c::name, {text(c::mainTable, &R::mainTable), text(c::subTable, &R::subTable), key(c::id, &R::id)}};
+    return t;
 }
 
-CommissionRecord CommissionRecord::fromRow(const Row& r) {
+const Table<CommissionRecord>& CommissionRecord::table() {
     namespace c = tbl::tcb;
-    CommissionRecord x;
-    x.employeeNo = r.text(c::employeeNo);
-    x.employeeName = r.text(c::employeeName);
-    x.billNo = r.text(c::billNo);
-    x.checkoutDate = r.text(c::checkoutDate);
-    x.checkoutTime = r.text(c::checkoutTime);
-    x.productNo = r.text(c::productNo);
-    x.productName = r.text(c::productName);
-    x.soldQty = r.number(c::soldQty);
-    x.commission = money(r, c::commission);
-    x.id = r.integer(c::id);
-    return x;
-}
-QString CommissionRecord::selectColumns() {
-    namespace c = tbl::tcb;
-    static const QString list = columnList({c::employeeNo, c::employeeName, c::billNo, c::checkoutDate, c::checkoutTime,
-                                            c::productNo, c::productName, c::soldQty, c::commission, c::id});
-    return list;
+    using R = CommissionRecord;
+    static const Table<R> t{c::name, {
+        text(c::employeeNo, &R::employeeNo), text(c::employeeName, &R::employeeName), text(c::billNo, &R::billNo),
+        text(c::checkoutDate, &R::checkoutDate), text(c::checkoutTime, &R::checkoutTime),
+        text(c::productNo, &R::productNo), text(c::productName, &R::productName), number(c::soldQty, &R::soldQty),
+        money(c::commission, &R::commission), key(c::id, &R::id)}};
+    return t;
 }
 
 // ---- catalog, members, staff ---------------------------------------------------------
 
-Product Product::fromRow(const Row& r) {
+const Table<Product>& Product::table() {
     namespace c = tbl::spb;
-    Product p;
-    p.productNo = r.text(c::productNo);
-    p.productName = r.text(c::productName);
-    p.shortCode = r.text(c::shortCode);
-    p.category = r.text(c::category);
-    p.unit = r.text(c::unit);
-    p.costPrice = money(r, c::costPrice);
-    p.salePrice = money(r, c::salePrice);
-    p.stockTracked = yesNo(r, c::stockTracked);
-    p.earnsCommission = yesNo(r, c::earnsCommission);
-    p.alarmStock = r.number(c::alarmStock);
-    p.discounted = yesNo(r, c::discounted);
-    p.discountRatio = ratio(r, c::discountRatio);
-    p.numbering = r.text(c::numbering);
-    p.id = r.integer(c::id);
-    p.codeVariants = r.text(c::codeVariants);
-    return p;
-}
-QString Product::selectColumns() {
-    namespace c = tbl::spb;
-    static const QString list = columnList({
-        c::productNo, c::productName, c::shortCode, c::category, c::unit, c::costPrice, c::salePrice, c::stockTracked,
-        c::earnsCommission, c::alarmStock, c::discounted, c::discountRatio, c::numbering, c::id, c::codeVariants});
-    return list;
+    using R = Product;
+    static const Table<R> t{c::name, {
+        text(c::productNo, &R::productNo), text(c::productName, &R::productName), text(c::shortCode, &R::shortCode),
+        text(c::category, &R::category), text(c::unit, &R::unit), money(c::costPrice, &R::costPrice),
+        money(c::salePrice, &R::salePrice), state(c::stockTracked, &R::stockTracked, yesNoFromText),
+        state(c::earnsCommission, &R::earnsCommission, yesNoFromText), number(c::alarmStock, &R::alarmStock),
+        state(c::discounted, &R::discounted, yesNoFromText), ratio(c::discountRatio, &R::discountRatio),
+        text(c::numbering, &R::numbering), key(c::id, &R::id),
+        text(c::codeVariants, &R::codeVariants)}};
+    return t;
 }
 
-Category Category::fromRow(const Row& r) {
+const Table<Category>& Category::table() {
     namespace c = tbl::splb;
-    return {r.integer(c::id), r.text(c::category)};
-}
-QString Category::selectColumns() {
-    namespace c = tbl::splb;
-    static const QString list = columnList({c::id, c::category});
-    return list;
+    using R = Category;
+    static const Table<R> t{c::name, {key(c::id, &R::id), text(c::category, &R::category)}};
+    return t;
 }
 
-Unit Unit::fromRow(const Row& r) {
+const Table<Unit>& Unit::table() {
     namespace c = tbl::dwb;
-    return {r.integer(c::id), r.text(c::unit)};
-}
-QString Unit::selectColumns() {
-    namespace c = tbl::dwb;
-    static const QString list = columnList({c::id, c::unit});
-    return list;
+    using R = Unit;
+    static const Table<R> t{c::name, {key(c::id, &R::id), text(c::unit, &R::unit)}};
+    return t;
 }
 
-SetMealPart SetMealPart::fromRow(const Row& r) {
+const Table<SetMealPart>& SetMealPart::table() {
     namespace c = tbl::tccf;
-    SetMealPart p;
-    p.setMealNo = r.text(c::setMealNo);
-    p.productNo = r.text(c::productNo);
-    p.productName = r.text(c::productName);
-    p.unit = r.text(c::unit);
-    p.costPrice = money(r, c::costPrice);
-    p.salePrice = money(r, c::salePrice);
-    p.componentQty = r.number(c::componentQty);
-    p.stockTracked = yesNo(r, c::stockTracked);
-    p.id = r.integer(c::id);
-    return p;
-}
-QString SetMealPart::selectColumns() {
-    namespace c = tbl::tccf;
-    static const QString list = columnList({c::setMealNo, c::productNo, c::productName, c::unit, c::costPrice,
-                                            c::salePrice, c::componentQty, c::stockTracked, c::id});
-    return list;
+    using R = SetMealPart;
+    static const Table<R> t{c::name, {
+        text(c::setMealNo, &R::setMealNo), text(c::productNo, &R::productNo), text(c::productName, &R::productName),
+        text(c::unit, &R::unit), money(c::costPrice, &R::costPrice), money(c::salePrice, &R::salePrice),
+        number(c::componentQty, &R::componentQty), state(c::stockTracked, &R::stockTracked, yesNoFromText),
+        key(c::id, &R::id)}};
+    return t;
 }
 
-NumberingSwitch NumberingSwitch::fromRow(const Row& r) {
+const Table<NumberingSwitch>& NumberingSwitch::table() {
     namespace c = tbl::bhlx;
-    return {r.text(c::numbering), r.integer(c::id)};
-}
-QString NumberingSwitch::selectColumns() {
-    namespace c = tbl::bhlx;
-    static const QString list = columnList({c::numbering, c::id});
-    return list;
+    using R = NumberingSwitch;
+    static const Table<R> t{c::name, {text(c::numbering, &R::numbering), key(c::id, &R::id),
+        text(c::codeVariants, &R::codeVariants)}};
+    return t;
 }
 
-Member Member::fromRow(const Row& r) {
+const Table<Member>& Member::table() {
     namespace c = tbl::hyb;
-    Member m;
-    m.password = r.text(c::password);
-    m.memberNo = r.text(c::memberNo);
-    m.memberName = r.text(c::memberName);
-    m.memberGender = r.text(c::memberGender);
-    m.birthday = r.text(c::birthday);
-    m.phone = r.text(c::phone);
-    m.expiryEnabled = yesNo(r, c::expiryEnabled);
-    m.registerDate = r.text(c::registerDate);
-    m.expiryDate = r.text(c::expiryDate);
-    m.cardType = r.text(c::cardType);
-    m.memberType = r.text(c::memberType);
-    m.points = whole(r, c::points);
-    m.totalSpent = money(r, c::totalSpent);
-    m.balance = money(r, c::balance);
-    m.memberState = availabilityFromText(r.text(c::memberState));
-    m.usesPassword = yesNo(r, c::usesPassword);
-    m.id = r.integer(c::id);
-    return m;
-}
-QString Member::selectColumns() {
-    namespace c = tbl::hyb;
-    static const QString list = columnList({
-        c::password, c::memberNo, c::memberName, c::memberGender, c::birthday, c::phone, c::expiryEnabled,
-        c::registerDate, c::expiryDate, c::cardType, c::memberType, c::points, c::totalSpent, c::balance,
-        c::memberState, c::usesPassword, c::id});
-    return list;
+    using R = Member;
+    static const Table<R> t{c::name, {
+        text(c::password, &R::password), text(c::memberNo, &R::memberNo), text(c::memberName, &R::memberName),
+        text(c::memberGender, &R::memberGender), text(c::birthday, &R::birthday), text(c::phone, &R::phone),
+        state(c::expiryEnabled, &R::expiryEnabled, yesNoFromText), text(c::registerDate, &R::registerDate),
+        text(c::expiryDate, &R::expiryDate), text(c::cardType, &R::cardType), text(c::memberType, &R::memberType),
+        whole(c::points, &R::points), money(c::totalSpent, &R::totalSpent), money(c::balance, &R::balance),
+        state(c::memberState, &R::memberState, availabilityFromText),
+        state(c::usesPassword, &R::usesPassword, yesNoFromText), key(c::id, &R::id)}};
+    return t;
 }
 
-MemberType MemberType::fromRow(const Row& r) {
+const Table<MemberType>& MemberType::table() {
     namespace c = tbl::hydj;
-    return {r.text(c::memberType), ratio(r, c::discountRate), whole(r, c::initialPoints), r.integer(c::id)};
-}
-QString MemberType::selectColumns() {
-    namespace c = tbl::hydj;
-    static const QString list = columnList({c::memberType, c::discountRate, c::initialPoints, c::id});
-    return list;
+    using R = MemberType;
+    static const Table<R> t{c::name, {text(c::memberType, &R::memberType), ratio(c::discountRate, &R::discountRate),
+                                      whole(c::initialPoints, &R::initialPoints), key(c::id, &R::id)}};
+    return t;
 }
 
-Recharge Recharge::fromRow(const Row& r) {
+const Table<Recharge>& Recharge::table() {
     namespace c = tbl::czb;
-    Recharge x;
-    x.memberNo = r.text(c::memberNo);
-    x.memberName = r.text(c::memberName);
-    x.rechargeAmount = money(r, c::rechargeAmount);
-    x.bonusAmount = money(r, c::bonusAmount);
-    x.bonusPoints = whole(r, c::bonusPoints);
-    x.rechargeDate = r.text(c::rechargeDate);
-    x.operatorName = r.text(c::operatorName);
-    x.id = r.integer(c::id);
-    x.handedOver = r.flag(c::handedOver);
-    return x;
-}
-QString Recharge::selectColumns() {
-    namespace c = tbl::czb;
-    static const QString list = columnList({c::memberNo, c::memberName, c::rechargeAmount, c::bonusAmount,
-                                            c::bonusPoints, c::rechargeDate, c::operatorName, c::id, c::handedOver});
-    return list;
+    using R = Recharge;
+    static const Table<R> t{c::name, {
+        text(c::memberNo, &R::memberNo), text(c::memberName, &R::memberName),
+        money(c::rechargeAmount, &R::rechargeAmount), money(c::bonusAmount, &R::bonusAmount),
+        whole(c::bonusPoints, &R::bonusPoints), text(c::rechargeDate, &R::rechargeDate),
+        text(c::operatorName, &R::operatorName), key(c::id, &R::id), flag(c::handedOver, &R::handedOver)}};
+    return t;
 }
 
-Employee Employee::fromRow(const Row& r) {
+const Table<Employee>& Employee::table() {
     namespace c = tbl::ygb;
-    return {r.text(c::employeeNo), r.text(c::employeeName), r.text(c::initials), r.text(c::employeeGender),
-            r.text(c::position), r.text(c::phone), r.text(c::remark), r.integer(c::id)};
-}
-QString Employee::selectColumns() {
-    namespace c = tbl::ygb;
-    static const QString list = columnList({c::employeeNo, c::employeeName, c::initials, c::employeeGender,
-                                            c::position, c::phone, c::remark, c::id});
-    return list;
+    using R = Employee;
+    static const Table<R> t{c::name, {
+        text(c::employeeNo, &R::employeeNo), text(c::employeeName, &R::employeeName), text(c::initials, &R::initials),
+        text(c::employeeGender, &R::employeeGender), text(c::position, &R::position), text(c::phone, &R::phone),
+        text(c::remark, &R::remark), key(c::id, &R::id)}};
+    return t;
 }
 
-Position Position::fromRow(const Row& r) {
+const Table<Position>& Position::table() {
     namespace c = tbl::zwb;
-    return {r.text(c::positionName), r.integer(c::id)};
-}
-QString Position::selectColumns() {
-    namespace c = tbl::zwb;
-    static const QString list = columnList({c::positionName, c::id});
-    return list;
+    using R = Position;
+    static const Table<R> t{c::name, {text(c::positionName, &R::positionName), key(c::id, &R::id)}};
+    return t;
 }
 
-CommissionSetting CommissionSetting::fromRow(const Row& r) {
+const Table<CommissionSetting>& CommissionSetting::table() {
     namespace c = tbl::ygtc;
-    return {r.text(c::productNo), r.text(c::employeeNo), r.text(c::employeeName), money(r, c::commission),
-            r.text(c::position), r.integer(c::id)};
-}
-QString CommissionSetting::selectColumns() {
-    namespace c = tbl::ygtc;
-    static const QString list = columnList({c::productNo, c::employeeNo, c::employeeName, c::commission, c::position, c::id});
-    return list;
+    using R = CommissionSetting;
+    static const Table<R> t{c::name, {
+        text(c::productNo, &R::productNo), text(c::employeeNo, &R::employeeNo), text(c::employeeName, &R::employeeName),
+        money(c::commission, &R::commission), text(c::position, &R::position), key(c::id, &R::id)}};
+    return t;
 }
 
-BillingMode BillingMode::fromRow(const Row& r) {
-    namespace c = tbl::jflx;
-    BillingMode m;
-    m.modeName = r.text(c::modeName);
-    for (std::size_t i = 0; i < m.segments.size(); ++i) {
-        BillingSegment& s = m.segments[i];
-        s.used = r.flag(c::segments[i]);
-        s.start = r.text(c::starts[i]);
-        s.end = r.text(c::ends[i]);
-        s.pricePerHour = money(r, c::prices[i]);
-    }
-    m.id = r.integer(c::id);
-    return m;
-}
-QString BillingMode::selectColumns() {
-    namespace c = tbl::jflx;
-    static const QString list = columnList({
-        c::modeName, c::segmentA, c::segmentB, c::segmentC, c::segmentD, c::startA, c::startB, c::startC, c::startD,
-        c::endA, c::endB, c::endC, c::endD, c::priceA, c::priceB, c::priceC, c::priceD, c::id});
-    return list;
+const Table<BillingMode>& BillingMode::table() {
+    static const Table<BillingMode> t = [] {
+        namespace c = tbl::jflx;
+        using R = BillingMode;
+        // Table order: the four used flags, then the four starts, ends and prices.
+        std::vector<Field<R>> f{text(c::modeName, &R::modeName)};
+        for (std::size_t i = 0; i < 4; ++i)
+            f.push_back(flag<R>(c::segments[i], [i](auto& m) -> auto& { return m.segments[i].used; }));
+        for (std::size_t i = 0; i < 4; ++i)
+            f.push_back(text<R>(c::starts[i], [i](auto& m) -> auto& { return m.segments[i].start; }));
+        for (std::size_t i = 0; i < 4; ++i)
+            f.push_back(text<R>(c::ends[i], [i](auto& m) -> auto& { return m.segments[i].end; }));
+        for (std::size_t i = 0; i < 4; ++i)
+            f.push_back(money<R>(c::prices[i], [i](auto& m) -> auto& { return m.segments[i].pricePerHour; }));
+        f.push_back(key(c::id, &R::id));
+        return Table<R>(c::name, std::move(f));
+    }();
+    return t;
 }
 
-Reservation Reservation::fromRow(const Row& r) {
+const Table<Reservation>& Reservation::table() {
     namespace c = tbl::ydxx;
-    Reservation x;
-    x.tableArea = r.text(c::tableArea);
-    x.reservedTable = r.text(c::reservedTable);
-    x.customerName = r.text(c::customerName);
-    x.reserveDate = r.text(c::reserveDate);
-    x.reserveTime = r.text(c::reserveTime);
-    x.deposit = money(r, c::deposit);
-    x.phone = r.text(c::phone);
-    x.reservationState = r.text(c::reservationState);
-    x.remark = r.text(c::remark);
-    x.reservationId = whole(r, c::reservationId);
-    x.id = r.integer(c::id);
-    return x;
-}
-QString Reservation::selectColumns() {
-    namespace c = tbl::ydxx;
-    static const QString list = columnList({c::tableArea, c::reservedTable, c::customerName, c::reserveDate,
-                                            c::reserveTime, c::deposit, c::phone, c::reservationState, c::remark,
-                                            c::reservationId, c::id});
-    return list;
+    using R = Reservation;
+    static const Table<R> t{c::name, {
+        text(c::tableArea, &R::tableArea), text(c::reservedTable, &R::reservedTable),
+        text(c::customerName, &R::customerName), text(c::reserveDate, &R::reserveDate),
+        text(c::reserveTime, &R::reserveTime), money(c::deposit, &R::deposit), text(c::phone, &R::phone),
+        text(c::reservationState, &R::reservationState), text(c::remark, &R::remark),
+        whole(c::reservationId, &R::reservationId), key(c::id, &R::id)}};
+    return t;
 }
 
-Shift Shift::fromRow(const Row& r) {
+const Table<Shift>& Shift::table() {
     namespace c = tbl::jbb;
-    Shift s;
-    s.loginName = r.text(c::loginName);
-    s.openingCash = money(r, c::openingCash);
-    s.shiftDate = r.text(c::shiftDate);
-    s.shiftTime = r.text(c::shiftTime);
-    s.handoverState = r.text(c::handoverState);
-    s.handoverDate = r.text(c::handoverDate);
-    s.handoverTime = r.text(c::handoverTime);
-    s.turnover = money(r, c::turnover);
-    s.extraIncome = money(r, c::extraIncome);
-    s.extraExpense = money(r, c::extraExpense);
-    s.keptBack = money(r, c::keptBack);
-    s.handedIn = money(r, c::handedIn);
-    s.id = r.integer(c::id);
-    return s;
-}
-QString Shift::selectColumns() {
-    namespace c = tbl::jbb;
-    static const QString list = columnList({c::loginName, c::openingCash, c::shiftDate, c::shiftTime, c::handoverState,
-                                            c::handoverDate, c::handoverTime, c::turnover, c::extraIncome,
-                                            c::extraExpense, c::keptBack, c::handedIn, c::id});
-    return list;
+    using R = Shift;
+    static const Table<R> t{c::name, {
+        text(c::loginName, &R::loginName), money(c::openingCash, &R::openingCash), text(c::shiftDate, &R::shiftDate),
+        text(c::shiftTime, &R::shiftTime), text(c::handoverState, &R::handoverState),
+        text(c::handoverDate, &R::handoverDate), text(c::handoverTime, &R::handoverTime),
+        money(c::turnover, &R::turnover), money(c::extraIncome, &R::extraIncome),
+        money(c::extraExpense, &R::extraExpense), money(c::keptBack, &R::keptBack), money(c::handedIn, &R::handedIn),
+        key(c::id, &R::id)}};
+    return t;
 }
 
-IncomeExpense IncomeExpense::fromRow(const Row& r) {
+const Table<IncomeExpense>& IncomeExpense::table() {
     namespace c = tbl::srzc;
-    IncomeExpense x;
-    x.itemNo = r.text(c::itemNo);
-    x.itemName = r.text(c::itemName);
-    x.itemAmount = money(r, c::itemAmount);
-    x.recordedAt = r.text(c::recordedAt);
-    x.inCharge = r.text(c::inCharge);
-    x.operatorName = r.text(c::operatorName);
-    x.itemType = r.text(c::itemType);
-    x.itemNote = r.text(c::itemNote);
-    x.inChargeNo = r.text(c::inChargeNo);
-    x.handedOver = r.flag(c::handedOver);
-    x.id = r.integer(c::id);
-    return x;
-}
-QString IncomeExpense::selectColumns() {
-    namespace c = tbl::srzc;
-    static const QString list = columnList({c::itemNo, c::itemName, c::itemAmount, c::recordedAt, c::inCharge,
-                                            c::operatorName, c::itemType, c::itemNote, c::inChargeNo, c::handedOver,
-                                            c::id});
-    return list;
+    using R = IncomeExpense;
+    static const Table<R> t{c::name, {
+        text(c::itemNo, &R::itemNo), text(c::itemName, &R::itemName), money(c::itemAmount, &R::itemAmount),
+        text(c::recordedAt, &R::recordedAt), text(c::inCharge, &R::inCharge), text(c::operatorName, &R::operatorName),
+        text(c::itemType, &R::itemType), text(c::itemNote, &R::itemNote), text(c::inChargeNo, &R::inChargeNo),
+        flag(c::handedOver, &R::handedOver), key(c::id, &R::id)}};
+    return t;
 }
 
-IncomeExpenseItem IncomeExpenseItem::fromRow(const Row& r) {
+const Table<IncomeExpenseItem>& IncomeExpenseItem::table() {
     namespace c = tbl::srxm;
-    return {r.text(c::itemName), r.text(c::itemType), r.integer(c::id)};
-}
-QString IncomeExpenseItem::selectColumns() {
-    namespace c = tbl::srxm;
-    static const QString list = columnList({c::itemName, c::itemType, c::id});
-    return list;
+    using R = IncomeExpenseItem;
+    static const Table<R> t{c::name, {text(c::itemName, &R::itemName), text(c::itemType, &R::itemType), key(c::id, &R::id)}};
+    return t;
 }
 
 // ---- inventory -----------------------------------------------------------------------
 
-Stock Stock::fromRow(const Row& r) {
+const Table<Stock>& Stock::table() {
     namespace c = tbl::kcb;
-    return {r.text(c::productType), r.text(c::productNo), r.text(c::productName), r.text(c::shortCode),
-            r.text(c::unit), money(r, c::unitPrice), r.number(c::stockQty), money(r, c::stockValue), r.integer(c::id)};
-}
-QString Stock::selectColumns() {
-    namespace c = tbl::kcb;
-    static const QString list = columnList({c::productType, c::productNo, c::productName, c::shortCode, c::unit,
-                                            c::unitPrice, c::stockQty, c::stockValue, c::id});
-    return list;
+    using R = Stock;
+    static const Table<R> t{c::name, {
+        text(c::productType, &R::productType), text(c::productNo, &R::productNo), text(c::productName, &R::productName),
+        text(c::shortCode, &R::shortCode), text(c::unit, &R::unit), money(c::unitPrice, &R::unitPrice),
+        number(c::stockQty, &R::stockQty), money(c::stockValue, &R::stockValue), key(c::id, &R::id)}};
+    return t;
 }
 
-WarehouseStock WarehouseStock::fromRow(const Row& r) {
+const Table<WarehouseStock>& WarehouseStock::table() {
     namespace c = tbl::kcbxx;
-    return {r.text(c::productType), r.text(c::productNo), r.text(c::productName), r.text(c::shortCode),
-            r.text(c::unit), money(r, c::unitPrice), r.number(c::stockQty), r.text(c::warehouse), r.integer(c::id)};
-}
-QString WarehouseStock::selectColumns() {
-    namespace c = tbl::kcbxx;
-    static const QString list = columnList({c::productType, c::productNo, c::productName, c::shortCode, c::unit,
-                                            c::unitPrice, c::stockQty, c::warehouse, c::id});
-    return list;
+    using R = WarehouseStock;
+    static const Table<R> t{c::name, {
+        text(c::productType, &R::productType), text(c::productNo, &R::productNo), text(c::productName, &R::productName),
+        text(c::shortCode, &R::shortCode), text(c::unit, &R::unit), money(c::unitPrice, &R::unitPrice),
+        number(c::stockQty, &R::stockQty), text(c::warehouse, &R::warehouse), key(c::id, &R::id)}};
+    return t;
 }
 
-Warehouse Warehouse::fromRow(const Row& r) {
+const Table<Warehouse>& Warehouse::table() {
     namespace c = tbl::cklb;
-    return {r.text(c::warehouse), r.integer(c::id)};
-}
-QString Warehouse::selectColumns() {
-    namespace c = tbl::cklb;
-    static const QString list = columnList({c::warehouse, c::id});
-    return list;
+    using R = Warehouse;
+    static const Table<R> t{c::name, {text(c::warehouse, &R::warehouse), key(c::id, &R::id)}};
+    return t;
 }
 
-Supplier Supplier::fromRow(const Row& r) {
+const Table<Supplier>& Supplier::table() {
     namespace c = tbl::ghs;
-    return {r.text(c::companyCode), r.text(c::supplierNo), r.text(c::companyName), r.text(c::contact),
-            r.text(c::landline), r.text(c::mobile), r.text(c::address), r.text(c::remark), r.integer(c::id)};
-}
-QString Supplier::selectColumns() {
-    namespace c = tbl::ghs;
-    static const QString list = columnList({c::companyCode, c::supplierNo, c::companyName, c::contact, c::landline,
-                                            c::mobile, c::address, c::remark, c::id});
-    return list;
+    using R = Supplier;
+    static const Table<R> t{c::name, {
+        text(c::companyCode, &R::companyCode), text(c::supplierNo, &R::supplierNo), text(c::companyName, &R::companyName),
+        text(c::contact, &R::contact), text(c::landline, &R::landline), text(c::mobile, &R::mobile),
+        text(c::address, &R::address), text(c::remark, &R::remark), key(c::id, &R::id)}};
+    return t;
 }
 
-Purchase Purchase::fromRow(const Row& r) {
+const Table<Purchase>& Purchase::table() {
     namespace c = tbl::cgjl;
-    Purchase d;
-    d.supplierNo = r.text(c::supplierNo);
-    d.purchaseNo = r.text(c::purchaseNo);
-    d.originalNo = r.text(c::originalNo);
-    d.supplier = r.text(c::supplier);
-    d.purchaseDate = r.text(c::purchaseDate);
-    d.amountPayable = money(r, c::amountPayable);
-    d.amountPaid = money(r, c::amountPaid);
-    d.warehouse = r.text(c::warehouse);
-    d.handledBy = r.text(c::handledBy);
-    d.operatorName = r.text(c::operatorName);
-    d.purchaseRemark = r.text(c::purchaseRemark);
-    d.employeeNo = r.text(c::employeeNo);
-    d.id = r.integer(c::id);
-    return d;
-}
-QString Purchase::selectColumns() {
-    namespace c = tbl::cgjl;
-    static const QString list = columnList({c::supplierNo, c::purchaseNo, c::originalNo, c::supplier, c::purchaseDate,
-                                            c::amountPayable, c::amountPaid, c::warehouse, c::handledBy,
-                                            c::operatorName, c::purchaseRemark, c::employeeNo, c::id});
-    return list;
+    using R = Purchase;
+    static const Table<R> t{c::name, {
+        text(c::supplierNo, &R::supplierNo), text(c::purchaseNo, &R::purchaseNo), text(c::originalNo, &R::originalNo),
+        text(c::supplier, &R::supplier), text(c::purchaseDate, &R::purchaseDate),
+        money(c::amountPayable, &R::amountPayable), money(c::amountPaid, &R::amountPaid),
+        text(c::warehouse, &R::warehouse), text(c::handledBy, &R::handledBy), text(c::operatorName, &R::operatorName),
+        text(c::purchaseRemark, &R::purchaseRemark), text(c::employeeNo, &R::employeeNo), key(c::id, &R::id)}};
+    return t;
 }
 
-PurchaseLine PurchaseLine::fromRow(const Row& r) {
+const Table<PurchaseLine>& PurchaseLine::table() {
     namespace c = tbl::cgxx;
-    PurchaseLine l;
-    l.purchaseNo = r.text(c::purchaseNo);
-    l.productType = r.text(c::productType);
-    l.productNo = r.text(c::productNo);
-    l.productName = r.text(c::productName);
-    l.shortCode = r.text(c::shortCode);
-    l.unit = r.text(c::unit);
-    l.unitPrice = money(r, c::unitPrice);
-    l.purchaseQty = r.number(c::purchaseQty);
-    l.total = money(r, c::total);
-    l.purchaseDate = r.text(c::purchaseDate);
-    l.warehouse = r.text(c::warehouse);
-    l.handledBy = r.text(c::handledBy);
-    l.operatorName = r.text(c::operatorName);
-    l.supplier = r.text(c::supplier);
-    l.id = r.integer(c::id);
-    return l;
-}
-QString PurchaseLine::selectColumns() {
-    namespace c = tbl::cgxx;
-    static const QString list = columnList({c::purchaseNo, c::productType, c::productNo, c::productName, c::shortCode,
-                                            c::unit, c::unitPrice, c::purchaseQty, c::total, c::purchaseDate,
-                                            c::warehouse, c::handledBy, c::operatorName, c::supplier, c::id});
-    return list;
+    using R = PurchaseLine;
+    static const Table<R> t{c::name, {
+        text(c::purchaseNo, &R::purchaseNo), text(c::productType, &R::productType), text(c::productNo, &R::productNo),
+        text(c::productName, &R::productName), text(c::shortCode, &R::shortCode), text(c::unit, &R::unit),
+        money(c::unitPrice, &R::unitPrice), number(c::purchaseQty, &R::purchaseQty), money(c::total, &R::total),
+        text(c::purchaseDate, &R::purchaseDate), text(c::warehouse, &R::warehouse), text(c::handledBy, &R::handledBy),
+        text(c::operatorName, &R::operatorName), text(c::supplier, &R::supplier), key(c::id, &R::id)}};
+    return t;
 }
 
-GoodsReturn GoodsReturn::fromRow(const Row& r) {
+const Table<GoodsReturn>& GoodsReturn::table() {
     namespace c = tbl::thd;
-    GoodsReturn d;
-    d.supplierNo = r.text(c::supplierNo);
-    d.goodsReturnNo = r.text(c::goodsReturnNo);
-    d.originalNo = r.text(c::originalNo);
-    d.supplier = r.text(c::supplier);
-    d.goodsReturnDate = r.text(c::goodsReturnDate);
-    d.refundDue = money(r, c::refundDue);
-    d.refunded = money(r, c::refunded);
-    d.warehouse = r.text(c::warehouse);
-    d.handledBy = r.text(c::handledBy);
-    d.operatorName = r.text(c::operatorName);
-    d.goodsReturnRemark = r.text(c::goodsReturnRemark);
-    d.employeeNo = r.text(c::employeeNo);
-    d.id = r.integer(c::id);
-    return d;
-}
-QString GoodsReturn::selectColumns() {
-    namespace c = tbl::thd;
-    static const QString list = columnList({c::supplierNo, c::goodsReturnNo, c::originalNo, c::supplier,
-                                            c::goodsReturnDate, c::refundDue, c::refunded, c::warehouse, c::handledBy,
-                                            c::operatorName, c::goodsReturnRemark, c::employeeNo, c::id});
-    return list;
+    using R = GoodsReturn;
+    static const Table<R> t{c::name, {
+        text(c::supplierNo, &R::supplierNo), text(c::goodsReturnNo, &R::goodsReturnNo),
+        text(c::originalNo, &R::originalNo), text(c::supplier, &R::supplier),
+        text(c::goodsReturnDate, &R::goodsReturnDate), money(c::refundDue, &R::refundDue),
+        money(c::refunded, &R::refunded), text(c::warehouse, &R::warehouse), text(c::handledBy, &R::handledBy),
+        text(c::operatorName, &R::operatorName), text(c::goodsReturnRemark, &R::goodsReturnRemark),
+        text(c::employeeNo, &R::employeeNo), key(c::id, &R::id)}};
+    return t;
 }
 
-GoodsReturnLine GoodsReturnLine::fromRow(const Row& r) {
+const Table<GoodsReturnLine>& GoodsReturnLine::table() {
     namespace c = tbl::thxx;
-    GoodsReturnLine l;
-    l.goodsReturnNo = r.text(c::goodsReturnNo);
-    l.productType = r.text(c::productType);
-    l.productNo = r.text(c::productNo);
-    l.productName = r.text(c::productName);
-    l.shortCode = r.text(c::shortCode);
-    l.unit = r.text(c::unit);
-    l.unitPrice = money(r, c::unitPrice);
-    l.goodsReturnQty = r.number(c::goodsReturnQty);
-    l.total = money(r, c::total);
-    l.goodsReturnDate = r.text(c::goodsReturnDate);
-    l.warehouse = r.text(c::warehouse);
-    l.handledBy = r.text(c::handledBy);
-    l.operatorName = r.text(c::operatorName);
-    l.supplier = r.text(c::supplier);
-    l.id = r.integer(c::id);
-    return l;
-}
-QString GoodsReturnLine::selectColumns() {
-    namespace c = tbl::thxx;
-    static const QString list = columnList({c::goodsReturnNo, c::productType, c::productNo, c::productName,
-                                            c::shortCode, c::unit, c::unitPrice, c::goodsReturnQty, c::total,
-                                            c::goodsReturnDate, c::warehouse, c::handledBy, c::operatorName,
-                                            c::supplier, c::id});
-    return list;
+    using R = GoodsReturnLine;
+    static const Table<R> t{c::name, {
+        text(c::goodsReturnNo, &R::goodsReturnNo), text(c::productType, &R::productType),
+        text(c::productNo, &R::productNo), text(c::productName, &R::productName), text(c::shortCode, &R::shortCode),
+        text(c::unit, &R::unit), money(c::unitPrice, &R::unitPrice), number(c::goodsReturnQty, &R::goodsReturnQty),
+        money(c::total, &R::total), text(c::goodsReturnDate, &R::goodsReturnDate), text(c::warehouse, &R::warehouse),
+        text(c::handledBy, &R::handledBy), text(c::operatorName, &R::operatorName), text(c::supplier, &R::supplier),
+        key(c::id, &R::id)}};
+    return t;
 }
 
-Transfer Transfer::fromRow(const Row& r) {
+const Table<Transfer>& Transfer::table() {
     namespace c = tbl::dbb;
-    Transfer d;
-    d.transferNo = r.text(c::transferNo);
-    d.originalNo = r.text(c::originalNo);
-    d.transferDate = r.text(c::transferDate);
-    d.transferAmount = money(r, c::transferAmount);
-    d.fromWarehouse = r.text(c::fromWarehouse);
-    d.toWarehouse = r.text(c::toWarehouse);
-    d.handledBy = r.text(c::handledBy);
-    d.operatorName = r.text(c::operatorName);
-    d.transferRemark = r.text(c::transferRemark);
-    d.id = r.integer(c::id);
-    return d;
-}
-QString Transfer::selectColumns() {
-    namespace c = tbl::dbb;
-    static const QString list = columnList({c::transferNo, c::originalNo, c::transferDate, c::transferAmount,
-                                            c::fromWarehouse, c::toWarehouse, c::handledBy, c::operatorName,
-                                            c::transferRemark, c::id});
-    return list;
+    using R = Transfer;
+    static const Table<R> t{c::name, {
+        text(c::transferNo, &R::transferNo), text(c::originalNo, &R::originalNo), text(c::transferDate, &R::transferDate),
+        money(c::transferAmount, &R::transferAmount), text(c::fromWarehouse, &R::fromWarehouse),
+        text(c::toWarehouse, &R::toWarehouse), text(c::handledBy, &R::handledBy),
+        text(c::operatorName, &R::operatorName), text(c::transferRemark, &R::transferRemark), key(c::id, &R::id)}};
+    return t;
 }
 
-TransferLine TransferLine::fromRow(const Row& r) {
+const Table<TransferLine>& TransferLine::table() {
     namespace c = tbl::dbxx;
-    TransferLine l;
-    l.transferNo = r.text(c::transferNo);
-    l.productType = r.text(c::productType);
-    l.productNo = r.text(c::productNo);
-    l.productName = r.text(c::productName);
-    l.shortCode = r.text(c::shortCode);
-    l.unit = r.text(c::unit);
-    l.unitPrice = money(r, c::unitPrice);
-    l.transferQty = r.number(c::transferQty);
-    l.total = money(r, c::total);
-    l.fromWarehouse = r.text(c::fromWarehouse);
-    l.toWarehouse = r.text(c::toWarehouse);
-    l.transferDate = r.text(c::transferDate);
-    l.handledBy = r.text(c::handledBy);
-    l.operatorName = r.text(c::operatorName);
-    l.id = r.integer(c::id);
-    return l;
-}
-QString TransferLine::selectColumns() {
-    namespace c = tbl::dbxx;
-    static const QString list = columnList({c::transferNo, c::productType, c::productNo, c::productName, c::shortCode,
-                                            c::unit, c::unitPrice, c::transferQty, c::total, c::fromWarehouse,
-                                            c::toWarehouse, c::transferDate, c::handledBy, c::operatorName, c::id});
-    return list;
+    using R = TransferLine;
+    static const Table<R> t{c::name, {
+        text(c::transferNo, &R::transferNo), text(c::productType, &R::productType), text(c::productNo, &R::productNo),
+        text(c::productName, &R::productName), text(c::shortCode, &R::shortCode), text(c::unit, &R::unit),
+        money(c::unitPrice, &R::unitPrice), number(c::transferQty, &R::transferQty), money(c::total, &R::total),
+        text(c::fromWarehouse, &R::fromWarehouse), text(c::toWarehouse, &R::toWarehouse),
+        text(c::transferDate, &R::transferDate), text(c::handledBy, &R::handledBy),
+        text(c::operatorName, &R::operatorName), key(c::id, &R::id)}};
+    return t;
 }
 
-Issue Issue::fromRow(const Row& r) {
+const Table<Issue>& Issue::table() {
     namespace c = tbl::xhb;
-    Issue d;
-    d.issueNo = r.text(c::issueNo);
-    d.originalNo = r.text(c::originalNo);
-    d.issueDate = r.text(c::issueDate);
-    d.issueAmount = money(r, c::issueAmount);
-    d.warehouse = r.text(c::warehouse);
-    d.handledBy = r.text(c::handledBy);
-    d.operatorName = r.text(c::operatorName);
-    d.issueRemark = r.text(c::issueRemark);
-    d.id = r.integer(c::id);
-    return d;
-}
-QString Issue::selectColumns() {
-    namespace c = tbl::xhb;
-    static const QString list = columnList({c::issueNo, c::originalNo, c::issueDate, c::issueAmount, c::warehouse,
-                                            c::handledBy, c::operatorName, c::issueRemark, c::id});
-    return list;
+    using R = Issue;
+    static const Table<R> t{c::name, {
+        text(c::issueNo, &R::issueNo), text(c::originalNo, &R::originalNo), text(c::issueDate, &R::issueDate),
+        money(c::issueAmount, &R::issueAmount), text(c::warehouse, &R::warehouse), text(c::handledBy, &R::handledBy),
+        text(c::operatorName, &R::operatorName), text(c::issueRemark, &R::issueRemark), key(c::id, &R::id)}};
+    return t;
 }
 
-IssueLine IssueLine::fromRow(const Row& r) {
+const Table<IssueLine>& IssueLine::table() {
     namespace c = tbl::xhck;
-    IssueLine l;
-    l.issueNo = r.text(c::issueNo);
-    l.productType = r.text(c::productType);
-    l.productNo = r.text(c::productNo);
-    l.productName = r.text(c::productName);
-    l.shortCode = r.text(c::shortCode);
-    l.unit = r.text(c::unit);
-    l.unitPrice = money(r, c::unitPrice);
-    l.issueQty = r.number(c::issueQty);
-    l.total = money(r, c::total);
-    l.warehouse = r.text(c::warehouse);
-    l.issueDate = r.text(c::issueDate);
-    l.handledBy = r.text(c::handledBy);
-    l.operatorName = r.text(c::operatorName);
-    l.id = r.integer(c::id);
-    return l;
-}
-QString IssueLine::selectColumns() {
-    namespace c = tbl::xhck;
-    static const QString list = columnList({c::issueNo, c::productType, c::productNo, c::productName, c::shortCode,
-                                            c::unit, c::unitPrice, c::issueQty, c::total, c::warehouse, c::issueDate,
-                                            c::handledBy, c::operatorName, c::id});
-    return list;
+    using R = IssueLine;
+    static const Table<R> t{c::name, {
+        text(c::issueNo, &R::issueNo), text(c::productType, &R::productType), text(c::productNo, &R::productNo),
+        text(c::productName, &R::productName), text(c::shortCode, &R::shortCode), text(c::unit, &R::unit),
+        money(c::unitPrice, &R::unitPrice), number(c::issueQty, &R::issueQty), money(c::total, &R::total),
+        text(c::warehouse, &R::warehouse), text(c::issueDate, &R::issueDate), text(c::handledBy, &R::handledBy),
+        text(c::operatorName, &R::operatorName), key(c::id, &R::id)}};
+    return t;
 }
 
-StocktakeLine StocktakeLine::fromRow(const Row& r) {
+const Table<StocktakeLine>& StocktakeLine::table() {
     namespace c = tbl::pdb;
-    StocktakeLine l;
-    l.productType = r.text(c::productType);
-    l.productNo = r.text(c::productNo);
-    l.productName = r.text(c::productName);
-    l.shortCode = r.text(c::shortCode);
-    l.unit = r.text(c::unit);
-    l.averagePrice = money(r, c::averagePrice);
-    l.stockQty = r.number(c::stockQty);
-    l.countedQty = r.number(c::countedQty);
-    l.differenceQty = r.number(c::differenceQty);
-    l.total = money(r, c::total);
-    l.countedWarehouse = r.text(c::countedWarehouse);
-    l.id = r.integer(c::id);
-    return l;
-}
-QString StocktakeLine::selectColumns() {
-    namespace c = tbl::pdb;
-    static const QString list = columnList({c::productType, c::productNo, c::productName, c::shortCode, c::unit,
-                                            c::averagePrice, c::stockQty, c::countedQty, c::differenceQty, c::total,
-                                            c::countedWarehouse, c::id});
-    return list;
+    using R = StocktakeLine;
+    static const Table<R> t{c::name, {
+        text(c::productType, &R::productType), text(c::productNo, &R::productNo), text(c::productName, &R::productName),
+        text(c::shortCode, &R::shortCode), text(c::unit, &R::unit), money(c::averagePrice, &R::averagePrice),
+        number(c::stockQty, &R::stockQty), number(c::countedQty, &R::countedQty),
+        number(c::differenceQty, &R::differenceQty), money(c::total, &R::total),
+        text(c::countedWarehouse, &R::countedWarehouse), key(c::id, &R::id)}};
+    return t;
 }
 
 // ---- lock store ----------------------------------------------------------------------
 
-TableLockEntry TableLockEntry::fromRow(const Row& r) {
+const Table<TableLockEntry>& TableLockEntry::table() {
     namespace c = tbl::czs;
-    return {r.text(c::lockedTable), r.text(c::station), r.text(c::lockedAt)};
+    using R = TableLockEntry;
+    static const Table<R> t{c::name, {text(c::lockedTable, &R::lockedTable), text(c::station, &R::station),
+                                      text(c::lockedAt, &R::lockedAt)}};
+    return t;
 }
-QString TableLockEntry::selectColumns() {
-    namespace c = tbl::czs;
-    static const QString list = columnList({c::lockedTable, c::station, c::lockedAt});
-    return list;
-}
+
+KW_RECORD_MAPPERS(Operator)
+KW_RECORD_MAPPERS(LoginRecord)
+KW_RECORD_MAPPERS(RoundingSetting)
+KW_RECORD_MAPPERS(ZeroingSetting)
+KW_RECORD_MAPPERS(PointsSetting)
+KW_RECORD_MAPPERS(PointsExchange)
+KW_RECORD_MAPPERS(DiningTable)
+KW_RECORD_MAPPERS(Area)
+KW_RECORD_MAPPERS(Bill)
+KW_RECORD_MAPPERS(MergedMain)
+KW_RECORD_MAPPERS(MergedMember)
+KW_RECORD_MAPPERS(CommissionRecord)
+KW_RECORD_MAPPERS(Product)
+KW_RECORD_MAPPERS(Category)
+KW_RECORD_MAPPERS(Unit)
+KW_RECORD_MAPPERS(SetMealPart)
+KW_RECORD_MAPPERS(NumberingSwitch)
+KW_RECORD_MAPPERS(Member)
+KW_RECORD_MAPPERS(MemberType)
+KW_RECORD_MAPPERS(Recharge)
+KW_RECORD_MAPPERS(Employee)
+KW_RECORD_MAPPERS(Position)
+KW_RECORD_MAPPERS(CommissionSetting)
+KW_RECORD_MAPPERS(BillingMode)
+KW_RECORD_MAPPERS(Reservation)
+KW_RECORD_MAPPERS(Shift)
+KW_RECORD_MAPPERS(IncomeExpense)
+KW_RECORD_MAPPERS(IncomeExpenseItem)
+KW_RECORD_MAPPERS(Stock)
+KW_RECORD_MAPPERS(WarehouseStock)
+KW_RECORD_MAPPERS(Warehouse)
+KW_RECORD_MAPPERS(Supplier)
+KW_RECORD_MAPPERS(Purchase)
+KW_RECORD_MAPPERS(PurchaseLine)
+KW_RECORD_MAPPERS(GoodsReturn)
+KW_RECORD_MAPPERS(GoodsReturnLine)
+KW_RECORD_MAPPERS(Transfer)
+KW_RECORD_MAPPERS(TransferLine)
+KW_RECORD_MAPPERS(Issue)
+KW_RECORD_MAPPERS(IssueLine)
+KW_RECORD_MAPPERS(StocktakeLine)
+KW_RECORD_MAPPERS(TableLockEntry)
+
+#undef KW_RECORD_MAPPERS
 
 } // namespace kw::rec

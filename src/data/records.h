@@ -1,8 +1,11 @@
 #pragma once
-// One plain record per store table, with its mapper. fromRow reads every column by name (the
-// constants of data/tables.h), so it works on "SELECT *" and on "SELECT <selectColumns()>"
-// alike; selectColumns() is the table's column list, comma-separated, ID last where the
-// table has one. The lines of xfb and zdxx are kw::ConsumptionLine (service/consumption_line.h).
+// One plain record per store table. Each declares its fields once, in table order, in
+// table() (data/records.cpp, through data/record_fields.h); from that list come fromRow, which
+// reads every column by name (the constants of data/tables.h), so it works on "SELECT *" and
+// on "SELECT <selectColumns()>" alike; selectColumns(), the table's column list,
+// comma-separated; and the insert and update statements with their bound values
+// (rec::insert / rec::update of data/record_fields.h). The lines of xfb and zdxx are
+// kw::ConsumptionLine (service/consumption_line.h).
 //
 // State columns read into the enums of data/states.h. A stored text that is none of the
 // enum's texts reads as nullopt (TableState::Unknown for tables): compare with ==, e.g.
@@ -21,6 +24,8 @@ class Row;
 
 namespace kw::rec {
 
+template <class R> class Table;   // data/record_fields.h
+
 // czyh
 struct Operator {
     static constexpr int kRightCount = 22;
@@ -28,6 +33,7 @@ struct Operator {
     std::optional<Availability> operatorState;
     std::array<bool, kRightCount> rights{};   // in the order of tbl::czyh::rights
     qint64 id = 0;
+    static const Table<Operator>& table();   // its fields, in table order
     static Operator fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Operator&) const = default;
@@ -37,6 +43,7 @@ struct Operator {
 struct LoginRecord {
     QString operatorNo, loginName, loginTime;
     qint64 id = 0;
+    static const Table<LoginRecord>& table();   // its fields, in table order
     static LoginRecord fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const LoginRecord&) const = default;
@@ -47,6 +54,7 @@ struct RoundingSetting {
     std::optional<OnOff> roundingState;
     std::optional<Flag> roundingMode;    // T = truncate, F = nearest yuan
     qint64 id = 0;
+    static const Table<RoundingSetting>& table();   // its fields, in table order
     static RoundingSetting fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const RoundingSetting&) const = default;
@@ -57,6 +65,7 @@ struct ZeroingSetting {
     std::optional<OnOff> zeroingState;
     Money zeroingAmount;
     qint64 id = 0;
+    static const Table<ZeroingSetting>& table();   // its fields, in table order
     static ZeroingSetting fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const ZeroingSetting&) const = default;
@@ -67,6 +76,7 @@ struct PointsSetting {
     std::optional<OnOff> pointsState;
     int yuanPerPoint = 0;
     qint64 id = 0;
+    static const Table<PointsSetting>& table();   // its fields, in table order
     static PointsSetting fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const PointsSetting&) const = default;
@@ -77,6 +87,7 @@ struct PointsExchange {
     QString productNo, productName;
     int pointsNeeded = 0;
     qint64 id = 0;
+    static const Table<PointsExchange>& table();   // its fields, in table order
     static PointsExchange fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const PointsExchange&) const = default;
@@ -93,6 +104,7 @@ struct DiningTable {
     bool locked = false, merged = false, mainTable = false;
     QString mainTableNo;
     qint64 id = 0;
+    static const Table<DiningTable>& table();   // its fields, in table order
     static DiningTable fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const DiningTable&) const = default;
@@ -103,6 +115,7 @@ struct Area {
     qint64 id = 0;
     QString areaName;
     Money minimumCharge;
+    static const Table<Area>& table();   // its fields, in table order
     static Area fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Area&) const = default;
@@ -121,6 +134,7 @@ struct Bill {
     QString billArea;
     bool handedOver = false;
     qint64 id = 0;
+    static const Table<Bill>& table();   // its fields, in table order
     static Bill fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Bill&) const = default;
@@ -130,6 +144,7 @@ struct Bill {
 struct MergedMain {
     QString mainTable;
     qint64 id = 0;
+    static const Table<MergedMain>& table();   // its fields, in table order
     static MergedMain fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const MergedMain&) const = default;
@@ -139,6 +154,7 @@ struct MergedMain {
 struct MergedMember {
     QString mainTable, subTable;
     qint64 id = 0;
+    static const Table<MergedMember>& table();   // its fields, in table order
     static MergedMember fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const MergedMember&) const = default;
@@ -150,6 +166,7 @@ struct CommissionRecord {
     double soldQty = 0;
     Money commission;
     qint64 id = 0;
+    static const Table<CommissionRecord>& table();   // its fields, in table order
     static CommissionRecord fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const CommissionRecord&) const = default;
@@ -166,6 +183,7 @@ struct Product {
     QString numbering;
     qint64 id = 0;
     QString codeVariants;   // the name's other short codes for the searches (",YH,"), kept by the catalog
+    static const Table<Product>& table();   // its fields, in table order
     static Product fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Product&) const = default;
@@ -175,6 +193,7 @@ struct Product {
 struct Category {
     qint64 id = 0;
     QString category;
+    static const Table<Category>& table();   // its fields, in table order
     static Category fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Category&) const = default;
@@ -184,6 +203,7 @@ struct Category {
 struct Unit {
     qint64 id = 0;
     QString unit;
+    static const Table<Unit>& table();   // its fields, in table order
     static Unit fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Unit&) const = default;
@@ -196,6 +216,7 @@ struct SetMealPart {
     double componentQty = 0;
     std::optional<YesNo> stockTracked;
     qint64 id = 0;
+    static const Table<SetMealPart>& table();   // its fields, in table order
     static SetMealPart fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const SetMealPart&) const = default;
@@ -205,6 +226,7 @@ struct SetMealPart {
 struct NumberingSwitch {
     QString numbering;   // "*" automatic, "手工" manual
     qint64 id = 0;
+    static const Table<NumberingSwitch>& table();   // its fields, in table order
     static NumberingSwitch fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const NumberingSwitch&) const = default;
@@ -220,6 +242,7 @@ struct Member {
     std::optional<Availability> memberState;
     std::optional<YesNo> usesPassword;
     qint64 id = 0;
+    static const Table<Member>& table();   // its fields, in table order
     static Member fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Member&) const = default;
@@ -231,6 +254,7 @@ struct MemberType {
     double discountRate = 1;
     int initialPoints = 0;
     qint64 id = 0;
+    static const Table<MemberType>& table();   // its fields, in table order
     static MemberType fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const MemberType&) const = default;
@@ -244,6 +268,7 @@ struct Recharge {
     QString rechargeDate, operatorName;
     qint64 id = 0;
     bool handedOver = false;   // JB, after ID
+    static const Table<Recharge>& table();   // its fields, in table order
     static Recharge fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Recharge&) const = default;
@@ -253,6 +278,7 @@ struct Recharge {
 struct Employee {
     QString employeeNo, employeeName, initials, employeeGender, position, phone, remark;
     qint64 id = 0;
+    static const Table<Employee>& table();   // its fields, in table order
     static Employee fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Employee&) const = default;
@@ -262,6 +288,7 @@ struct Employee {
 struct Position {
     QString positionName;
     qint64 id = 0;
+    static const Table<Position>& table();   // its fields, in table order
     static Position fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Position&) const = default;
@@ -273,6 +300,7 @@ struct CommissionSetting {
     Money commission;
     QString position;
     qint64 id = 0;
+    static const Table<CommissionSetting>& table();   // its fields, in table order
     static CommissionSetting fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const CommissionSetting&) const = default;
@@ -289,6 +317,7 @@ struct BillingMode {
     QString modeName;
     std::array<BillingSegment, 4> segments{};
     qint64 id = 0;
+    static const Table<BillingMode>& table();   // its fields, in table order
     static BillingMode fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const BillingMode&) const = default;
@@ -301,6 +330,7 @@ struct Reservation {
     QString phone, reservationState, remark;   // reservationState: "未开单" / "已开单"
     int reservationId = 0;
     qint64 id = 0;
+    static const Table<Reservation>& table();   // its fields, in table order
     static Reservation fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Reservation&) const = default;
@@ -313,6 +343,7 @@ struct Shift {
     QString shiftDate, shiftTime, handoverState, handoverDate, handoverTime;   // handoverState: "未交班" / "已交班"
     Money turnover, extraIncome, extraExpense, keptBack, handedIn;
     qint64 id = 0;
+    static const Table<Shift>& table();   // its fields, in table order
     static Shift fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Shift&) const = default;
@@ -325,6 +356,7 @@ struct IncomeExpense {
     QString recordedAt, inCharge, operatorName, itemType, itemNote, inChargeNo;   // itemType: "收入" / "支出"
     bool handedOver = false;
     qint64 id = 0;
+    static const Table<IncomeExpense>& table();   // its fields, in table order
     static IncomeExpense fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const IncomeExpense&) const = default;
@@ -334,6 +366,7 @@ struct IncomeExpense {
 struct IncomeExpenseItem {
     QString itemName, itemType;
     qint64 id = 0;
+    static const Table<IncomeExpenseItem>& table();   // its fields, in table order
     static IncomeExpenseItem fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const IncomeExpenseItem&) const = default;
@@ -346,6 +379,7 @@ struct Stock {
     double stockQty = 0;
     Money stockValue;
     qint64 id = 0;
+    static const Table<Stock>& table();   // its fields, in table order
     static Stock fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Stock&) const = default;
@@ -358,6 +392,7 @@ struct WarehouseStock {
     double stockQty = 0;
     QString warehouse;
     qint64 id = 0;
+    static const Table<WarehouseStock>& table();   // its fields, in table order
     static WarehouseStock fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const WarehouseStock&) const = default;
@@ -367,6 +402,7 @@ struct WarehouseStock {
 struct Warehouse {
     QString warehouse;
     qint64 id = 0;
+    static const Table<Warehouse>& table();   // its fields, in table order
     static Warehouse fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Warehouse&) const = default;
@@ -376,6 +412,7 @@ struct Warehouse {
 struct Supplier {
     QString companyCode, supplierNo, companyName, contact, landline, mobile, address, remark;
     qint64 id = 0;
+    static const Table<Supplier>& table();   // its fields, in table order
     static Supplier fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Supplier&) const = default;
@@ -387,6 +424,7 @@ struct Purchase {
     Money amountPayable, amountPaid;
     QString warehouse, handledBy, operatorName, purchaseRemark, employeeNo;
     qint64 id = 0;
+    static const Table<Purchase>& table();   // its fields, in table order
     static Purchase fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Purchase&) const = default;
@@ -400,6 +438,7 @@ struct PurchaseLine {
     Money total;
     QString purchaseDate, warehouse, handledBy, operatorName, supplier;
     qint64 id = 0;
+    static const Table<PurchaseLine>& table();   // its fields, in table order
     static PurchaseLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const PurchaseLine&) const = default;
@@ -411,6 +450,7 @@ struct GoodsReturn {
     Money refundDue, refunded;
     QString warehouse, handledBy, operatorName, goodsReturnRemark, employeeNo;
     qint64 id = 0;
+    static const Table<GoodsReturn>& table();   // its fields, in table order
     static GoodsReturn fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const GoodsReturn&) const = default;
@@ -424,6 +464,7 @@ struct GoodsReturnLine {
     Money total;
     QString goodsReturnDate, warehouse, handledBy, operatorName, supplier;
     qint64 id = 0;
+    static const Table<GoodsReturnLine>& table();   // its fields, in table order
     static GoodsReturnLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const GoodsReturnLine&) const = default;
@@ -435,6 +476,7 @@ struct Transfer {
     Money transferAmount;
     QString fromWarehouse, toWarehouse, handledBy, operatorName, transferRemark;
     qint64 id = 0;
+    static const Table<Transfer>& table();   // its fields, in table order
     static Transfer fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Transfer&) const = default;
@@ -448,6 +490,7 @@ struct TransferLine {
     Money total;
     QString fromWarehouse, toWarehouse, transferDate, handledBy, operatorName;
     qint64 id = 0;
+    static const Table<TransferLine>& table();   // its fields, in table order
     static TransferLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const TransferLine&) const = default;
@@ -459,6 +502,7 @@ struct Issue {
     Money issueAmount;
     QString warehouse, handledBy, operatorName, issueRemark;
     qint64 id = 0;
+    static const Table<Issue>& table();   // its fields, in table order
     static Issue fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const Issue&) const = default;
@@ -472,6 +516,7 @@ struct IssueLine {
     Money total;
     QString warehouse, issueDate, handledBy, operatorName;
     qint64 id = 0;
+    static const Table<IssueLine>& table();   // its fields, in table order
     static IssueLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const IssueLine&) const = default;
@@ -485,6 +530,7 @@ struct StocktakeLine {
     Money total;
     QString countedWarehouse;
     qint64 id = 0;
+    static const Table<StocktakeLine>& table();   // its fields, in table order
     static StocktakeLine fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const StocktakeLine&) const = default;
@@ -493,6 +539,7 @@ struct StocktakeLine {
 // czs (lock store; no ID column)
 struct TableLockEntry {
     QString lockedTable, station, lockedAt;
+    static const Table<TableLockEntry>& table();   // its fields, in table order
     static TableLockEntry fromRow(const Row& r);
     static QString selectColumns();
     bool operator==(const TableLockEntry&) const = default;

@@ -3,8 +3,11 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include "data/database.h"
 #include "data/limits.h"
+#include "data/records.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -169,7 +172,8 @@ template <typename Rule>
 Money averageProduct(Database& db, const QString& product, Rule rule) {
     const RowSet r = db.query(QStringLiteral("SELECT 商品单价, 库存数量, 库存金额 FROM kcb WHERE 商品编号 = ?"), {product});
     if (r.isEmpty()) return {};   // takeStockRows made it; nothing to average otherwise
-    const Cost c = rule(r.first().number(u"库存数量"), Money::fromDb(r.first().value(u"库存金额")), Money::fromDb(r.first().value(u"商品单价")));
+    namespace k = tbl::kcb;
+    const Cost c = rule(r.first().number(k::stockQty), Money::fromDb(r.first().value(k::stockValue)), Money::fromDb(r.first().value(k::unitPrice)));
     db.exec(QStringLiteral("UPDATE kcb SET 商品单价 = ?, 库存金额 = ? WHERE 商品编号 = ?"), {c.price.toDb(), c.value.toDb(), product});
     return c.price;
 }
@@ -254,9 +258,9 @@ public:
         QStringList costs;
         QVariantList params;
         for (const Row r : rows) {
-            const Cost c = costAfterSave(r.number(u"库存数量"), Money::fromDb(r.value(u"库存金额")), Money::fromDb(r.value(u"p")));
+            const Cost c = costAfterSave(r.number(tbl::kcb::stockQty), Money::fromDb(r.value(tbl::kcb::stockValue)), Money::fromDb(r.value(u"p")));
             costs << QStringLiteral("(CAST(? AS TEXT), CAST(? AS BIGINT), CAST(? AS BIGINT))");
-            params << r.text(u"商品编号") << c.price.toDb() << c.value.toDb();
+            params << r.text(tbl::kcb::productNo) << c.price.toDb() << c.value.toDb();
         }
         m_db.exec(QStringLiteral("WITH c(no, p, a) AS (VALUES %1) UPDATE kcb SET 商品单价 = c.p, 库存金额 = c.a FROM c "
                                  "WHERE kcb.商品编号 = c.no").arg(costs.join(QStringLiteral(", "))), params);
@@ -394,7 +398,7 @@ Refusal unknownProduct(Database& db, const QList<DocumentLine>& lines) {
         const RowSet rows = db.query(QStringLiteral("SELECT 商品编号 FROM spb WHERE 商品编号 IN (%1)")
                                          .arg(QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(','))),
                                      QVariantList(part.begin(), part.end()));
-        for (const Row r : rows) known.insert(r.text(u"商品编号"));
+        for (const Row r : rows) known.insert(r.text(tbl::spb::productNo));
     }
     for (const DocumentLine& l : lines)
         if (!known.contains(l.productNo))
@@ -483,31 +487,61 @@ Result<QString> Documents::save(const DocumentHeader& h, const QList<DocumentLin
     return number;
 }
 
+namespace {
+
+// A document as stored: the warehouses it moved stock from and to (to: transfers only), and its
+// lines with the amount each moved.
+struct StoredDocument {
+    QString from, to;
+    QList<std::pair<DocumentLine, Money>> lines;
+};
+
+// The warehouses of a header and the quantity of a line, by kind; the rest is common.
+QString fromWarehouse(const rec::Transfer& h) { return h.fromWarehouse; }
+template <class H> QString fromWarehouse(const H& h) { return h.warehouse; }
+QString toWarehouse(const rec::Transfer& h) { return h.toWarehouse; }
+template <class H> QString toWarehouse(const H&) { return {}; }
+double quantityOf(const rec::PurchaseLine& l) { return l.purchaseQty; }
+double quantityOf(const rec::GoodsReturnLine& l) { return l.goodsReturnQty; }
+double quantityOf(const rec::TransferLine& l) { return l.transferQty; }
+double quantityOf(const rec::IssueLine& l) { return l.issueQty; }
+
+template <class Header, class Line>
+std::optional<StoredDocument> storedDocument(Database& db, const DocKindInfo& k, const QString& number) {
+    const RowSet header = db.query(QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ?").arg(k.headerTable, k.numberColumn, Header::selectColumns()),
+                                   {number});
+    if (header.isEmpty()) return std::nullopt;
+    const Header h = Header::fromRow(header.first());
+    StoredDocument d{fromWarehouse(h), toWarehouse(h), {}};
+    for (const Row r : db.query(QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ? ORDER BY ID").arg(k.lineTable, k.numberColumn, Line::selectColumns()),
+                                {number})) {
+        const Line l = Line::fromRow(r);
+        d.lines.append({{l.productType, l.productNo, l.productName, l.shortCode, l.unit, l.unitPrice, quantityOf(l)}, l.total});
+    }
+    return d;
+}
+
+} // namespace
+
 Refusal Documents::remove(const QString& number) {
     const DocKindInfo& k = info();
     if (number.isEmpty()) return because(QStringLiteral("请选择要删除的%1单据！").arg(k.noun));
-    const bool transfer = m_kind == DocKind::Transfer;
     Transaction tx(m_db);
-    const RowSet header = m_db.query(QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ?")
-                                         .arg(k.headerTable, k.numberColumn,
-                                              transfer ? QStringLiteral("调出仓库, 调入仓库") : QStringLiteral("仓库名称")),
-                                     {number});
+    std::optional<StoredDocument> doc;
+    switch (m_kind) {
+    case DocKind::Purchase: doc = storedDocument<rec::Purchase, rec::PurchaseLine>(m_db, k, number); break;
+    case DocKind::Return: doc = storedDocument<rec::GoodsReturn, rec::GoodsReturnLine>(m_db, k, number); break;
+    case DocKind::Transfer: doc = storedDocument<rec::Transfer, rec::TransferLine>(m_db, k, number); break;
+    case DocKind::Issue: doc = storedDocument<rec::Issue, rec::IssueLine>(m_db, k, number); break;
+    }
     // Only the transaction whose delete removed the header reverses the stock: a second
     // station deleting the same document finds nothing to delete.
-    if (header.isEmpty() || m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.headerTable, k.numberColumn), {number}) == 0)
+    if (!doc || m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.headerTable, k.numberColumn), {number}) == 0)
         return because(QStringLiteral("此单据已经删除！"));
-    const QString from = header.first().text(transfer ? u"调出仓库" : u"仓库名称");
-    const QString to = transfer ? header.first().text(u"调入仓库") : QString();
-    const RowSet rows = m_db.query(QStringLiteral("SELECT 商品类型, 商品编号, 商品名称, 商品简拼, 商品单位, 商品单价, %3 AS 数量, 合计金额 "
-                                                  "FROM %1 WHERE %2 = ? ORDER BY ID").arg(k.lineTable, k.numberColumn, k.quantityColumn),
-                                   {number});
+    const QString from = doc->from, to = doc->to;
     m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.lineTable, k.numberColumn), {number});
     // The stored amount is what the save moved, whatever the rounding of price × quantity.
-    QList<std::pair<DocumentLine, Money>> stored;
-    for (const Row r : rows)
-        stored.append({{r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
-                        Money::fromDb(r.value(u"商品单价")), r.number(u"数量")},
-                       Money::fromDb(r.value(u"合计金额"))});
+    QList<std::pair<DocumentLine, Money>> stored = doc->lines;
     stored = inStockOrder(stored, [](const std::pair<DocumentLine, Money>& s) { return s.first.productNo; });
     QList<DocumentLine> moves;
     for (const auto& [l, amount] : stored) moves << l;

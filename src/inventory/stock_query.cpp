@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/short_codes.h"
 #include "inventory/warehouses.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -12,7 +13,7 @@ QStringList StockQuery::warehouseChoices() {
 
 QStringList StockQuery::categoryChoices() {
     QStringList out{QString::fromUtf16(kAnyCategory), QStringLiteral("套餐"), QStringLiteral("消耗品")};
-    for (const Row r : m_db.query(QStringLiteral("SELECT 商品类别 FROM splb ORDER BY ID"))) out << r.text(u"商品类别");
+    for (const Row r : m_db.query(QStringLiteral("SELECT 商品类别 FROM splb ORDER BY ID"))) out << r.text(tbl::splb::category);
     return out;
 }
 
@@ -75,9 +76,10 @@ StockPage StockQuery::page(const StockFilter& f, qint64 afterId, int limit) {
             out.more = true;
             break;
         }
-        StockLine l{r.integer(u"ID"), r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
-                    Money::fromDb(r.value(u"商品单价")), r.number(u"库存数量"), {}, r.integer(u"报警") != 0};
-        l.stockValue = s.all ? Money::fromDb(r.value(u"库存金额")) : l.unitPrice.times(l.stockQty);
+        namespace c = tbl::kcb;   // kcbxx names its columns alike
+        StockLine l{r.integer(c::id), r.text(c::productType), r.text(c::productNo), r.text(c::productName), r.text(c::shortCode),
+                    r.text(c::unit), Money::fromDb(r.value(c::unitPrice)), r.number(c::stockQty), {}, r.integer(u"报警") != 0};
+        l.stockValue = s.all ? Money::fromDb(r.value(c::stockValue)) : l.unitPrice.times(l.stockQty);
         out.lines << l;
     }
     return out;

@@ -102,9 +102,11 @@ QList<CountableRow> Stocktaking::stockPage(const Query& q, qint64 afterId, int l
         QVariantList{afterId} + q.params);
     QList<CountableRow> out;
     out.reserve(rows.size());
+    namespace c = tbl::kcbxx;
     for (const Row r : rows)
-        out << CountableRow{r.text(u"商品类型"), r.text(u"商品编号"), r.text(u"商品名称"), r.text(u"商品简拼"), r.text(u"商品单位"),
-                            Money::fromDb(r.value(u"商品单价")), r.number(u"库存数量"), r.text(u"仓库名称"), false, r.integer(u"ID")};
+        out << CountableRow{r.text(c::productType), r.text(c::productNo), r.text(c::productName), r.text(c::shortCode),
+                            r.text(c::unit), Money::fromDb(r.value(c::unitPrice)), r.number(c::stockQty), r.text(c::warehouse),
+                            false, r.integer(c::id)};
     if (out.isEmpty()) return out;
     // The marks of the page in one look-up by the (盘点仓库, 商品编号) index; a join would make
     // PostgreSQL read the whole count list first. By product number: a name may have changed

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/formats.h"
 #include "data/short_codes.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -71,8 +72,8 @@ QList<SupplySummaryLine> SupplyInfo::summary(const SupplyFilter& f) {
         }
     }
     // A year holds up to one row per product: each column is looked up by name once, not per row.
-    const int no = rows.columnIndex(QStringLiteral("商品编号")), name = rows.columnIndex(QStringLiteral("商品名称")),
-              qty = rows.columnIndex(QStringLiteral("qty")), amount = rows.columnIndex(QStringLiteral("amount"));
+    const Column no = rows.column(tbl::cgxx::productNo), name = rows.column(tbl::cgxx::productName), qty = rows.column(u"qty"),
+                 amount = rows.column(u"amount");
     QList<SupplySummaryLine> out;
     out.reserve(rows.size());
     for (const Row r : rows)
@@ -90,8 +91,9 @@ QList<SupplyDetailLine> SupplyInfo::details(const SupplyFilter& f, const QString
     QList<SupplyDetailLine> out;
     out.reserve(rows.size());
     for (const Row r : rows)
-        out << SupplyDetailLine{r.text(u"doc_no"), r.text(u"供货单位"), r.text(u"商品编号"), r.text(u"商品名称"),
-                                Money::fromDb(r.value(u"商品单价")), r.number(u"qty"), Money::fromDb(r.value(u"合计金额"))};
+        out << SupplyDetailLine{r.text(u"doc_no"), r.text(tbl::cgxx::supplier), r.text(tbl::cgxx::productNo),
+                                r.text(tbl::cgxx::productName), Money::fromDb(r.value(tbl::cgxx::unitPrice)), r.number(u"qty"),
+                                Money::fromDb(r.value(tbl::cgxx::total))};
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/limits.h"
 #include "data/settings.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -12,7 +13,7 @@ const QString kMain = QString::fromUtf16(kMainWarehouse);
 
 QStringList Warehouses::names() {
     QStringList out;
-    for (const Row r : m_db.query(QStringLiteral("SELECT 仓库名称 FROM cklb ORDER BY ID"))) out << r.text(u"仓库名称");
+    for (const Row r : m_db.query(QStringLiteral("SELECT 仓库名称 FROM cklb ORDER BY ID"))) out << r.text(tbl::cklb::warehouse);
     return out;
 }
 

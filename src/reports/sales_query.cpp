@@ -4,6 +4,7 @@
 #include "data/formats.h"
 #include "report_engine/paged_query_model.h"
 #include "service/consumption_line.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -35,7 +36,7 @@ QList<SalesSummaryRow> salesSummary(Database& db, const QueryPart& c) {
                         c.sql() + QStringLiteral(" GROUP BY 商品编号) g JOIN zdxx z ON z.ID = g.first_id ORDER BY g.first_id");
     QList<SalesSummaryRow> out;
     for (const Row r : db.query(sql, c.args()))
-        out << SalesSummaryRow{r.text(u"商品编号"), r.text(u"商品名称"), r.number(u"qty"), Money::fromDb(r.value(u"amount"))};
+        out << SalesSummaryRow{r.text(tbl::zdxx::productNo), r.text(tbl::zdxx::productName), r.number(u"qty"), Money::fromDb(r.value(u"amount"))};
     return out;
 }
 
@@ -72,7 +73,7 @@ QStringList salesLineHeaders() {
 
 QStringList salesLineCells(const Row& row) {
     const ConsumptionLine l = lines::fromBillRow(row);
-    return {row.text(u"结账单号"), l.product, l.shownName(), l.saleDate, l.price.toString(), formatQuantity(l.quantity), ratioText(l.ratio),
+    return {row.text(tbl::zdxx::billNo), l.product, l.shownName(), l.saleDate, l.price.toString(), formatQuantity(l.quantity), ratioText(l.ratio),
             l.amount.toString(), l.discount.toString(), l.net.toString(), l.operatorName, l.warehouse};
 }
 

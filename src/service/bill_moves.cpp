@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/states.h"
 #include "data/table_lock.h"
+#include "data/tables.h"
 #include "service/consumption_line.h"
 #include "service/reservations.h"
 #include "service/returns.h"
@@ -16,7 +17,7 @@ const QString kOccupied = toText(TableState::Occupied);
 QStringList tablesWhere(Database& db, const QString& where, const QVariantList& args) {
     QStringList out;
     for (const Row r : db.query(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE ") + where + QStringLiteral(" ORDER BY ID"), args))
-        out << r.text(u"餐台编号");
+        out << r.text(tbl::ctb::tableNo);
     return out;
 }
 
@@ -90,9 +91,9 @@ QList<MergedBill> MergedBills(Database& db) {
     QList<MergedBill> bills;
     for (const Row r : db.query(QStringLiteral("SELECT 主台 FROM btzt ORDER BY ID"))) {
         MergedBill b;
-        b.mainTable = r.text(u"主台");
+        b.mainTable = r.text(tbl::btzt::mainTable);
         for (const Row m : db.query(QStringLiteral("SELECT 子台 FROM btxx WHERE 主台 = ? ORDER BY ID"), {b.mainTable}))
-            b.members << m.text(u"子台");
+            b.members << m.text(tbl::btxx::subTable);
         bills << b;
     }
     return bills;
@@ -103,7 +104,7 @@ void LeaveMergedBill(Database& db, const QString& table) {
     db.exec(QStringLiteral("DELETE FROM btxx WHERE 子台 = ?"), {table});
     db.exec(QStringLiteral("UPDATE ctb SET 合并状态 = ?, 主台 = ?, 主台编号 = '' WHERE 餐台编号 = ?"), {false, false, table});
     QStringList alone{table};
-    for (const Row r : mains) alone << r.text(u"主台");
+    for (const Row r : mains) alone << r.text(tbl::btxx::mainTable);
     for (const QString& m : alone) {
         if (!db.query(QStringLiteral("SELECT 1 FROM btxx WHERE 主台 = ?"), {m}).isEmpty()) continue;
         db.exec(QStringLiteral("DELETE FROM btzt WHERE 主台 = ?"), {m});
@@ -119,7 +120,7 @@ Refusal SplitBills(Database& db, Database& lock, const QStringList& tables) {
         for (const QString& t : tables) {
             const RowSet rs = db.query(QStringLiteral("SELECT 主台 FROM btxx WHERE 子台 = ?"), {t});
             if (rs.isEmpty()) continue;   // no longer merged: nothing to split
-            const QString m = rs.first().text(u"主台");
+            const QString m = rs.first().text(tbl::btxx::mainTable);
             if (!mains.contains(m)) mains << m;
             members << t;
         }
@@ -167,9 +168,10 @@ Refusal ChangeTable(Database& db, TableLease& lease, const QString& from, const 
     // The destination only while it is still free: a bill opened there meanwhile wins.
     if (db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = ?, 预订押金 = ?, 消费金额 = ?, 开台时间 = ?, 占用时间 = ?, "
                                "服务员 = ?, 备注 = ?, 员工编号 = ?, 开台日期 = ?, 开台时刻 = ? WHERE 餐台编号 = ? AND 餐台状态 = ?"),
-                {kOccupied, s.value(u"宾客人数"), s.value(u"预订押金"), s.value(u"消费金额"), s.value(u"开台时间"),
-                 s.value(u"占用时间"), s.value(u"服务员"), s.value(u"备注"), s.value(u"员工编号"), s.value(u"开台日期"),
-                 s.value(u"开台时刻"), to, toText(TableState::Free)}) != 1)
+                {kOccupied, s.value(tbl::ctb::guests), s.value(tbl::ctb::deposit), s.value(tbl::ctb::amount),
+                 s.value(tbl::ctb::openedAt), s.value(tbl::ctb::occupiedFor), s.value(tbl::ctb::waiter), s.value(tbl::ctb::remark),
+                 s.value(tbl::ctb::employeeNo), s.value(tbl::ctb::openDate), s.value(tbl::ctb::openTime), to,
+                 toText(TableState::Free)}) != 1)
         return rollback(tx, QStringLiteral("更换的餐台已不是空闲状态，请重新选择。"));
     db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
                            "服务员 = '', 备注 = '', 员工编号 = '', 开台日期 = '', 开台时刻 = '' WHERE 餐台编号 = ?"),
@@ -202,7 +204,7 @@ void renumberLines(Database& db, const QString& table) {
     qint64 n = 0;
     for (const Row r : db.query(QStringLiteral("SELECT ID, 点菜ID FROM xfb WHERE 餐台编号 = ? ORDER BY ID"), {table})) {
         const QString want = QString::number(++n);
-        if (r.text(u"点菜ID") != want) changes.append({r.integer(u"ID"), want});
+        if (r.text(tbl::xfb::orderId) != want) changes.append({r.integer(tbl::xfb::id), want});
     }
     for (const auto& [id, want] : changes)
         db.exec(QStringLiteral("UPDATE xfb SET 点菜ID = ? WHERE ID = ?"), {QStringLiteral("~") + QString::number(id), id});

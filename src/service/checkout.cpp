@@ -2,8 +2,10 @@
 
 #include "service/open_bill.h"
 #include "data/clock.h"
+#include "data/record_fields.h"
 #include "data/records.h"
 #include "data/table_lock.h"
+#include "data/tables.h"
 #include "data/database.h"
 #include "data/password.h"
 #include "data/settings.h"
@@ -35,20 +37,20 @@ QString Member::balanceText() const {
 }
 
 Money TimeCharge(Database& db, const QDateTime& start, const QDateTime& end, const QString& mode, QString* warning) {
-    const RowSet rs = db.query(QStringLiteral("SELECT * FROM jflx WHERE name = ?"), {mode});
+    const RowSet rs = db.query(QStringLiteral("SELECT ") + rec::BillingMode::selectColumns() +
+                                   QStringLiteral(" FROM jflx WHERE name = ?"), {mode});
     if (rs.isEmpty()) {
         if (warning) *warning = QStringLiteral("此计费名称已经不存在！");
         return {};
     }
-    const Row r = rs.first();
+    const rec::BillingMode billing = rec::BillingMode::fromRow(rs.first());
     if (end <= start) return {};
     const QDate today = now().date();
     Money total;
     QDateTime s = start;
-    for (const char* p : {"A", "B", "C", "D"}) {
-        const QString letter = QString::fromLatin1(p);
-        QString endText = r.text(letter + QStringLiteral("_E")).trimmed();
-        Money rate = Money::fromDb(r.value(letter + QStringLiteral("M")));
+    for (const rec::BillingSegment& segment : billing.segments) {
+        QString endText = segment.end.trimmed();
+        Money rate = segment.pricePerHour;
         QDateTime periodEnd;
         if (endText.isEmpty()) {
             periodEnd = end;   // an open period runs to the end at no charge
@@ -78,8 +80,8 @@ QString NextBillNumber(Database& db, const QDate& day) {
     const RowSet rs = db.query(QStringLiteral("SELECT 结账单号 FROM zdb WHERE 结账单号 > ? AND 结账单号 < ? "
                                               "ORDER BY LENGTH(结账单号) DESC, 结账单号 DESC LIMIT 1"),
                                {prefix, QString(prefix + QStringLiteral(":"))});
-    if (rs.isEmpty() || rs.first().text(QStringLiteral("结账单号")).isEmpty()) return prefix + QStringLiteral("0001");
-    return BillNumberAfter(rs.first().text(QStringLiteral("结账单号")));
+    if (rs.isEmpty() || rs.first().text(tbl::zdb::billNo).isEmpty()) return prefix + QStringLiteral("0001");
+    return BillNumberAfter(rs.first().text(tbl::zdb::billNo));
 }
 
 QString BillNumberAfter(const QString& taken) {
@@ -91,11 +93,10 @@ QString BillNumberAfter(const QString& taken) {
 
 QStringList BillTables(Database& db, const QString& table) {
     const RowSet sel = db.query(QStringLiteral("SELECT 合并状态, 主台编号 FROM ctb WHERE 餐台编号 = ?"), {table});
-    const bool merged = !sel.isEmpty() && sel.first().flag(QStringLiteral("合并状态")) &&
-                        !sel.first().text(QStringLiteral("主台编号")).isEmpty();
-    QStringList tables{merged ? sel.first().text(QStringLiteral("主台编号")) : table};
+    const bool merged = !sel.isEmpty() && sel.first().flag(tbl::ctb::merged) && !sel.first().text(tbl::ctb::mainTableNo).isEmpty();
+    QStringList tables{merged ? sel.first().text(tbl::ctb::mainTableNo) : table};
     for (const Row r : db.query(QStringLiteral("SELECT 子台 FROM btxx WHERE 主台 = ? ORDER BY ID"), {tables.first()}))
-        if (!tables.contains(r.text(QStringLiteral("子台")))) tables << r.text(QStringLiteral("子台"));
+        if (!tables.contains(r.text(tbl::btxx::subTable))) tables << r.text(tbl::btxx::subTable);
     return tables;
 }
 
@@ -103,23 +104,22 @@ Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& 
     Checkout c(s);
     c.m_db = &db;
     c.cashier = s.operatorName;
-    const RowSet sel = db.query(QStringLiteral("SELECT 合并状态, 主台编号, 服务员, 开台时间, 开台日期, 开台时刻, 员工编号, 宾客人数, 餐台区域 "
-                                               "FROM ctb WHERE 餐台编号 = ?"), {table});
+    const QString selectTable = QStringLiteral("SELECT ") + rec::DiningTable::selectColumns() + QStringLiteral(" FROM ctb WHERE 餐台编号 = ?");
+    const RowSet sel = db.query(selectTable, {table});
     if (sel.isEmpty()) throw DbError(QStringLiteral("找不到餐台：") + table);
-    const Row t = sel.first();
+    const rec::DiningTable t = rec::DiningTable::fromRow(sel.first());
     c.tables = BillTables(db, table);
     c.mainTable = c.tables.first();
     c.billNumber = NextBillNumber(db, now().date());
 
-    const RowSet main = db.query(QStringLiteral("SELECT 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {c.mainTable});
-    const Row m = main.isEmpty() ? t : main.first();
-    c.area = m.text(QStringLiteral("餐台区域"));
-    c.waiter = t.text(QStringLiteral("服务员"));
-    c.openedAt = t.text(QStringLiteral("开台时间"));
-    c.openDate = t.text(QStringLiteral("开台日期"));
-    c.openTime = t.text(QStringLiteral("开台时刻"));
-    c.waiterNumber = t.text(QStringLiteral("员工编号"));
-    c.guests = int(t.integer(QStringLiteral("宾客人数")));
+    const RowSet main = db.query(selectTable, {c.mainTable});
+    c.area = main.isEmpty() ? t.tableArea : rec::DiningTable::fromRow(main.first()).tableArea;
+    c.waiter = t.waiter;
+    c.openedAt = t.openedAt;
+    c.openDate = t.openDate;
+    c.openTime = t.openTime;
+    c.waiterNumber = t.employeeNo;
+    c.guests = t.guests;
 
     const QDateTime nowAt = now();
     const QDate today = nowAt.date();
@@ -129,12 +129,12 @@ Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& 
             c.repriced << false;
             c.goodsTotal += l.price.times(l.quantity);
         }
-        const RowSet tr = db.query(QStringLiteral("SELECT 计费方式, 开台时间, 开台时刻, 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {tab});
+        const RowSet tr = db.query(selectTable, {tab});
         if (tr.isEmpty()) { c.m_minimums << Money(); continue; }
-        const Row tt = tr.first();
-        c.m_minimums << areaMinimum(db, tt.text(QStringLiteral("餐台区域")));
-        const QString mode = tt.text(QStringLiteral("计费方式"));
-        const QDateTime opened = QDateTime::fromString(tt.text(QStringLiteral("开台时间")), kDateTimeFormat);
+        const rec::DiningTable tt = rec::DiningTable::fromRow(tr.first());
+        c.m_minimums << areaMinimum(db, tt.tableArea);
+        const QString mode = tt.billingMode;
+        const QDateTime opened = QDateTime::fromString(tt.openedAt, kDateTimeFormat);
         if (mode.isEmpty() || mode == u"房台免费" || !opened.isValid()) continue;
         const qint64 elapsed = opened.secsTo(nowAt);
         if (elapsed < 120) continue;
@@ -143,7 +143,7 @@ Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& 
         Money charge;
         if (days > 0)
             charge += TimeCharge(db, at(today, QStringLiteral("00:00:00")), at(today, QStringLiteral("23:59:59")), mode, &warning).timesWhole(days);
-        const QDateTime t0 = at(today, tt.text(QStringLiteral("开台时刻")));
+        const QDateTime t0 = at(today, tt.openTime);
         // A bill settled a whole number of days after opening is back at its opening time of
         // day: that is the same-day case, not another day.
         if (t0 <= nowAt) {
@@ -166,25 +166,25 @@ Checkout Checkout::forCreditBill(Database& db, const SessionState& s, const QStr
     c.m_db = &db;
     c.credit = true;
     c.cashier = s.operatorName;
-    const RowSet rs = db.query(QStringLiteral("SELECT 餐台编号, 所属区域, 服务员工, 员工编号, 消费日期, 消费时间, 宾客人数, 房间费, "
-                                              "最低消费差额, 应收金额, 会员编号, 宾客姓名 FROM zdb WHERE 结账单号 = ?"), {billNumber});
+    const RowSet rs = db.query(QStringLiteral("SELECT ") + rec::Bill::selectColumns() + QStringLiteral(" FROM zdb WHERE 结账单号 = ?"),
+                               {billNumber});
     if (rs.isEmpty()) throw DbError(QStringLiteral("找不到账单：") + billNumber);
-    const Row b = rs.first();
+    const rec::Bill b = rec::Bill::fromRow(rs.first());
     c.billNumber = billNumber;
-    c.mainTable = b.text(QStringLiteral("餐台编号"));
+    c.mainTable = b.tableNo;
     c.tables << c.mainTable;
-    c.area = b.text(QStringLiteral("所属区域"));
-    c.waiter = b.text(QStringLiteral("服务员工"));
-    c.waiterNumber = b.text(QStringLiteral("员工编号"));
-    c.openDate = b.text(QStringLiteral("消费日期"));
-    c.openTime = b.text(QStringLiteral("消费时间"));
+    c.area = b.billArea;
+    c.waiter = b.servedBy;
+    c.waiterNumber = b.employeeNo;
+    c.openDate = b.consumptionDate;
+    c.openTime = b.consumptionTime;
     c.openedAt = c.openDate + QLatin1Char(' ') + c.openTime;
-    c.guests = int(b.integer(QStringLiteral("宾客人数")));
-    c.roomCharge = Money::fromDb(b.value(QStringLiteral("房间费")));
-    c.m_shortfall = Money::fromDb(b.value(QStringLiteral("最低消费差额")));
-    c.m_due = Money::fromDb(b.value(QStringLiteral("应收金额")));
-    c.m_member.number = b.text(QStringLiteral("会员编号"));
-    c.m_member.name = b.text(QStringLiteral("宾客姓名"));
+    c.guests = b.guests;
+    c.roomCharge = b.roomCharge;
+    c.m_shortfall = b.minimumShortfall;
+    c.m_due = b.amountDue;
+    c.m_member.number = b.memberNo;
+    c.m_member.name = b.guestName;
     for (const ConsumptionLine& l : lines::ofBill(db, billNumber)) {
         c.lines << l;
         c.repriced << false;
@@ -198,17 +198,17 @@ MemberLookup Checkout::lookupMember(Database& db, const QString& number, const Q
     MemberLookup out;
     const QString n = number.trimmed();
     if (n.isEmpty() || n == kWalkIn) return out;
-    const RowSet rs = db.query(QStringLiteral("SELECT 会员编号, 会员姓名, 卡类型, 会员类型, 累计消费金额, 存储卡余额, 当前积分, 是否使用密码, 密码 "
-                                              "FROM hyb WHERE 会员编号 = ? AND 当前状态 = ?"), {n, QStringLiteral("可用")});
+    const RowSet rs = db.query(QStringLiteral("SELECT ") + rec::Member::selectColumns() +
+                                   QStringLiteral(" FROM hyb WHERE 会员编号 = ? AND 当前状态 = ?"), {n, toText(Availability::Available)});
     if (rs.isEmpty()) {
         out.kind = MemberLookup::NotFound;
         out.message = QStringLiteral("会员不存在或已经停用！");
         return out;
     }
-    const Row r = rs.first();
-    if (r.text(QStringLiteral("是否使用密码")) != u"否") {
+    const rec::Member r = rec::Member::fromRow(rs.first());
+    if (r.usesPassword != YesNo::No) {   // anything but 否 asks for the password
         if (!pw) { out.kind = MemberLookup::NeedPassword; return out; }
-        const QString stored = r.text(QStringLiteral("密码"));
+        const QString stored = r.password;
         if (!password::verify(*pw, stored) || pw->trimmed().isEmpty()) {
             out.kind = MemberLookup::WrongPassword;
             out.message = QStringLiteral("会员密码不正确，请重新输入！");
@@ -221,13 +221,13 @@ MemberLookup Checkout::lookupMember(Database& db, const QString& number, const Q
     }
     out.kind = MemberLookup::Found;
     Member& m = out.member;
-    m.number = r.text(QStringLiteral("会员编号"));
-    m.name = r.text(QStringLiteral("会员姓名"));
-    m.cardType = r.text(QStringLiteral("卡类型"));
-    m.memberType = r.text(QStringLiteral("会员类型"));
-    m.spent = Money::fromDb(r.value(QStringLiteral("累计消费金额")));
-    m.balance = Money::fromDb(r.value(QStringLiteral("存储卡余额")));
-    m.points = r.integer(QStringLiteral("当前积分"));
+    m.number = r.memberNo;
+    m.name = r.memberName;
+    m.cardType = r.cardType;
+    m.memberType = r.memberType;
+    m.spent = r.totalSpent;
+    m.balance = r.balance;
+    m.points = r.points;
     const QVariant ratio = db.scalar(QStringLiteral("SELECT 打折比率 FROM hydj WHERE 会员类型 = ?"), {m.memberType});
     m.ratio = ratio.isNull() ? 1.0 : ratio.toDouble();
     return out;
@@ -459,8 +459,7 @@ Result<Checkout::SaveResult> Checkout::settleOnce(Database& db, const TableLease
         // amounts only when nothing was re-priced.
         bool anyRepriced = false;
         for (bool b : repriced) anyRepriced = anyRepriced || b;
-        if (now.integer(QStringLiteral("n")) != count ||
-            (!anyRepriced && Money::fromDb(now.value(QStringLiteral("total"))) != sum))
+        if (now.integer(u"n") != count || (!anyRepriced && Money::fromDb(now.value(u"total")) != sum))
             return Refusal::because(QStringLiteral("餐台 ") + tab + QStringLiteral(" 的消费已被修改，请重新结账。"));
     }
 
@@ -488,29 +487,47 @@ Result<Checkout::SaveResult> Checkout::settleOnce(Database& db, const TableLease
             const bool onDuty = c.employeeNo == u"DB0000";
             const Money amount = rate.times(l.quantity);
             commissionTotal += amount;
-            db.exec(QStringLiteral("INSERT INTO tcb (员工编号, 员工姓名, 结账单号, 结账日期, 结账时间, 商品编号, 商品名称, 销售数量, 提成金额) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {onDuty ? waiterNumber : c.employeeNo, onDuty ? waiter : c.employeeName, billNumber, today, time, l.product,
-                     l.shownName(), l.quantity, amount.toDb()});
+            rec::insert(db, rec::CommissionRecord{onDuty ? waiterNumber : c.employeeNo, onDuty ? waiter : c.employeeName,
+                                                  billNumber, today, time, l.product, l.shownName(), l.quantity, amount, 0});
         }
     }
 
-    db.exec(QStringLiteral("UPDATE zdb SET 餐台编号 = ?, 会员编号 = ?, 宾客姓名 = ?, 消费日期 = ?, 消费时间 = ?, 结算时间 = ?, "
-                           "房间费 = ?, 最低消费差额 = ?, 消费金额 = ?, 应收金额 = ?, 优惠金额 = ?, 代金券 = ?, 实收金额 = ?, "
-                           "抹零金额 = ?, 结账方式 = ?, 结账状态 = ?, 宾客人数 = ?, 是否开发票 = ?, 服务员工 = ?, 操作员 = ?, 备注 = ?, "
-                           "员工编号 = ?, 提成金额 = ?, 成本金额 = ?, 毛盈利 = ?, 净盈利 = ?, 所属区域 = ?, JB = ? WHERE 结账单号 = ?"),
-            {mainTable, m_member.number, m_member.name, openDate, openTime, time, roomCharge.toDb(),
-             m_shortfall.toDb(), discounted().toDb(), m_due.toDb(), discount().toDb(), m_voucher.toDb(), m_received.toDb(),
-             m_zeroing.toDb(), toText(m_kind), toText(m_state), guests, yesNoText(invoice), waiter, cashier,
-             remark, waiterNumber, commissionTotal.toDb(), cost.toDb(), gross.toDb(), net.toDb(), area, false, billNumber});
+    // The bill row taken above gets the whole bill.
+    rec::Bill bill;
+    bill.billNo = billNumber;
+    bill.tableNo = mainTable;
+    bill.memberNo = m_member.number;
+    bill.guestName = m_member.name;
+    bill.consumptionDate = openDate;
+    bill.consumptionTime = openTime;
+    bill.settleDate = today;
+    bill.settleTime = time;
+    bill.roomCharge = roomCharge;
+    bill.minimumShortfall = m_shortfall;
+    bill.amount = discounted();
+    bill.discountAmount = discount();
+    bill.amountDue = m_due;
+    bill.voucher = m_voucher;
+    bill.zeroingAmount = m_zeroing;
+    bill.amountReceived = m_received;
+    bill.paymentKind = m_kind;
+    bill.guests = guests;
+    bill.billState = m_state;
+    bill.invoiced = yesNoOf(invoice);
+    bill.servedBy = waiter;
+    bill.operatorName = cashier;
+    bill.remark = remark;
+    bill.employeeNo = waiterNumber;
+    bill.commission = commissionTotal;
+    bill.costAmount = cost;
+    bill.grossProfit = gross;
+    bill.netProfit = net;
+    bill.billArea = area;
+    bill.handedOver = false;
+    rec::update(db, bill, {tbl::zdb::billNo});
 
-    for (const ConsumptionLine& l : lines)
-        db.exec(QStringLiteral("INSERT INTO zdxx (结账单号, 餐台编号, 商品类别, 商品编号, 商品名称, 销售单价, 成本单价, 消费数量, 打折比例, "
-                               "消费金额, 优惠金额, 成本金额, 毛盈利, 净盈利, 商品状态, 是否提成, 操作员, 退单备注, 点菜ID, 退单数量, "
-                               "是否计算, 仓库名称, 销售日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {billNumber, l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio,
-                 l.amount.toDb(), l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), toText(l.state), yesNoText(l.commission),
-                 l.operatorName, l.returnRemark, l.orderId, l.returned, yesNoText(l.tracked), l.warehouse, l.saleDate});
+    const rec::Table<SettledLine>& settled = lines::settledTable();
+    for (const ConsumptionLine& l : lines) settled.insert(db, SettledLine{billNumber, l});
 
     if (hasMember()) {
         const Money fromCard = m_kind == PaymentKind::StoredValue ? m_received : Money();

@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 #include "data/formats.h"
+#include "data/record_fields.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -28,42 +30,54 @@ void ConsumptionLine::priceFor(double qty, double discountRatio) {
 namespace lines {
 
 namespace {
-ConsumptionLine mapLine(const Row& r, const QString& priceColumn) {
-    ConsumptionLine l;
-    l.table = r.text(QStringLiteral("餐台编号"));
-    l.category = r.text(QStringLiteral("商品类别"));
-    l.product = r.text(QStringLiteral("商品编号"));
-    l.name = r.text(QStringLiteral("商品名称"));
-    l.price = Money::fromDb(r.value(priceColumn));
-    l.cost = Money::fromDb(r.value(QStringLiteral("成本单价")));
-    l.quantity = r.number(QStringLiteral("消费数量"));
-    l.ratio = r.isNull(QStringLiteral("打折比例")) ? 1.0 : r.number(QStringLiteral("打折比例"));
-    l.amount = Money::fromDb(r.value(QStringLiteral("消费金额")));
-    l.discount = Money::fromDb(r.value(QStringLiteral("优惠金额")));
-    l.costAmount = Money::fromDb(r.value(QStringLiteral("成本金额")));
-    l.gross = Money::fromDb(r.value(QStringLiteral("毛盈利")));
-    l.net = Money::fromDb(r.value(QStringLiteral("净盈利")));
-    // An unknown state text reads as a normal line: it is billed, never silently given away.
-    l.state = lineStateFromText(r.text(QStringLiteral("商品状态"))).value_or(LineState::Normal);
-    l.commission = r.text(QStringLiteral("是否提成")) == toText(YesNo::Yes);
-    l.operatorName = r.text(QStringLiteral("操作员"));
-    l.returnRemark = r.text(QStringLiteral("退单备注"));
-    l.orderId = r.text(QStringLiteral("点菜ID"));
-    l.returned = r.number(QStringLiteral("退单数量"));
-    l.tracked = r.text(QStringLiteral("是否计算")) == toText(YesNo::Yes);
-    l.warehouse = r.text(QStringLiteral("仓库名称"));
-    l.saleDate = r.text(QStringLiteral("销售日期"));
-    return l;
+// An unknown state text reads as a normal line: it is billed, never silently given away.
+LineState lineStateOrNormal(const QString& text) { return lineStateFromText(text).value_or(LineState::Normal); }
+
+// The columns xfb and zdxx share, in table order from 餐台编号 to 销售日期 (the names are the
+// same in both tables but the price's).
+std::vector<rec::Field<ConsumptionLine>> sharedFields(QStringView priceColumn) {
+    namespace c = tbl::xfb;
+    using L = ConsumptionLine;
+    using namespace rec;
+    return {text(c::tableNo, &L::table), text(c::category, &L::category), text(c::productNo, &L::product),
+            text(c::productName, &L::name), money(priceColumn, &L::price), money(c::costPrice, &L::cost),
+            number(c::quantity, &L::quantity), ratio(c::discountRatio, &L::ratio), money(c::amount, &L::amount),
+            money(c::discountAmount, &L::discount), money(c::costAmount, &L::costAmount), money(c::grossProfit, &L::gross),
+            money(c::netProfit, &L::net), state(c::lineState, &L::state, lineStateOrNormal),
+            yesNo(c::earnsCommission, &L::commission), text(c::operatorName, &L::operatorName),
+            text(c::returnRemark, &L::returnRemark), text(c::orderId, &L::orderId), number(c::returnedQty, &L::returned),
+            yesNo(c::stockTracked, &L::tracked), text(c::warehouse, &L::warehouse), text(c::saleDate, &L::saleDate)};
 }
 } // namespace
 
-ConsumptionLine fromRow(const Row& r) {
-    ConsumptionLine l = mapLine(r, QStringLiteral("商品单价"));
-    l.served = r.flag(QStringLiteral("上菜状态"));
-    return l;
+const rec::Table<ConsumptionLine>& openTable() {
+    static const rec::Table<ConsumptionLine> t = [] {
+        namespace c = tbl::xfb;
+        using L = ConsumptionLine;
+        std::vector<rec::Field<L>> f = sharedFields(c::unitPrice);
+        f.push_back(rec::text(c::spare, &L::spare));
+        f.push_back(rec::flag(c::served, &L::served));
+        f.push_back(rec::key(c::id, &L::id));
+        return rec::Table<L>(c::name, std::move(f));
+    }();
+    return t;
 }
 
-ConsumptionLine fromBillRow(const Row& r) { return mapLine(r, QStringLiteral("销售单价")); }
+const rec::Table<SettledLine>& settledTable() {
+    static const rec::Table<SettledLine> t = [] {
+        namespace c = tbl::zdxx;
+        std::vector<rec::Field<SettledLine>> f{rec::text(c::billNo, &SettledLine::billNo)};
+        for (rec::Field<SettledLine>& g : rec::within(&SettledLine::line, sharedFields(c::salePrice))) f.push_back(std::move(g));
+        f.push_back(rec::within(&SettledLine::line, {rec::key(c::id, &ConsumptionLine::id)}).front());
+        return rec::Table<SettledLine>(c::name, std::move(f));
+    }();
+    return t;
+}
+
+ConsumptionLine fromRow(const Row& r) { return openTable().read(r); }
+
+SettledLine settledFromRow(const Row& r) { return settledTable().read(r); }
+ConsumptionLine fromBillRow(const Row& r) { return settledTable().read(r).line; }
 
 QStringList cells(const ConsumptionLine& l) {
     return {l.table, l.category, l.product, l.shownName(), l.price.toString(), l.cost.toStringTrim(),
@@ -91,14 +105,7 @@ std::optional<ConsumptionLine> find(Database& db, const QString& table, const QS
     return fromRow(rs.first());
 }
 
-void insert(Database& db, const ConsumptionLine& l) {
-    db.exec(QStringLiteral("INSERT INTO xfb (餐台编号, 商品类别, 商品编号, 商品名称, 商品单价, 成本单价, 消费数量, 打折比例, 消费金额, "
-                           "优惠金额, 成本金额, 毛盈利, 净盈利, 商品状态, 是否提成, 操作员, 退单备注, 点菜ID, 退单数量, 是否计算, "
-                           "仓库名称, 销售日期, 上菜状态) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {l.table, l.category, l.product, l.name, l.price.toDb(), l.cost.toDb(), l.quantity, l.ratio, l.amount.toDb(),
-             l.discount.toDb(), l.costAmount.toDb(), l.gross.toDb(), l.net.toDb(), toText(l.state), yesNoText(l.commission), l.operatorName,
-             l.returnRemark, l.orderId, l.returned, yesNoText(l.tracked), l.warehouse, l.saleDate, l.served});
-}
+void insert(Database& db, const ConsumptionLine& l) { openTable().insert(db, l); }
 
 QString nextOrderId(Database& db, const QString& table) {
     const QVariant max = db.scalar(QStringLiteral("SELECT MAX(") + db.numericValue(QStringLiteral("点菜ID")) +
@@ -122,12 +129,14 @@ Money refreshTableTotal(Database& db, const QString& table) {
 }
 
 QStringList consumptionHeaders() {
-    return {QStringLiteral("餐台编号"), QStringLiteral("商品类别"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
-            QStringLiteral("商品单价"), QStringLiteral("成本单价"), QStringLiteral("消费数量"), QStringLiteral("打折比例"),
-            QStringLiteral("消费金额"), QStringLiteral("优惠金额"), QStringLiteral("成本金额"), QStringLiteral("毛盈利"),
-            QStringLiteral("净盈利"), QStringLiteral("商品状态"), QStringLiteral("是否提成"), QStringLiteral("操作员"),
-            QStringLiteral("退单备注"), QStringLiteral("点菜ID"), QStringLiteral("退单数量"), QStringLiteral("是否计算"),
-            QString(), QString()};
+    namespace c = tbl::xfb;
+    QStringList h;
+    for (QStringView column : {c::tableNo, c::category, c::productNo, c::productName, c::unitPrice, c::costPrice, c::quantity,
+                               c::discountRatio, c::amount, c::discountAmount, c::costAmount, c::grossProfit, c::netProfit,
+                               c::lineState, c::earnsCommission, c::operatorName, c::returnRemark, c::orderId, c::returnedQty,
+                               c::stockTracked})
+        h << column.toString();
+    return h << QString() << QString();
 }
 
 } // namespace lines

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/formats.h"
 #include "service/returns.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -28,7 +29,8 @@ QList<WaitingDish> WaitingDishes(Database& db) {
     for (const Row r : db.query(QStringLiteral("SELECT 餐台编号, 商品编号, 商品名称, 消费数量 FROM xfb "
                                                "WHERE 上菜状态 = ? AND 是否计算 = ? ORDER BY ID"),
                                 {false, yesNoText(false)}))
-        out << WaitingDish{r.text(u"餐台编号"), r.text(u"商品编号"), r.text(u"商品名称"), r.number(u"消费数量")};
+        out << WaitingDish{r.text(tbl::xfb::tableNo), r.text(tbl::xfb::productNo), r.text(tbl::xfb::productName),
+                           r.number(tbl::xfb::quantity)};
     return out;
 }
 

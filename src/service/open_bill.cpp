@@ -3,6 +3,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/table_lock.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -13,7 +14,7 @@ Money areaMinimum(Database& db, const QString& area) {
 QList<Employee> waiters(Database& db) {
     QList<Employee> list;
     for (const Row r : db.query(QStringLiteral("SELECT 员工编号, 员工姓名 FROM ygb ORDER BY ID")))
-        list << Employee{r.text(QStringLiteral("员工编号")), r.text(QStringLiteral("员工姓名"))};
+        list << Employee{r.text(tbl::ygb::employeeNo), r.text(tbl::ygb::employeeName)};
     return list;
 }
 

@@ -79,7 +79,7 @@ ProductChoice productOf(const Row& r) {
     p.ratio = r.isNull(c::discountRatio) ? 1.0 : r.number(c::discountRatio);
     if (p.isTracked()) {
         // The warehouse's average price is the cost, also when less than one unit is left.
-        p.cost = Money::fromDb(r.value(QStringLiteral("库存均价")));
+        p.cost = Money::fromDb(r.value(u"库存均价"));   // kcbxx.商品单价, named apart from spb's
         p.stock = r.number(tbl::kcbxx::stockQty);
     } else {
         p.cost = Money::fromDb(r.value(c::costPrice));

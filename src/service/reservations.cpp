@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/states.h"
+#include "data/tables.h"
 #include "service/returns.h"
 
 namespace kw {
@@ -115,8 +116,8 @@ Refusal updateReservation(Database& db, qint64 reservationId, const ReservationI
         Transaction tx(db);
         const RowSet old = db.query(QStringLiteral("SELECT 预订餐台, 状态 FROM ydxx WHERE 预订ID = ?"), {reservationId});
         if (old.isEmpty()) return Refusal::because(kReservationGone);
-        const QString oldTable = old.first().text(u"预订餐台");
-        const bool open = old.first().text(u"状态") == kOpenReservation;
+        const QString oldTable = old.first().text(tbl::ydxx::reservedTable);
+        const bool open = old.first().text(tbl::ydxx::reservationState) == kOpenReservation;
         if (!lockTables(db, {oldTable, in.table})) {
             if (db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ?"), {in.table}).isEmpty())
                 return Refusal::because(kNoSuchTable);
@@ -144,7 +145,7 @@ Refusal deleteReservation(Database& db, qint64 reservationId) {
         Transaction tx(db);
         const RowSet old = db.query(QStringLiteral("SELECT 预订餐台 FROM ydxx WHERE 预订ID = ?"), {reservationId});
         if (old.isEmpty()) return Refusal::because(kReservationGone);
-        const QString table = old.first().text(u"预订餐台");
+        const QString table = old.first().text(tbl::ydxx::reservedTable);
         lockTables(db, {table});
         // Moved meanwhile by another workstation (which held the old table): read it again.
         if (db.exec(QStringLiteral("DELETE FROM ydxx WHERE 预订ID = ? AND 预订餐台 = ?"), {reservationId, table}) != 1) continue;
@@ -174,7 +175,7 @@ QStringList ReservableTables(Database& db, const QString& area) {
     QStringList out;
     for (const Row r : db.query(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 餐台区域 = ? AND 餐台状态 <> ? ORDER BY ID"),
                                 {area, toText(TableState::Disabled)}))
-        out << r.text(u"餐台编号");
+        out << r.text(tbl::ctb::tableNo);
     return out;
 }
 
@@ -182,11 +183,11 @@ Result<OpenBillContext> SeatingContext(Database& db, const rec::Reservation& r) 
     const RowSet rs = db.query(QStringLiteral("SELECT 餐台状态, 计费方式, 座位数, 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {r.reservedTable});
     if (rs.isEmpty()) return Refusal::because(QStringLiteral("此餐台已经不存在"));
     const Row t = rs.first();
-    const TableState state = tableStateFromText(t.text(u"餐台状态"));
+    const TableState state = tableStateFromText(t.text(tbl::ctb::tableState));
     if (state == TableState::Occupied) return Refusal::because(QStringLiteral("此餐台正在消费，请稍候。"));
     if (state == TableState::Disabled) return Refusal::because(QStringLiteral("此餐台已经停用。"));
     // The table's own area: the board's current tab may be another area or all of them.
-    return OpenBillContext{r.reservedTable, t.text(u"计费方式"), t.text(u"座位数"), areaMinimum(db, t.text(u"餐台区域")), r.deposit,
+    return OpenBillContext{r.reservedTable, t.text(tbl::ctb::billingMode), t.text(tbl::ctb::seats), areaMinimum(db, t.text(tbl::ctb::tableArea)), r.deposit,
                            qint64(r.reservationId)};
 }
 

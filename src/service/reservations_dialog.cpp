@@ -20,6 +20,7 @@
 #include "data/stores.h"
 #include "data/limits.h"
 #include "data/table_lock.h"
+#include "data/tables.h"
 #include "service/reservations.h"
 #include "service/service_screens.h"
 #include "service/service_queries.h"
@@ -300,7 +301,7 @@ ReservationSituationDialog::ReservationSituationDialog(const CommandOutcome& o, 
         m_rows = OpenReservationsOf(mainStore(), m_table);
         // The table's own area, whatever tab the board shows.
         const RowSet t = mainStore().query(QStringLiteral("SELECT 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {m_table});
-        if (!t.isEmpty()) m_plain.areaMinimum = areaMinimum(mainStore(), t.first().text(u"餐台区域"));
+        if (!t.isEmpty()) m_plain.areaMinimum = areaMinimum(mainStore(), t.first().text(tbl::ctb::tableArea));
     });
     fill(m_model, m_rows);
     if (!m_rows.isEmpty()) m_view->selectRow(0);

@@ -10,6 +10,7 @@
 #include "service/stock_ledger.h"
 #include "service/bill_moves.h"
 #include "service/reservations.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -174,10 +175,10 @@ Refusal CancelBillRefusal(Database& db, const QString& table) {
 QStringList CancelBillTables(Database& db, const QString& table) {
     QStringList tables{table};
     for (const Row r : db.query(QStringLiteral("SELECT 主台 FROM btxx WHERE 子台 = ?"), {table}))
-        if (!tables.contains(r.text(u"主台"))) tables << r.text(u"主台");
+        if (!tables.contains(r.text(tbl::btxx::mainTable))) tables << r.text(tbl::btxx::mainTable);
     const RowSet own = db.query(QStringLiteral("SELECT 合并状态, 主台编号 FROM ctb WHERE 餐台编号 = ?"), {table});
-    if (!own.isEmpty() && own.first().flag(u"合并状态")) {
-        const QString main = own.first().text(u"主台编号");
+    if (!own.isEmpty() && own.first().flag(tbl::ctb::merged)) {
+        const QString main = own.first().text(tbl::ctb::mainTableNo);
         if (!main.isEmpty() && !tables.contains(main)) tables << main;
     }
     return tables;

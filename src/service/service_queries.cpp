@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/formats.h"
+#include "data/tables.h"
 
 namespace kw {
 
@@ -47,7 +48,7 @@ QList<SettledLine> ReturnLines(Database& db, const QDate& from, const QDate& to,
     }
     QList<SettledLine> out;
     for (const Row r : db.query(sql + QStringLiteral(" ORDER BY ID"), args))
-        out << SettledLine{r.text(u"结账单号"), lines::fromBillRow(r)};
+        out << lines::settledFromRow(r);
     return out;
 }
 
@@ -132,13 +133,13 @@ QStringList billLineCells(const ConsumptionLine& l) {
 
 QStringList areaNames(Database& db) {
     QStringList out;
-    for (const Row r : db.query(QStringLiteral("SELECT 区域名称 FROM qyb ORDER BY ID"))) out << r.text(u"区域名称");
+    for (const Row r : db.query(QStringLiteral("SELECT 区域名称 FROM qyb ORDER BY ID"))) out << r.text(tbl::qyb::areaName);
     return out;
 }
 
 QStringList cashierNames(Database& db) {
     QStringList out;
-    for (const Row r : db.query(QStringLiteral("SELECT 操作员姓名 FROM czyh ORDER BY 操作员编号"))) out << r.text(u"操作员姓名");
+    for (const Row r : db.query(QStringLiteral("SELECT 操作员姓名 FROM czyh ORDER BY 操作员编号"))) out << r.text(tbl::czyh::loginName);
     return out;
 }
 

@@ -23,10 +23,6 @@ QStringList guestConsumptionHeaders();
 QStringList guestConsumptionCells(const ConsumptionLine& l);
 
 // ---- 宾客退单查询 ----
-struct SettledLine {
-    QString billNo;
-    ConsumptionLine line;
-};
 // Return lines of settled bills sold from..to; search: a product number with returns in the
 // range, else a bill number.
 QList<SettledLine> ReturnLines(Database& db, const QDate& from, const QDate& to, const QString& search);

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/states.h"
+#include "data/tables.h"
 
 namespace kw::stock {
 
@@ -22,7 +23,7 @@ void move(Database& db, const QString& product, double delta, const QString& war
 void moveComponents(Database& db, const QString& setMeal, double times, const QString& warehouse) {
     const RowSet parts = db.query(QStringLiteral("SELECT 商品编号, 数量 FROM tccf WHERE 套餐编号 = ? AND 是否计算 = ? ORDER BY ID"),
                                   {setMeal, toText(YesNo::Yes)});
-    for (const Row p : parts) move(db, p.text(QStringLiteral("商品编号")), times * p.number(QStringLiteral("数量")), warehouse);
+    for (const Row p : parts) move(db, p.text(tbl::tccf::productNo), times * p.number(tbl::tccf::componentQty), warehouse);
 }
 } // namespace
 

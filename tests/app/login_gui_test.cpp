@@ -78,7 +78,7 @@ TEST_P(LoginGuiTest, FirstLoginAsksInitialCashThenStartsShift) {
     const kw::RowSet shift = db().query(QStringLiteral("SELECT 当班前余额 FROM jbb WHERE 操作员姓名 = ? AND 交班状态 = ?"),
                                         {QStringLiteral("admin"), QStringLiteral("未交班")});
     ASSERT_EQ(shift.size(), 1);
-    EXPECT_EQ(kw::Money::fromDb(shift.first().value(0)), kw::Money::fromRaw(1505000));
+    EXPECT_EQ(kw::Money::fromDb(shift.first().value(u"当班前余额")), kw::Money::fromRaw(1505000));
     EXPECT_EQ(kw::session().operatorName, QStringLiteral("admin"));
 }
 

@@ -187,11 +187,11 @@ TEST_P(SchemaTest, NewStoreHoldsAdminAndOneRowPerSetting) {
     const kw::RowSet ops = db().query(QStringLiteral("SELECT * FROM czyh"));
     ASSERT_EQ(ops.size(), 1);
     const kw::Row admin = ops.first();
-    EXPECT_EQ(admin.text(0), QStringLiteral("001"));
-    EXPECT_EQ(admin.text(1), QStringLiteral("admin"));
-    EXPECT_TRUE(kw::password::verify(QString(), admin.text(2)));
-    EXPECT_FALSE(kw::password::verify(QStringLiteral("x"), admin.text(2)));
-    EXPECT_EQ(admin.text(3), QStringLiteral("可用"));
+    EXPECT_EQ(admin.text(ops.columns().at(0)), QStringLiteral("001"));
+    EXPECT_EQ(admin.text(ops.columns().at(1)), QStringLiteral("admin"));
+    EXPECT_TRUE(kw::password::verify(QString(), admin.text(ops.columns().at(2))));
+    EXPECT_FALSE(kw::password::verify(QStringLiteral("x"), admin.text(ops.columns().at(2))));
+    EXPECT_EQ(admin.text(ops.columns().at(3)), QStringLiteral("可用"));
     for (int pos = 4; pos < admin.columnCount(); ++pos)
         EXPECT_TRUE(admin.flag(ops.columns().at(pos))) << ops.columns().at(pos).toStdString();
 
@@ -209,9 +209,9 @@ TEST_P(SchemaTest, NewStoreHoldsAdminAndOneRowPerSetting) {
         ASSERT_GE(rs.columns().size(), c.row.size()) << c.table;
         for (int i = 0; i < c.row.size(); ++i) {
             if (c.row.at(i).typeId() == QMetaType::QString)
-                EXPECT_EQ(rs.first().text(i), c.row.at(i).toString()) << c.table << i;
+                EXPECT_EQ(rs.first().text(rs.columns().at(i)), c.row.at(i).toString()) << c.table << i;
             else
-                EXPECT_EQ(rs.first().value(i).toLongLong(), c.row.at(i).toLongLong()) << c.table << i;
+                EXPECT_EQ(rs.first().value(rs.columns().at(i)).toLongLong(), c.row.at(i).toLongLong()) << c.table << i;
         }
     }
 }
@@ -268,10 +268,10 @@ TEST_P(SchemaTest, MigrateLeavesACurrentStoreAndRefusesANewerOne) {
 
 QStringList indexNames(Database& db) {
     const kw::RowSet rs = db.query(db.isPostgres()
-        ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+        ? QStringLiteral("SELECT indexname AS name FROM pg_indexes WHERE schemaname = current_schema()")
         : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
     QStringList names;
-    for (const kw::Row r : rs) names << r.text(0);
+    for (const kw::Row r : rs) names << r.text(u"name");
     names.sort();
     return names;
 }

@@ -26,11 +26,11 @@ TEST_P(StoreAccess, HostileTextIsStoredAndFoundVerbatim) {
         SCOPED_TRACE(n.toStdString());
         const RowSet eq = db().query(QStringLiteral("SELECT 操作员姓名 FROM czyh WHERE 操作员姓名 = ?"), {n});
         ASSERT_EQ(eq.size(), 1);
-        EXPECT_EQ(eq.first().text(0), n);
+        EXPECT_EQ(eq.first().text(u"操作员姓名"), n);
         const RowSet like = db().query(QStringLiteral("SELECT 操作员姓名 FROM czyh WHERE ") + db().containsLike(QStringLiteral("操作员姓名")),
                                        {Database::likePattern(n)});
         ASSERT_EQ(like.size(), 1);
-        EXPECT_EQ(like.first().text(0), n);
+        EXPECT_EQ(like.first().text(u"操作员姓名"), n);
     }
     // Wildcards typed by the operator are plain characters; ASCII case does not matter.
     EXPECT_EQ(db().query(QStringLiteral("SELECT 1 FROM czyh WHERE ") + db().containsLike(QStringLiteral("操作员姓名")),
@@ -40,14 +40,19 @@ TEST_P(StoreAccess, HostileTextIsStoredAndFoundVerbatim) {
     EXPECT_TRUE(db().hasTable(QStringLiteral("czyh")));
 }
 
-TEST_P(StoreAccess, RowsByNameAndPositionAndAffectedCounts) {
+// A row is read by column name only: a position would read another column once the select
+// list changes, so it does not compile.
+template <class R> concept ReadsByPosition =
+    requires(const R& r) { r.value(0); } || requires(const R& r) { r.text(1); } || requires(const R& r) { r[2]; };
+static_assert(!ReadsByPosition<Row>);
+
+TEST_P(StoreAccess, RowsByNameAndAffectedCounts) {
     addOperator(db(), QStringLiteral("7"), QStringLiteral("李四"));
     const RowSet rs = db().query(QStringLiteral("SELECT * FROM czyh WHERE 操作员编号 = ?"), {QStringLiteral("7")});
     ASSERT_EQ(rs.size(), 1);
-    EXPECT_EQ(rs.first().text(1), QStringLiteral("李四"));
+    EXPECT_EQ(rs.first().columns().value(1), QStringLiteral("操作员姓名"));   // table order
     EXPECT_EQ(rs.first().text(QStringLiteral("操作员姓名")), QStringLiteral("李四"));
     EXPECT_THROW(rs.first().value(QStringLiteral("没有的字段")), DbError);
-    EXPECT_THROW(rs.first().value(99), DbError);
     EXPECT_EQ(db().exec(QStringLiteral("UPDATE czyh SET 操作员状态 = '停用' WHERE 操作员编号 <> ?"), {QStringLiteral("none")}), 2);
     EXPECT_EQ(db().exec(QStringLiteral("DELETE FROM czyh WHERE 操作员编号 = ?"), {QStringLiteral("nobody")}), 0);
     // An empty text is stored as '' (screens compare with ''); only an empty QVariant is NULL.
@@ -122,8 +127,8 @@ TEST_P(StoreAccess, DateRangesCompareAsText) {
     const RowSet feb = db().query(QStringLiteral("SELECT 当班日期 FROM jbb WHERE 当班日期 >= ? AND 当班日期 <= ? ORDER BY 当班日期"),
                                   {QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28")});
     ASSERT_EQ(feb.size(), 2);
-    EXPECT_EQ(feb.at(0).text(0), QStringLiteral("2026-02-01"));
-    EXPECT_EQ(feb.at(1).text(0), QStringLiteral("2026-02-28"));
+    EXPECT_EQ(feb.at(0).text(u"当班日期"), QStringLiteral("2026-02-01"));
+    EXPECT_EQ(feb.at(1).text(u"当班日期"), QStringLiteral("2026-02-28"));
 }
 
 TEST_P(StoreAccess, MoneyIsExactThroughAtomicAdds) {

@@ -42,8 +42,8 @@ void DemoData::expectConsistentCatalog() {
     QSet<QString> names, numbers;
     QHash<QString, Row> byNumber;
     QSet<QString> categories{QStringLiteral("套餐"), QStringLiteral("消耗品")}, units;
-    for (const Row r : db().query(QStringLiteral("SELECT 商品类别 FROM splb"))) categories << r.text(0);
-    for (const Row r : db().query(QStringLiteral("SELECT 商品单位 FROM dwb"))) units << r.text(0);
+    for (const Row r : db().query(QStringLiteral("SELECT 商品类别 FROM splb"))) categories << r.text(u"商品类别");
+    for (const Row r : db().query(QStringLiteral("SELECT 商品单位 FROM dwb"))) units << r.text(u"商品单位");
     for (const Row p : products) {
         const QString name = p.text(QStringLiteral("商品名称"));
         const QString code = p.text(QStringLiteral("商品简拼"));
@@ -70,25 +70,26 @@ void DemoData::expectConsistentCatalog() {
 
     // Stock of every tracked product in the ledger and in 总仓库, valued at its average price.
     const RowSet stock = db().query(QStringLiteral(
-        "SELECT s.商品编号, s.是否计算, s.成本单价, k.商品单价, k.库存数量, k.库存金额, k.ID, w.商品单价, w.库存数量, w.ID "
+        "SELECT s.商品编号, s.是否计算, s.成本单价, k.商品单价 AS 台账单价, k.库存数量 AS 台账数量, k.库存金额, k.ID AS 台账ID, "
+        "w.商品单价 AS 仓库单价, w.库存数量 AS 仓库数量, w.ID AS 仓库ID "
         "FROM spb s LEFT JOIN kcb k ON k.商品编号 = s.商品编号 "
         "LEFT JOIN kcbxx w ON w.商品编号 = s.商品编号 AND w.仓库名称 = '总仓库'"));
     int tracked = 0;
     for (const Row r : stock) {
-        SCOPED_TRACE(r.text(0).toStdString());
-        if (r.text(1) != u"是") {
-            EXPECT_TRUE(r.value(6).isNull());
+        SCOPED_TRACE(r.text(u"商品编号").toStdString());
+        if (r.text(u"是否计算") != u"是") {
+            EXPECT_TRUE(r.isNull(u"台账ID"));
             continue;
         }
         ++tracked;
-        ASSERT_FALSE(r.value(6).isNull());
-        ASSERT_FALSE(r.value(9).isNull());
-        const Money price = Money::fromDb(r.value(3));
-        const double qty = r.value(4).toDouble();
-        EXPECT_EQ(price, Money::fromDb(r.value(2)));
-        EXPECT_EQ(Money::fromDb(r.value(5)), price.times(qty));
-        EXPECT_EQ(Money::fromDb(r.value(7)), price);
-        EXPECT_EQ(r.value(8).toDouble(), qty);
+        ASSERT_FALSE(r.isNull(u"台账ID"));
+        ASSERT_FALSE(r.isNull(u"仓库ID"));
+        const Money price = Money::fromDb(r.value(u"台账单价"));
+        const double qty = r.number(u"台账数量");
+        EXPECT_EQ(price, Money::fromDb(r.value(u"成本单价")));
+        EXPECT_EQ(Money::fromDb(r.value(u"库存金额")), price.times(qty));
+        EXPECT_EQ(Money::fromDb(r.value(u"仓库单价")), price);
+        EXPECT_EQ(r.number(u"仓库数量"), qty);
     }
     EXPECT_GT(tracked, 0);
 
@@ -105,16 +106,16 @@ void DemoData::expectConsistentCatalog() {
         Money price, cost;
         int trackedParts = 0;
         for (const Row c : parts) {
-            ASSERT_TRUE(byNumber.contains(c.text(0)));
-            const Row component = byNumber.value(c.text(0));
+            ASSERT_TRUE(byNumber.contains(c.text(u"商品编号")));
+            const Row component = byNumber.value(c.text(u"商品编号"));
             EXPECT_NE(component.text(QStringLiteral("商品类别")), QStringLiteral("套餐"));
-            EXPECT_EQ(Money::fromDb(c.value(1)), Money::fromDb(component.value(QStringLiteral("销售单价"))));
-            EXPECT_EQ(Money::fromDb(c.value(2)), Money::fromDb(component.value(QStringLiteral("成本单价"))));
-            EXPECT_EQ(c.text(4), component.text(QStringLiteral("是否计算")));
-            EXPECT_GT(c.value(3).toDouble(), 0);
-            price += Money::fromDb(c.value(1)).times(c.value(3).toDouble());
-            cost += Money::fromDb(c.value(2)).times(c.value(3).toDouble());
-            if (c.text(4) == u"是") ++trackedParts;
+            EXPECT_EQ(Money::fromDb(c.value(u"销售单价")), Money::fromDb(component.value(QStringLiteral("销售单价"))));
+            EXPECT_EQ(Money::fromDb(c.value(u"成本单价")), Money::fromDb(component.value(QStringLiteral("成本单价"))));
+            EXPECT_EQ(c.text(u"是否计算"), component.text(QStringLiteral("是否计算")));
+            EXPECT_GT(c.value(u"数量").toDouble(), 0);
+            price += Money::fromDb(c.value(u"销售单价")).times(c.value(u"数量").toDouble());
+            cost += Money::fromDb(c.value(u"成本单价")).times(c.value(u"数量").toDouble());
+            if (c.text(u"是否计算") == u"是") ++trackedParts;
         }
         EXPECT_EQ(Money::fromDb(p.value(QStringLiteral("销售单价"))), price);
         EXPECT_EQ(Money::fromDb(p.value(QStringLiteral("成本单价"))), cost);
@@ -125,13 +126,13 @@ void DemoData::expectConsistentCatalog() {
     // Commission rows name a product that earns commission and a known employee; every such
     // product pays the serving waiter.
     QSet<QString> employees{QStringLiteral("DB0000")};
-    for (const Row r : db().query(QStringLiteral("SELECT 员工编号 FROM ygb"))) employees << r.text(0);
+    for (const Row r : db().query(QStringLiteral("SELECT 员工编号 FROM ygb"))) employees << r.text(u"员工编号");
     QSet<QString> paysWaiter;
     for (const Row r : db().query(QStringLiteral("SELECT 商品编号, 员工编号 FROM ygtc"))) {
-        ASSERT_TRUE(byNumber.contains(r.text(0)));
-        EXPECT_EQ(byNumber.value(r.text(0)).text(QStringLiteral("是否提成")), QStringLiteral("是"));
-        EXPECT_TRUE(employees.contains(r.text(1))) << r.text(1).toStdString();
-        if (r.text(1) == u"DB0000") paysWaiter << r.text(0);
+        ASSERT_TRUE(byNumber.contains(r.text(u"商品编号")));
+        EXPECT_EQ(byNumber.value(r.text(u"商品编号")).text(QStringLiteral("是否提成")), QStringLiteral("是"));
+        EXPECT_TRUE(employees.contains(r.text(u"员工编号"))) << r.text(u"员工编号").toStdString();
+        if (r.text(u"员工编号") == u"DB0000") paysWaiter << r.text(u"商品编号");
     }
     for (const Row p : products) {
         if (p.text(QStringLiteral("是否提成")) == u"是") {
@@ -141,7 +142,7 @@ void DemoData::expectConsistentCatalog() {
 
     // Members: a known type, a hashed password exactly when one is asked, expiry ahead.
     QSet<QString> types;
-    for (const Row r : db().query(QStringLiteral("SELECT 会员类型 FROM hydj"))) types << r.text(0);
+    for (const Row r : db().query(QStringLiteral("SELECT 会员类型 FROM hydj"))) types << r.text(u"会员类型");
     const RowSet members = db().query(QStringLiteral("SELECT * FROM hyb"));
     EXPECT_FALSE(members.isEmpty());
     for (const Row m : members) {
@@ -162,16 +163,16 @@ void DemoData::expectConsistentCatalog() {
 
 void DemoData::expectTablesInKnownAreasAndModes() {
     QSet<QString> modes{QStringLiteral("房台免费")};
-    for (const Row r : db().query(QStringLiteral("SELECT name FROM jflx"))) modes << r.text(0);
+    for (const Row r : db().query(QStringLiteral("SELECT name FROM jflx"))) modes << r.text(u"name");
     const RowSet tables = db().query(QStringLiteral("SELECT t.餐台编号, t.计费方式, t.座位数, q.ID FROM ctb t "
                                                      "LEFT JOIN qyb q ON q.区域名称 = t.餐台区域"));
     int charged = 0;
     for (const Row t : tables) {
-        SCOPED_TRACE(t.text(0).toStdString());
-        EXPECT_FALSE(t.value(3).isNull());
-        EXPECT_TRUE(modes.contains(t.text(1)));
-        EXPECT_GT(t.value(2).toInt(), 0);
-        if (t.text(1) != u"房台免费") ++charged;
+        SCOPED_TRACE(t.text(u"餐台编号").toStdString());
+        EXPECT_FALSE(t.value(u"ID").isNull());
+        EXPECT_TRUE(modes.contains(t.text(u"计费方式")));
+        EXPECT_GT(t.value(u"座位数").toInt(), 0);
+        if (t.text(u"计费方式") != u"房台免费") ++charged;
     }
     EXPECT_GT(charged, 0);
 }
@@ -259,8 +260,8 @@ TEST_P(DemoData, BigCatalogTopsUpCatalogAndMembers) {
         expectConsistentCatalog();
         // Every category of the tree has products; drinks are stocked, dishes are not.
         for (const Row c : db().query(QStringLiteral("SELECT 商品类别 FROM splb")))
-            EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM spb WHERE 商品类别 = ?"), {c.text(0)}).toInt(), 0)
-                << c.text(0).toStdString();
+            EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM spb WHERE 商品类别 = ?"), {c.text(u"商品类别")}).toInt(), 0)
+                << c.text(u"商品类别").toStdString();
         EXPECT_GE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM spb WHERE 商品类别 = '套餐'")).toInt(), st.products / 500);
         EXPECT_GT(count(QStringLiteral("kcbxx")), st.products / 10);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM spb WHERE 商品类别 IN ('热菜', '凉菜', '海鲜') AND 是否计算 = '是'")).toInt(), 0);
@@ -301,11 +302,11 @@ TEST_P(DemoData, ScaledFormOpensTablesAndSettlesHistory) {
     ASSERT_EQ(open.size(), scale.openBills);
     EXPECT_EQ(linesOf.size(), scale.openBills);   // free tables have no lines
     for (const Row t : open) {
-        SCOPED_TRACE(t.text(0).toStdString());
-        EXPECT_GT(t.value(2).toInt(), 0);
-        EXPECT_FALSE(t.value(4).isNull());
-        EXPECT_LE(t.text(3), kNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        const QList<Row> own = linesOf.value(t.text(0));
+        SCOPED_TRACE(t.text(u"餐台编号").toStdString());
+        EXPECT_GT(t.value(u"宾客人数").toInt(), 0);
+        EXPECT_FALSE(t.value(u"员工姓名").isNull());
+        EXPECT_LE(t.text(u"开台时间"), kNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const QList<Row> own = linesOf.value(t.text(u"餐台编号"));
         ASSERT_EQ(own.size(), scale.linesPerBill);
         Money total;
         QStringList ids;
@@ -327,14 +328,14 @@ TEST_P(DemoData, ScaledFormOpensTablesAndSettlesHistory) {
         QStringList expectedIds;
         for (int i = 1; i <= scale.linesPerBill; ++i) expectedIds << QString::number(i);
         EXPECT_EQ(ids, expectedIds);
-        EXPECT_EQ(Money::fromDb(t.value(1)), total);
+        EXPECT_EQ(Money::fromDb(t.value(u"消费金额")), total);
     }
 
     // History: each bill's amount is the sum of its lines; numbers carry the settlement date
     // and a serial counting from 0001 per day; all within the last two years.
     QHash<QString, Money> lineSums;
     for (const Row r : db().query(QStringLiteral("SELECT 结账单号, 消费金额 FROM zdxx")))
-        lineSums[r.text(0)] += Money::fromDb(r.value(1));
+        lineSums[r.text(u"结账单号")] += Money::fromDb(r.value(u"消费金额"));
     const RowSet bills = db().query(QStringLiteral("SELECT * FROM zdb"));
     ASSERT_EQ(bills.size(), scale.settledBills);
     EXPECT_EQ(lineSums.size(), scale.settledBills);   // no bill without lines, no stray lines

@@ -65,7 +65,7 @@ protected:
                                 "SELECT 商品编号, 成本单价 FROM spb ORDER BY 商品编号"})
             for (const Row r : db().query(QString::fromUtf8(sql))) {
                 QStringList cells;
-                for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+                for (const QString& column : r.columns()) cells << r.text(column);
                 out << cells.join(u',');
             }
         return out.join(u';');

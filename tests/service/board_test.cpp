@@ -126,7 +126,7 @@ TEST_P(Board, OccupiedTimesAreWrittenTogetherOrNotAtAll) {
     const auto times = [this] {
         QStringList t;
         for (const Row r : db().query(QStringLiteral("SELECT 占用时间 FROM ctb WHERE 餐台编号 IN ('A2', 'V1') ORDER BY 餐台编号")))
-            t << r.text(0);
+            t << r.text(u"占用时间");
         return t;
     };
     setClock([] { return QDateTime(QDate(2026, 5, 2), QTime(20, 5, 30)); });

@@ -295,13 +295,13 @@ TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
     EXPECT_EQ(Money::fromDb(bill.value(QStringLiteral("提成金额"))), yuan("4.5"));
     const RowSet lines = db().query(QStringLiteral("SELECT 商品名称, 商品状态 FROM zdxx WHERE 结账单号 = 'JZ202605020001' ORDER BY ID"));
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines.at(1).text(0), QStringLiteral("可乐"));   // plain name, gift state kept
-    EXPECT_EQ(lines.at(1).text(1), QStringLiteral("赠单"));
+    EXPECT_EQ(lines.at(1).text(u"商品名称"), QStringLiteral("可乐"));   // plain name, gift state kept
+    EXPECT_EQ(lines.at(1).text(u"商品状态"), QStringLiteral("赠单"));
     const RowSet commission = db().query(QStringLiteral("SELECT 员工编号, 员工姓名, 提成金额 FROM tcb ORDER BY ID"));
     ASSERT_EQ(commission.size(), 2);
-    EXPECT_EQ(commission.at(0).text(1), QStringLiteral("小李"));   // the bill's waiter
-    EXPECT_EQ(Money::fromDb(commission.at(0).value(2)), yuan("3"));
-    EXPECT_EQ(Money::fromDb(commission.at(1).value(2)), yuan("1.5"));
+    EXPECT_EQ(commission.at(0).text(u"员工姓名"), QStringLiteral("小李"));   // the bill's waiter
+    EXPECT_EQ(Money::fromDb(commission.at(0).value(u"提成金额")), yuan("3"));
+    EXPECT_EQ(Money::fromDb(commission.at(1).value(u"提成金额")), yuan("1.5"));
     const Row m = db().query(QStringLiteral("SELECT * FROM hyb WHERE 会员编号 = 'M1'")).first();
     EXPECT_EQ(Money::fromDb(m.value(QStringLiteral("存储卡余额"))), yuan("397.4"));
     EXPECT_EQ(Money::fromDb(m.value(QStringLiteral("累计消费金额"))), yuan("102.6"));

@@ -61,16 +61,17 @@ protected:
     QList<Line> linesOf(const char* table) {
         const bool bill = QByteArray(table) == "zdxx";
         QList<Line> out;
-        const QString sql = QStringLiteral("SELECT %1, 餐台编号, 商品编号, 商品类别, 是否计算, 商品状态, 仓库名称, 点菜ID, 消费数量, 退单数量, 消费金额 FROM %2")
+        const QString sql = QStringLiteral("SELECT %1 AS owner, 餐台编号, 商品编号, 商品类别, 是否计算, 商品状态, 仓库名称, 点菜ID, 消费数量, 退单数量, 消费金额 FROM %2")
                                 .arg(bill ? QStringLiteral("结账单号") : QStringLiteral("餐台编号"), QString::fromUtf8(table));
         for (const Row r : db().query(sql))
-            out << Line{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.text(6), r.text(7),
-                        r.value(8).toDouble(), r.value(9).toDouble(), Money::fromDb(r.value(10))};
+            out << Line{r.text(u"owner"), r.text(u"餐台编号"), r.text(u"商品编号"), r.text(u"商品类别"), r.text(u"是否计算"),
+                        r.text(u"商品状态"), r.text(u"仓库名称"), r.text(u"点菜ID"), r.number(u"消费数量"), r.number(u"退单数量"),
+                        Money::fromDb(r.value(u"消费金额"))};
         return out;
     }
     QHash<QString, double> stockOf(const QString& sql) {
         QHash<QString, double> h;
-        for (const Row r : db().query(sql)) h.insert(r.text(0), r.value(1).toDouble());
+        for (const Row r : db().query(sql)) h.insert(r.text(u"product"), r.number(u"qty"));
         return h;
     }
 };
@@ -80,8 +81,8 @@ TEST_P(MultiProcess, StoreHoldsTogetherWhenAWorkstationIsKilled) {
     DemoScale scale;
     scale.tables = 12;   // few tables for many stations: they keep meeting at the same ones
     FillDemoRestaurant(db(), scale);
-    const QString kcbSql = QStringLiteral("SELECT 商品编号, 库存数量 FROM kcb");
-    const QString kcbxxSql = QStringLiteral("SELECT 商品编号, 库存数量 FROM kcbxx WHERE 仓库名称 = '总仓库'");
+    const QString kcbSql = QStringLiteral("SELECT 商品编号 AS product, 库存数量 AS qty FROM kcb");
+    const QString kcbxxSql = QStringLiteral("SELECT 商品编号 AS product, 库存数量 AS qty FROM kcbxx WHERE 仓库名称 = '总仓库'");
     const QHash<QString, double> initialKcb = stockOf(kcbSql), initialKcbxx = stockOf(kcbxxSql);
     ASSERT_FALSE(initialKcb.isEmpty());
 
@@ -166,7 +167,7 @@ TEST_P(MultiProcess, StoreHoldsTogetherWhenAWorkstationIsKilled) {
     const RowSet bills = db().query(QStringLiteral("SELECT 结账单号, 消费金额 FROM zdb"));
     EXPECT_GE(bills.size(), settled);   // the killed station settled some too
     for (const Row b : bills)
-        EXPECT_EQ(Money::fromDb(b.value(1)), billSums.value(b.text(0))) << "bill " << b.text(0).toStdString();
+        EXPECT_EQ(Money::fromDb(b.value(u"消费金额")), billSums.value(b.text(u"结账单号"))) << "bill " << b.text(u"结账单号").toStdString();
     for (const QString& number : billSums.keys())
         EXPECT_FALSE(db().query(QStringLiteral("SELECT 1 FROM zdb WHERE 结账单号 = ?"), {number}).isEmpty())
             << "lines of a bill that does not exist: " << number.toStdString();
@@ -175,9 +176,9 @@ TEST_P(MultiProcess, StoreHoldsTogetherWhenAWorkstationIsKilled) {
     const RowSet stray = db().query(QStringLiteral("SELECT x.餐台编号, c.餐台状态 FROM xfb x LEFT JOIN ctb c ON c.餐台编号 = x.餐台编号 "
                                                    "WHERE c.餐台状态 IS NULL OR c.餐台状态 <> '占用'"));
     for (const Row r : stray)
-        ADD_FAILURE() << "line on table " << r.text(0).toStdString() << " in state '" << r.text(1).toStdString() << "'";
+        ADD_FAILURE() << "line on table " << r.text(u"餐台编号").toStdString() << " in state '" << r.text(u"餐台状态").toStdString() << "'";
     for (const Row r : db().query(QStringLiteral("SELECT 餐台编号, 点菜ID FROM xfb GROUP BY 餐台编号, 点菜ID HAVING COUNT(*) > 1")))
-        ADD_FAILURE() << "two lines " << r.text(1).toStdString() << " on table " << r.text(0).toStdString();
+        ADD_FAILURE() << "two lines " << r.text(u"点菜ID").toStdString() << " on table " << r.text(u"餐台编号").toStdString();
 
     // Returns: per table and per bill and product, what the lines say was returned is what the
     // return lines took back; no line returned beyond its quantity; no gift has an amount.
@@ -207,7 +208,7 @@ TEST_P(MultiProcess, StoreHoldsTogetherWhenAWorkstationIsKilled) {
     // components, a return line (negative) brings them back.
     QHash<QString, QList<QPair<QString, double>>> components;
     for (const Row r : db().query(QStringLiteral("SELECT 套餐编号, 商品编号, 数量 FROM tccf WHERE 是否计算 = '是'")))
-        components[r.text(0)] << qMakePair(r.text(1), r.value(2).toDouble());
+        components[r.text(u"套餐编号")] << qMakePair(r.text(u"商品编号"), r.number(u"数量"));
     QHash<QString, double> sold, soldHere;
     for (const QList<Line>* lines : {&open, &billed})
         for (const Line& l : *lines) {

@@ -322,10 +322,10 @@ TEST_P(OrderGuiTest, OpenBillThenOrderThreeItemsAndPrintTicket) {
     const char* expected[][3] = {{"1", "101", "2"}, {"2", "301", "3"}, {"3", "401", "4"}};
     Money sum;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(rows.at(i).text(0), QString::fromUtf8(expected[i][0]));
-        EXPECT_EQ(rows.at(i).text(1), QString::fromUtf8(expected[i][1]));
-        EXPECT_DOUBLE_EQ(rows.at(i).value(2).toDouble(), QString::fromUtf8(expected[i][2]).toDouble());
-        sum += Money::fromDb(rows.at(i).value(3));
+        EXPECT_EQ(rows.at(i).text(u"点菜ID"), QString::fromUtf8(expected[i][0]));
+        EXPECT_EQ(rows.at(i).text(u"商品编号"), QString::fromUtf8(expected[i][1]));
+        EXPECT_DOUBLE_EQ(rows.at(i).number(u"消费数量"), QString::fromUtf8(expected[i][2]).toDouble());
+        sum += Money::fromDb(rows.at(i).value(u"消费金额"));
     }
     EXPECT_EQ(sum, Money::fromYuan(38 * 2 + 10 * 3 + 2 * 4));
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A2'"))), sum);

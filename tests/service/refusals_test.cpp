@@ -36,7 +36,7 @@ public:
         for (const char* t : {"ctb", "ydxx", "btzt", "btxx"}) {
             for (const Row r : db().query(u("SELECT * FROM %1 ORDER BY 1, 2").arg(u(t)))) {
                 QStringList cells;
-                for (int i = 0; i < r.columnCount(); ++i) cells << r.text(i);
+                for (const QString& column : r.columns()) cells << r.text(column);
                 out << u(t) + u(": ") + cells.join(QLatin1Char('|'));
             }
         }

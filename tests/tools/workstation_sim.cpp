@@ -47,7 +47,7 @@ public:
     }
 
     void run(qint64 seconds) {
-        for (const Row r : main().query(QStringLiteral("SELECT 餐台编号 FROM ctb ORDER BY 餐台编号"))) m_tables << r.text(0);
+        for (const Row r : main().query(QStringLiteral("SELECT 餐台编号 FROM ctb ORDER BY 餐台编号"))) m_tables << r.text(u"餐台编号");
         m_waiters = waiters(main());
         if (m_tables.isEmpty() || m_waiters.isEmpty()) throw DbError(QStringLiteral("the store has no tables or no staff"));
         QElapsedTimer clock;
@@ -161,7 +161,7 @@ private:
         QList<LineRow> out;
         for (const Row r : main().query(QStringLiteral("SELECT 商品编号, 点菜ID, 商品状态, 消费数量, 退单数量 FROM xfb WHERE 餐台编号 = ? ORDER BY ID"),
                                         {table}))
-            out << LineRow{r.text(0), r.text(1), r.text(2), r.value(3).toDouble(), r.value(4).toDouble()};
+            out << LineRow{r.text(u"商品编号"), r.text(u"点菜ID"), r.text(u"商品状态"), r.number(u"消费数量"), r.number(u"退单数量")};
         return out;
     }
 
