@@ -27,7 +27,7 @@
 #include "data/settings.h"
 #include "data/stores.h"
 #include "data/table_lock.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 #include "ui/grid.h"
 #include "ui/icons.h"
 #include "ui/message.h"

@@ -185,8 +185,7 @@ const Table<SetMealPart>& SetMealPart::table() {
 const Table<NumberingSwitch>& NumberingSwitch::table() {
     namespace c = tbl::bhlx;
     using R = NumberingSwitch;
-    static const Table<R> t{c::name, {text(c::numbering, &R::numbering), key(c::id, &R::id),
-        text(c::codeVariants, &R::codeVariants)}};
+    static const Table<R> t{c::name, {text(c::numbering, &R::numbering), key(c::id, &R::id)}};
     return t;
 }
 

@@ -5,7 +5,7 @@
 // on "SELECT <selectColumns()>" alike; selectColumns(), the table's column list,
 // comma-separated; and the insert and update statements with their bound values
 // (rec::insert / rec::update of data/record_fields.h). The lines of xfb and zdxx are
-// kw::ConsumptionLine (service/consumption_line.h).
+// kw::ConsumptionLine (data/consumption_line.h).
 //
 // State columns read into the enums of data/states.h. A stored text that is none of the
 // enum's texts reads as nullopt (TableState::Unknown for tables): compare with ==, e.g.

@@ -15,7 +15,7 @@
 #include "data/password.h"
 #include "data/tables.h"
 #include "data/money.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 

@@ -3,7 +3,7 @@
 #include "data/database.h"
 #include "data/formats.h"
 #include "report_engine/paged_query_model.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 #include "data/tables.h"
 
 namespace kw {

@@ -8,7 +8,7 @@
 #include "data/states.h"
 #include "report_engine/grid_report.h"
 #include "report_engine/paged_query_model.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 

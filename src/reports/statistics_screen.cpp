@@ -22,7 +22,7 @@
 #include "reports/statistics_chart_widget.h"
 #include "report_engine/paged_query_model.h"
 #include "report_engine/report_layout.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 #include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/screen_fit.h"

@@ -4,7 +4,7 @@
 #include "data/states.h"
 #include "data/table_lock.h"
 #include "data/tables.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 #include "service/reservations.h"
 #include "service/returns.h"
 

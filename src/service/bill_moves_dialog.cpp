@@ -15,7 +15,7 @@
 #include "data/stores.h"
 #include "data/table_lock.h"
 #include "service/bill_moves.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 #include "service/returns.h"
 #include "ui/message.h"
 

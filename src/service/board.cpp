@@ -4,7 +4,7 @@
 #include "data/database.h"
 #include "data/states.h"
 #include "data/tables.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 

@@ -9,7 +9,7 @@
 #include "data/money.h"
 #include "data/refusal.h"
 #include "data/states.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 class Database;

@@ -3,7 +3,7 @@
 #include "data/database.h"
 #include "data/formats.h"
 #include "data/states.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QList>
 #include "data/records.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 class QDateEdit;
 class QLabel;

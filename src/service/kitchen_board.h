@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include "data/refusal.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 class Database;

@@ -4,7 +4,7 @@
 // dishes served, refreshes itself every minute and lives in its own tray icon.
 #include <QList>
 #include <QMainWindow>
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 class QLabel;
 class QMenu;

@@ -7,7 +7,7 @@
 #include <memory>
 #include "data/money.h"
 #include "data/refusal.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 class Database;

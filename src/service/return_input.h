@@ -2,7 +2,7 @@
 // The return screen's inputs checked before its question is asked, so the operator is never
 // asked to confirm a return that ConfirmReturn would then refuse.
 #include <QString>
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 #include "data/refusal.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 class Database;

@@ -11,7 +11,7 @@
 #include "data/money.h"
 #include "data/records.h"
 #include "data/states.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace kw {
 class Database;

@@ -6,7 +6,7 @@
 #include "data/record_fields.h"
 #include "data/records.h"
 #include "data/tables.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 namespace {
 

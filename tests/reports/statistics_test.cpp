@@ -16,7 +16,7 @@
 #include "reports/statistics.h"
 #include "reports/statistics_chart.h"
 #include "report_engine/paged_query_model.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 using namespace kw;
 

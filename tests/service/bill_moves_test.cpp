@@ -7,7 +7,7 @@
 #include "data/table_lock.h"
 #include "service/bill_moves.h"
 #include "service/checkout.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 #include "service/open_bill.h"
 #include "service/order_entry.h"
 #include "service/returns.h"

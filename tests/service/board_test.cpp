@@ -1,7 +1,7 @@
 // The board's fills, counts, filters, consumption lines and refresh check on both engines.
 #include "support/store_fixture.h"
 #include "service/board.h"
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 #include "data/clock.h"
 
 using namespace kw;

@@ -1,7 +1,7 @@
 // The receipt's unit price after discount is printed, so its half fen rounds away from zero
 // while the line's stored amount keeps half to even.
 #include <gtest/gtest.h>
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 #include "service/receipt.h"
 
 using namespace kw;

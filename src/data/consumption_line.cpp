@@ -1,4 +1,4 @@
-#include "service/consumption_line.h"
+#include "data/consumption_line.h"
 
 #include "data/database.h"
 #include "data/formats.h"
