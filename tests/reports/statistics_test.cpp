@@ -385,9 +385,9 @@ TEST_P(ReportQueries, CancelInterruptsTheRunningStatement) {
 // wait; none is taken for another store; letting go of all connections closes the waiting ones.
 TEST_P(ReportQueries, ANewScreenTakesTheWorkerOfAScreenThatWentAndARestoreClosesIt) {
     const QString session = db().isPostgres() ? u("SELECT pg_backend_pid() AS x") : QString();
-    const auto sessionOf = [&](BackgroundQuery& q, Database& home) {
+    const auto sessionOf = [&](BackgroundQuery& q, Database& store) {
         QString id;
-        q.start(home, [&](Database& on, const std::atomic<bool>&) {
+        q.start(store, [&](Database& on, const std::atomic<bool>&) {
             id = session.isEmpty() ? on.connectionName() : on.scalar(session).toString();
             on.scalar(u("SELECT COUNT(*) FROM zdb"));
         }, [](const QString& error) { EXPECT_TRUE(error.isEmpty()) << error.toStdString(); });
