@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <memory>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,7 +58,8 @@ QListWidget* tableList(QWidget* parent) {
 // Moves every selected item of `from` to the end of `to`, in list order.
 void moveSelected(QListWidget* from, QListWidget* to) {
     for (int i = 0; i < from->count();) {
-        if (from->item(i)->isSelected()) to->addItem(from->takeItem(i)->text());
+        // takeItem hands the item over: it is deleted here, a plain new one goes across.
+        if (from->item(i)->isSelected()) to->addItem(std::unique_ptr<QListWidgetItem>(from->takeItem(i))->text());
         else ++i;
     }
 }

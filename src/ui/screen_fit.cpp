@@ -80,7 +80,8 @@ namespace {
 // Keeps one view's columns fitted. It lives as the view's child.
 class ColumnFitter : public QObject {
 public:
-    explicit ColumnFitter(QTableView* view) : QObject(view), m_view(view) {
+    explicit ColumnFitter(QTableView* view)
+        : QObject(view), m_view(view), m_viewport(view->viewport()), m_headerViewport(view->horizontalHeader()->viewport()) {
         setObjectName(QStringLiteral("columnFitter"));
         m_later.setSingleShot(true);
         m_later.setInterval(0);
@@ -94,17 +95,19 @@ public:
                 if (first == 0) m_later.start();
             });
         }
-        view->viewport()->installEventFilter(this);
-        view->horizontalHeader()->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
+        m_headerViewport->installEventFilter(this);
         connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
             if (m_dragging && !m_fitting) m_manual = true;
         });
         fit();
     }
 
+    // The viewports send events while the view is being destroyed, when it is no longer a
+    // table view: they are told apart by the pointers kept, never by asking the view.
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == m_view->viewport() && e->type() == QEvent::Resize) fit();
-        if (watched == m_view->horizontalHeader()->viewport()) {
+        if (watched == m_viewport && e->type() == QEvent::Resize) fit();
+        if (watched == m_headerViewport) {
             if (e->type() == QEvent::MouseButtonPress) m_dragging = true;
             else if (e->type() == QEvent::MouseButtonRelease) m_dragging = false;
         }
@@ -120,6 +123,8 @@ private:
     }
 
     QTableView* m_view;
+    const QObject* m_viewport;
+    const QObject* m_headerViewport;
     QTimer m_later;
     bool m_fitting = false;
     bool m_dragging = false;
