@@ -123,8 +123,8 @@ private:
     }
 
     QTableView* m_view;
-    const QObject* m_viewport;
-    const QObject* m_headerViewport;
+    QObject* m_viewport;
+    QObject* m_headerViewport;
     QTimer m_later;
     bool m_fitting = false;
     bool m_dragging = false;
