@@ -188,7 +188,7 @@ DocumentEntryDialog::DocumentEntryDialog(DocKind kind, QWidget* parent) : QDialo
 }
 
 void DocumentEntryDialog::fillChoices() {
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         DocumentPicker picker(mainStore());
         const QStringList warehouses = picker.warehouses();
         m_warehouse->addItems(warehouses);
@@ -218,7 +218,7 @@ void DocumentEntryDialog::guardWarehouse(QComboBox* combo, QString* remembered) 
 }
 
 void DocumentEntryDialog::renumber() {
-    storeCall(this, [&] { m_number->setText(Documents(mainStore(), m_kind).nextNumber(m_date->date())); });
+    ui::storeGuard(this, [&] { m_number->setText(Documents(mainStore(), m_kind).nextNumber(m_date->date())); });
 }
 
 void DocumentEntryDialog::setAmounts(const Money& payable, const Money& paid) {
@@ -360,7 +360,7 @@ void DocumentEntryDialog::save() {
     hidePanel();
     const DocumentHeader h = header();
     const QList<DocumentLine>& lines = m_lines->lines();
-    if (const Refusal r = Documents::check(m_kind, h, lines)) {
+    if (const Refusal r = Documents::check(m_kind, h, lines); r.refused()) {
         ui::info(this, r.message());
         if (m_supplier && h.supplier.trimmed().isEmpty()) m_supplier->setFocus();
         else if (h.handledBy.trimmed().isEmpty()) m_employee->setFocus();
@@ -372,7 +372,7 @@ void DocumentEntryDialog::save() {
                            QStringLiteral("中删除错误的单据)")))
         return;
     std::optional<Result<QString>> saved;
-    if (!storeCall(this, [&] { saved.emplace(Documents(mainStore(), m_kind).save(h, lines)); })) return;
+    if (!ui::storeGuard(this, [&] { saved.emplace(Documents(mainStore(), m_kind).save(h, lines)); }).done()) return;
     if (!*saved) {
         ui::info(this, saved->message());
         return;
