@@ -371,13 +371,9 @@ void DocumentEntryDialog::save() {
     if (!ui::ask(this, QStringLiteral("单据保存后不可修改，确定保存") + noun + QStringLiteral("单据吗？\r\n(注：可以在") + managerPlace(m_kind) +
                            QStringLiteral("中删除错误的单据)")))
         return;
-    std::optional<Result<QString>> saved;
-    if (!ui::storeGuard(this, [&] { saved.emplace(Documents(mainStore(), m_kind).save(h, lines)); }).done()) return;
-    if (!*saved) {
-        ui::info(this, saved->message());
-        return;
-    }
-    m_saved = **saved;
+    Result<QString> saved = Refusal();
+    if (!ui::storeGuard(this, [&] { return saved = Documents(mainStore(), m_kind).save(h, lines); }).done()) return;
+    m_saved = *saved;
     m_number->setText(m_saved);
     accept();
 }
