@@ -36,7 +36,7 @@ struct Station {
     Database& db() { return *stores.main; }
     CommandDispatcher dispatcher() { return CommandDispatcher(*stores.main, *stores.lock, session); }
 
-    static QString answer(const Refusal& r) { return r ? r.message() : kOk; }
+    static QString answer(const Refusal& r) { return r.refused() ? r.message() : kOk; }
     QString cancel(const QString& table) {
         const CommandOutcome o = dispatcher().table(TableCommand::MenuCancelBill, table);
         if (!o.opens()) return o.message;

@@ -169,10 +169,10 @@ TEST_P(ReservationsTest, SeatingAgainstDeletingBothGoThrough) {
                         const Result<OpenBillContext> ctx = SeatingContext(*s.main, r);
                         const Refusal opened = ctx.refused() || !lease ? Refusal::because(u("no context"))
                                                                         : OpenBill(*s.main, *lease, *ctx, {u("2"), u("E1"), u("小李"), {}});
-                        answers[i] = opened ? opened.message() : u("ok");
+                        answers[i] = opened.refused() ? opened.message() : u("ok");
                     } else {
                         const Refusal gone = DeleteReservation(*s.main, id);
-                        answers[i] = gone ? gone.message() : u("ok");
+                        answers[i] = gone.refused() ? gone.message() : u("ok");
                     }
                 } catch (const DbError& e) {
                     answers[i] = u("error: ") + e.message();
