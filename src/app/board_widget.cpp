@@ -31,6 +31,7 @@
 #include "ui/grid.h"
 #include "ui/icons.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -66,14 +67,6 @@ QString itemToolTip(const BoardItem& it) {
     return tip;
 }
 } // namespace
-
-template <class F> void BoardWidget::guarded(F&& job) {
-    try {
-        job();
-    } catch (const DbError& e) {
-        ui::critical(this, e.message(), kErrorTitle);
-    }
-}
 
 BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("boardWidget"));
@@ -394,7 +387,7 @@ QWidget* BoardWidget::buildSearchBar() {
 void BoardWidget::reloadAreas() {
     QStringList areas;
     bool read = false;
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         if (hasCurrentStores()) areas = boardAreas(mainStore());
         read = true;
     });
@@ -410,7 +403,7 @@ void BoardWidget::reloadAreas() {
     session().currentArea = areas.value(std::max(0, int(areas.indexOf(shown))));
     m_areaCaption->setText(QStringLiteral("◎") + currentArea());
     clearConsumption();
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         fill(currentArea(), BoardFilter::None);
         showCounts(m_shown);
     });
@@ -419,7 +412,7 @@ void BoardWidget::reloadAreas() {
 void BoardWidget::load() {
     m_memo->load();
     QStringList areas;
-    guarded([&] { if (hasCurrentStores()) areas = boardAreas(mainStore()); });
+    ui::storeGuard(this, [&] { if (hasCurrentStores()) areas = boardAreas(mainStore()); });
     {
         const QSignalBlocker block(m_tabs);
         while (m_tabs->count() > 0) m_tabs->removeTab(0);
@@ -435,7 +428,7 @@ void BoardWidget::load() {
     m_areaCaption->setText(QStringLiteral("◎") + currentArea());
     clearConsumption();
     if (!areas.isEmpty()) {
-        guarded([&] {
+        ui::storeGuard(this, [&] {
             fill(currentArea(), BoardFilter::None);
             showCounts(m_shown);
         });
@@ -462,7 +455,7 @@ void BoardWidget::selectArea(int tabIndex) {
     clearConsumption();
     session().currentArea = caption;
     m_areaCaption->setText(QStringLiteral("◎") + caption);
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         fill(caption, BoardFilter::None);
         showCounts(m_shown);
     });
@@ -505,11 +498,11 @@ void BoardWidget::showCounts(const BoardCounts& c) {
 }
 
 void BoardWidget::applyFilter(BoardFilter filter) {
-    guarded([&] { fill(currentArea(), filter); });
+    ui::storeGuard(this, [&] { fill(currentArea(), filter); });
 }
 
 void BoardWidget::reloadCurrentArea() {
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         fill(currentArea(), BoardFilter::None);
         showCounts(m_shown);
     });
@@ -517,7 +510,7 @@ void BoardWidget::reloadCurrentArea() {
 
 void BoardWidget::refreshSteps() {
     const QString keep = selectedTable();
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         fill(currentArea(), BoardFilter::None);
         showCounts(m_shown);
         // What a left mouse-up does: the grid follows the (re)selected table.
@@ -694,7 +687,7 @@ void BoardWidget::showConsumption(const QString& table) {
     const BoardItem* it = item(table);
     if (!it) return;
     const BoardItem shown = *it;
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         const ConsumptionView v = ShowTableConsumption(mainStore(), table, shown.state);
         m_grid->setRows(v.rows);
         m_heading->setText(v.heading);

@@ -50,8 +50,8 @@ InitialCashDialog::InitialCashDialog(QWidget* parent) : QDialog(parent) {
 void InitialCashDialog::confirm() {
     const QString text = m_amount->text();
     // The box refuses amounts past its range as they are typed; this catches a text set otherwise.
-    if (const QString refusal = amountTextRefusal(text); !refusal.isEmpty()) {
-        ui::info(this, refusal);
+    if (const Refusal refusal = amountTextRefusal(text); refusal.refused()) {
+        ui::info(this, refusal.message());
         m_amount->setFocus();
         return;
     }
@@ -61,11 +61,11 @@ void InitialCashDialog::confirm() {
         return;
     }
     for (;;) {
-        const QString refusal = WriteOpeningCash(text);
-        if (refusal.isEmpty()) break;
+        const Refusal refusal = WriteOpeningCash(text);
+        if (!refusal.refused()) break;
         // Not written: the shift must not start with what [curr] cr held before. Cancel gives up
         // this login; the operator is asked again at the next one.
-        QMessageBox box(QMessageBox::Critical, ui::kInfoTitle, refusal, QMessageBox::Retry | QMessageBox::Cancel, this);
+        QMessageBox box(QMessageBox::Critical, ui::kInfoTitle, refusal.message(), QMessageBox::Retry | QMessageBox::Cancel, this);
         box.setDefaultButton(QMessageBox::Retry);
         if (box.exec() != QMessageBox::Retry) {
             m_done = true;

@@ -18,22 +18,12 @@
 #include "data/stores.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
 namespace {
 const QString kErrorTitle = QStringLiteral("错误");
-
-// Runs a store step; a store failure is shown and gives false.
-template <class F> bool guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), kErrorTitle);
-        return false;
-    }
-}
 
 QLineEdit* hiddenEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
@@ -69,7 +59,7 @@ OperatorsDialog::OperatorsDialog(QWidget* parent) : QDialog(parent) {
 
 void OperatorsDialog::reload() {
     QList<QStringList> rows;
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const OperatorListRow& r : OperatorService(mainStore()).list()) rows << QStringList{r.number, r.name, r.state};
     });
     m_grid->setRows(rows);
@@ -105,12 +95,9 @@ void OperatorsDialog::editOperator() {
 void OperatorsDialog::deleteOperator() {
     const int row = m_grid->selectedRow();
     const QString name = row < 0 ? QString() : m_grid->cell(row, 1);
-    if (const QString refusal = OperatorService::deleteRefusal(name); !refusal.isEmpty()) {
-        ui::info(this, refusal);
-        return;
-    }
+    if (ui::refusalShown(this, OperatorService::deleteRefusal(name))) return;
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除吗？"))) return;
-    if (guarded(this, [&] { OperatorService(mainStore()).remove(m_grid->cell(row, 0)); })) reload();
+    if (ui::storeGuard(this, [&] { OperatorService(mainStore()).remove(m_grid->cell(row, 0)); }).done()) reload();
 }
 
 // ---- add / edit -----------------------------------------------------------------------------
@@ -178,7 +165,7 @@ OperatorEditDialog::OperatorEditDialog(const QString& number, QWidget* parent)
 
     if (!m_adding) {
         std::optional<OperatorForm> f;
-        m_loaded = guarded(this, [&] { f = OperatorService(mainStore()).load(number); }) && f.has_value();
+        m_loaded = ui::storeGuard(this, [&] { f = OperatorService(mainStore()).load(number); }).done() && f.has_value();
         if (f) {
             m_number->setText(f->number);
             m_name->setText(f->name);
@@ -213,14 +200,14 @@ OperatorForm OperatorEditDialog::form() const {
 
 void OperatorEditDialog::save() {
     OperatorRefusal r;
-    if (!guarded(this, [&] {
+    if (!ui::storeGuard(this, [&] {
             OperatorService svc(mainStore());
             r = m_adding ? svc.add(form()) : svc.edit(form());
-        }))
+        }).done())
         return;
-    if (!r.message.isEmpty()) {
-        ui::info(this, r.message);
-        switch (r.field) {
+    if (r.refused()) {
+        ui::info(this, r.message());
+        switch (r.field()) {
         case OperatorField::Number: m_number->setFocus(); break;
         case OperatorField::Name: m_name->setFocus(); break;
         case OperatorField::Password: m_password->setFocus(); break;
@@ -271,13 +258,13 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
 void ChangePasswordDialog::save() {
     const QString number = session().operatorNumber;
     auto handle = [this](const OperatorRefusal& r) {
-        if (r.message.isEmpty()) return false;
-        ui::info(this, r.message);
-        if (r.field == OperatorField::NewPassword) {
+        if (!r.refused()) return false;
+        ui::info(this, r.message());
+        if (r.field() == OperatorField::NewPassword) {
             m_new->clear();
             m_confirm->clear();
             m_new->setFocus();
-        } else if (r.field == OperatorField::OldPassword) {
+        } else if (r.field() == OperatorField::OldPassword) {
             m_old->clear();
             m_new->clear();
             m_confirm->clear();
@@ -288,11 +275,11 @@ void ChangePasswordDialog::save() {
         return true;
     };
     OperatorRefusal r;
-    if (!guarded(this, [&] { r = OperatorService(mainStore()).checkOwnPassword(number, m_old->text(), m_new->text(), m_confirm->text()); }))
+    if (!ui::storeGuard(this, [&] { r = OperatorService(mainStore()).checkOwnPassword(number, m_old->text(), m_new->text(), m_confirm->text()); }).done())
         return;
     if (handle(r)) return;
     if (!ui::ask(this, QStringLiteral("确定修改口令吗？"), ui::kInfoTitle, QMessageBox::Information)) return;
-    if (!guarded(this, [&] { r = OperatorService(mainStore()).changeOwnPassword(number, m_old->text(), m_new->text(), m_confirm->text()); }))
+    if (!ui::storeGuard(this, [&] { r = OperatorService(mainStore()).changeOwnPassword(number, m_old->text(), m_new->text(), m_confirm->text()); }).done())
         return;
     if (handle(r)) return;
     ui::info(this, QStringLiteral("新口令已经生效，请牢记新口令！"));

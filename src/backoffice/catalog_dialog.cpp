@@ -147,7 +147,7 @@ CatalogDialog::~CatalogDialog() = default;
 
 void CatalogDialog::fillCategories() {
     QStringList choices;
-    if (!storeCall(this, [&] { choices = m_catalog.categoryChoices(); })) return;
+    if (!ui::storeGuard(this, [&] { choices = m_catalog.categoryChoices(); }).done()) return;
     QSignalBlocker block(m_category);
     m_category->clear();
     m_category->addItem(kAllCategories);
@@ -158,7 +158,7 @@ void CatalogDialog::fillCategories() {
 void CatalogDialog::refill() {
     const ProductFilter filter{m_category->currentText(), m_search->text()};
     int total = 0;
-    storeCall(this, [&] { total = m_model->fill(filter); });
+    ui::storeGuard(this, [&] { total = m_model->fill(filter); });
     m_count->setText(QString::number(total));
 }
 
@@ -184,14 +184,14 @@ void CatalogDialog::modifyProduct() {
     }
     const int row = selectedRow(m_view);
     std::optional<rec::Product> fresh;
-    if (!storeCall(this, [&] { fresh = m_catalog.product(p->productNo); })) return;
+    if (!ui::storeGuard(this, [&] { fresh = m_catalog.product(p->productNo); }).done()) return;
     if (!fresh) {
         ui::info(this, QStringLiteral("无商品修改！  "));
         return;
     }
     ProductFormDialog form(m_catalog, fresh, this);
     form.exec();
-    if (form.saved()) storeCall(this, [&] { m_model->refreshRow(row); });
+    if (form.saved()) ui::storeGuard(this, [&] { m_model->refreshRow(row); }).done();
 }
 
 void CatalogDialog::deleteProduct() {
@@ -204,9 +204,9 @@ void CatalogDialog::deleteProduct() {
     const QString number = p->productNo;
     Refusal r;
     // What keeps it is said before the question; the delete tests it again.
-    if (!storeCall(this, [&] { r = m_catalog.deleteRefusal(number); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_catalog.deleteRefusal(number); }).done() || ui::refusalShown(this, r)) return;
     if (!ui::ask(this, QStringLiteral("确定删除商品：") + p->productName + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
-    if (!storeCall(this, [&] { r = m_catalog.deleteProduct(number); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_catalog.deleteProduct(number); }).done() || ui::refusalShown(this, r)) return;
     m_model->removeProductRow(row);
     m_count->setText(QString::number(m_model->total()));
 }
@@ -220,7 +220,7 @@ void CatalogDialog::discount() {
     const int row = selectedRow(m_view);
     DiscountDialog d(m_catalog, *p, this);
     d.exec();
-    if (d.saved()) storeCall(this, [&] { m_model->refreshRow(row); });
+    if (d.saved()) ui::storeGuard(this, [&] { m_model->refreshRow(row); }).done();
 }
 
 void CatalogDialog::commission() {
@@ -232,7 +232,7 @@ void CatalogDialog::commission() {
     const int row = selectedRow(m_view);
     CommissionDialog d(m_db, m_catalog, *p, this);
     d.exec();
-    if (d.saved()) storeCall(this, [&] { m_model->refreshRow(row); });
+    if (d.saved()) ui::storeGuard(this, [&] { m_model->refreshRow(row); }).done();
 }
 
 void CatalogDialog::categories() {
@@ -280,13 +280,13 @@ void CatalogDialog::print() {
         return;
     }
     GridReport r{.title = QStringLiteral("基本商品信息"), .subtitle = QStringLiteral("商品类别：") + m_category->currentText()};
-    if (!storeCall(this, [&] { takeViewRows(r, *m_view, {ProductTableModel::Number, ProductTableModel::ShortCode}); })) return;
+    if (!ui::storeGuard(this, [&] { takeViewRows(r, *m_view, {ProductTableModel::Number, ProductTableModel::ShortCode}); }).done()) return;
     PrintGridReport(this, r);
 }
 
 void CatalogDialog::exportSheet() {
     GridReport r{.title = QStringLiteral("基本商品信息"), .sheetName = QStringLiteral("商品信息")};
-    if (!storeCall(this, [&] { takeViewRows(r, *m_view, {ProductTableModel::Number, ProductTableModel::ShortCode}); })) return;
+    if (!ui::storeGuard(this, [&] { takeViewRows(r, *m_view, {ProductTableModel::Number, ProductTableModel::ShortCode}); }).done()) return;
     ExportGridReport(this, r);
 }
 
@@ -364,7 +364,7 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     layout->addLayout(buttons);
     resize(640, 520);
 
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         m_category->addItems(m_catalog.categoryChoices());
         m_unit->addItems(m_catalog.units());
     });
@@ -373,10 +373,10 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
 
     if (adding) {
         bool automatic = true;
-        storeCall(this, [&] { automatic = m_catalog.automaticNumbering(); });
+        ui::storeGuard(this, [&] { automatic = m_catalog.automaticNumbering(); });
         m_manual->setChecked(!automatic);
         m_number->setReadOnly(automatic);
-        if (automatic) storeCall(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); });
+        if (automatic) ui::storeGuard(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); }).done();
     } else {
         m_number->setText(product->productNo);
         m_number->setReadOnly(true);
@@ -388,7 +388,7 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
         m_cost->setText(product->costPrice.toString());
         m_alarm->setText(formatQuantity(product->alarmStock));
         m_stock->setChecked(product->stockTracked == YesNo::Yes);
-        if (product->category == kSetMealCategory) storeCall(this, [&] { m_components = m_catalog.components(product->productNo); });
+        if (product->category == kSetMealCategory) ui::storeGuard(this, [&] { m_components = m_catalog.components(product->productNo); }).done();
         m_shortCode->setText(product->shortCode);   // the name's change above recomputed it
     }
     m_lastCategory = m_category->currentText();
@@ -416,13 +416,13 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
 
 void ProductFormDialog::numberingChanged() {
     const bool manual = m_manual->isChecked();
-    storeCall(this, [&] { m_catalog.setAutomaticNumbering(!manual); });
+    ui::storeGuard(this, [&] { m_catalog.setAutomaticNumbering(!manual); });
     m_number->setReadOnly(!manual);
     if (manual) {
         m_number->clear();
         m_number->setFocus();
     } else {
-        storeCall(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); });
+        ui::storeGuard(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); });
     }
 }
 
@@ -497,8 +497,8 @@ void ProductFormDialog::save() {
 
     if (m_product) {
         Refusal r;
-        if (!storeCall(this, [&] { r = m_catalog.modifyProduct(m_product->productNo, in, m_components); })) return;
-        if (shownRefusal(this, r)) {
+        if (!ui::storeGuard(this, [&] { r = m_catalog.modifyProduct(m_product->productNo, in, m_components); }).done()) return;
+        if (ui::refusalShown(this, r)) {
             if (in.name.trimmed().isEmpty()) m_name->setFocus();
             return;
         }
@@ -507,7 +507,7 @@ void ProductFormDialog::save() {
         return;
     }
     std::optional<Result<QString>> added;
-    if (!storeCall(this, [&] { added = m_catalog.addProduct(in, m_components); })) return;
+    if (!ui::storeGuard(this, [&] { added = m_catalog.addProduct(in, m_components); }).done()) return;
     if (added->refused()) {
         ui::info(this, added->message());
         if (added->message().startsWith(QStringLiteral("编号"))) m_number->setFocus();
@@ -517,7 +517,7 @@ void ProductFormDialog::save() {
     m_savedNumbers << added->value();
     // Ready for the next product; the form stays open.
     if (m_manual->isChecked()) m_number->clear();
-    else storeCall(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); });
+    else ui::storeGuard(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); }).done();
     m_components.clear();
     showComponents();
     m_name->clear();
@@ -621,7 +621,7 @@ SetMealDialog::SetMealDialog(Catalog& catalog, const QList<Component>& component
 QTableWidget* SetMealDialog::componentList() const { return m_grid; }
 
 void SetMealDialog::search() {
-    storeCall(this, [&] { m_singles = m_catalog.singleProducts(m_search->text()); });
+    ui::storeGuard(this, [&] { m_singles = m_catalog.singleProducts(m_search->text()); });
     QList<QStringList> rows;
     for (const rec::Product& p : m_singles)
         rows << QStringList{p.productNo, p.productName, p.shortCode, p.unit, p.costPrice.toStringTrim(), p.salePrice.toStringTrim(),
@@ -741,7 +741,7 @@ void DiscountDialog::save() {
     const QString t = m_ratio->text();
     const double ratio = t.isEmpty() || t == u"." ? 1.0 : t.toDouble();
     Refusal r;
-    if (!storeCall(this, [&] { r = m_catalog.setDiscount(m_product.productNo, m_enabled->isChecked(), ratio); }) || shownRefusal(this, r))
+    if (!ui::storeGuard(this, [&] { r = m_catalog.setDiscount(m_product.productNo, m_enabled->isChecked(), ratio); }).done() || ui::refusalShown(this, r))
         return;
     m_saved = true;
     accept();
@@ -819,7 +819,7 @@ CommissionDialog::CommissionDialog(Database& db, Catalog& catalog, const rec::Pr
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
 
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         m_filter->addItem(QStringLiteral("所有员工"));
         m_filter->addItems(Staff(m_db).positions());
         m_rows = m_catalog.commissionSet(product.productNo);
@@ -844,7 +844,7 @@ QLineEdit* CommissionDialog::amountEdit() const { return m_amount; }
 void CommissionDialog::filterEmployees() {
     const QString position = m_filter->currentIndex() <= 0 ? kAllEmployees : m_filter->currentText();
     m_employeeRows.clear();
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const rec::Employee& e : Staff(m_db).employees(position, {}))
             m_employeeRows << QStringList{e.employeeNo, e.employeeName, e.employeeGender, e.position};
     });
@@ -910,7 +910,7 @@ void CommissionDialog::save() {
     const bool enabled = m_enabled->isChecked();
     if (!enabled && !ui::ask(this, QStringLiteral("此商品取消提成吗？"))) return;
     Refusal r;
-    if (!storeCall(this, [&] { r = m_catalog.saveCommissions(m_product.productNo, enabled, m_rows); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_catalog.saveCommissions(m_product.productNo, enabled, m_rows); }).done() || ui::refusalShown(this, r)) return;
     m_saved = true;
     accept();
 }

@@ -58,7 +58,7 @@ QHBoxLayout* saveCancel(QDialog* d, QPushButton** save) {
 }
 
 void fillChoices(QWidget* parent, House& house, QComboBox* area, QComboBox* mode) {
-    storeCall(parent, [&] {
+    ui::storeGuard(parent, [&] {
         area->addItems(house.areaNames());
         mode->addItems(house.billingModeChoices());
     });
@@ -156,7 +156,7 @@ void TablesDialog::fillAreas() {
     QSignalBlocker block(m_area);
     m_area->clear();
     m_area->addItem(kAllTables);
-    storeCall(this, [&] { m_area->addItems(m_house.areaNames()); });
+    ui::storeGuard(this, [&] { m_area->addItems(m_house.areaNames()); });
     m_area->setCurrentIndex(0);
 }
 
@@ -165,7 +165,7 @@ void TablesDialog::refill() {
     for (QRadioButton* b : m_states)
         if (b->isChecked()) state = b->text();
     QList<QStringList> rows;
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const rec::DiningTable& t : m_house.tables({m_area->currentText(), state, m_number->text()}))
             rows << QStringList{t.tableNo, t.tableArea, toText(t.tableState), t.billingMode, QString::number(t.seats)};
     });
@@ -217,9 +217,9 @@ void TablesDialog::deleteTable() {
     }
     Refusal r;
     // The state the store holds decides, not the one the list showed.
-    if (!storeCall(this, [&] { r = m_house.deleteTableRefusal(cells[0]); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.deleteTableRefusal(cells[0]); }).done() || ui::refusalShown(this, r)) return;
     if (!ui::ask(this, QStringLiteral("确定删除餐台：") + cells[0] + QStringLiteral(" ？\r\n(注：删除后不可恢复)"))) return;
-    if (!storeCall(this, [&] { r = m_house.deleteTable(cells[0]); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.deleteTable(cells[0]); }).done() || ui::refusalShown(this, r)) return;
     m_changed = true;
     refill();
 }
@@ -284,8 +284,8 @@ TableFormDialog::TableFormDialog(House& house, const rec::DiningTable* table, QW
 void TableFormDialog::save() {
     const TableInput in{m_area->currentText(), m_number->text(), m_mode->currentText(), m_seats->text()};
     Refusal r;
-    if (!storeCall(this, [&] { r = m_oldNumber.isEmpty() ? m_house.addTable(in) : m_house.modifyTable(m_oldNumber, in); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = m_oldNumber.isEmpty() ? m_house.addTable(in) : m_house.modifyTable(m_oldNumber, in); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (r.message().contains(QStringLiteral("编号"))) m_number->setFocus();
         else if (r.message().contains(QStringLiteral("容纳人数"))) m_seats->setFocus();
         return;
@@ -331,7 +331,7 @@ BatchTablesDialog::BatchTablesDialog(House& house, QWidget* parent) : QDialog(pa
 void BatchTablesDialog::save() {
     const BatchInput in{m_area->currentText(), m_prefix->text(), m_first->text(), m_last->text(), m_mode->currentText(), m_seats->text()};
     std::optional<Result<BatchResult>> r;
-    if (!storeCall(this, [&] { r = m_house.addTables(in); })) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.addTables(in); }).done()) return;
     if (r->refused()) {
         ui::info(this, r->message());
         if (r->message().contains(QStringLiteral("起始"))) m_first->setFocus();
@@ -373,7 +373,7 @@ AreasDialog::AreasDialog(House& house, QWidget* parent) : QDialog(parent), m_hou
 
 void AreasDialog::refill() {
     QList<QStringList> rows;
-    storeCall(this, [&] { m_areas = m_house.areas(); });
+    ui::storeGuard(this, [&] { m_areas = m_house.areas(); });
     for (const rec::Area& a : m_areas) rows << QStringList{a.areaName, a.minimumCharge.toString()};
     m_model->setRows(rows);
 }
@@ -395,11 +395,11 @@ bool AreasDialog::editArea(const QString& title, const rec::Area* old) {
     layout->addLayout(saveCancel(&d, &save));
     connect(save, &QPushButton::clicked, &d, [&] {
         Refusal r;
-        if (!storeCall(&d, [&] {
+        if (!ui::storeGuard(&d, [&] {
                 r = old ? m_house.modifyArea(old->areaName, name->text(), minimum->text()) : m_house.addArea(name->text(), minimum->text());
-            }))
+            }).done())
             return;
-        if (shownRefusal(&d, r)) {
+        if (ui::refusalShown(&d, r)) {
             name->setFocus();
             return;
         }
@@ -434,9 +434,9 @@ void AreasDialog::deleteArea() {
     }
     const QString name = m_areas.at(row).areaName;
     Refusal r;
-    if (!storeCall(this, [&] { r = m_house.deleteAreaRefusal(name); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.deleteAreaRefusal(name); }).done() || ui::refusalShown(this, r)) return;
     if (!ui::ask(this, QStringLiteral("确定删除区域名称： ") + name + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
-    if (!storeCall(this, [&] { r = m_house.deleteArea(name); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.deleteArea(name); }).done() || ui::refusalShown(this, r)) return;
     m_changed = true;
     refill();
 }
@@ -484,7 +484,7 @@ BillingModeDialog::BillingModeDialog(House& house, const QString& existing, QWid
     m_end[3]->setEnabled(false);
     if (m_modifying) {
         std::optional<rec::BillingMode> mode;
-        storeCall(this, [&] { mode = m_house.billingMode(existing); });
+        ui::storeGuard(this, [&] { mode = m_house.billingMode(existing); });
         if (mode)
             for (int i = 0; i < 4; ++i) {
                 const rec::BillingSegment& s = mode->segments[size_t(i)];
@@ -543,8 +543,8 @@ void BillingModeDialog::save() {
         in.segments[size_t(i)] = {m_price[size_t(i)]->isEnabled(), m_start[size_t(i)]->currentText(), m_end[size_t(i)]->currentText(),
                                   m_price[size_t(i)]->text()};
     Refusal r;
-    if (!storeCall(this, [&] { r = m_modifying ? m_house.modifyBillingMode(in) : m_house.addBillingMode(in); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = m_modifying ? m_house.modifyBillingMode(in) : m_house.addBillingMode(in); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (in.name.trimmed().isEmpty()) m_name->setFocus();
         for (int i = 0; i < 4; ++i)
             if (r.message().startsWith(QString(QChar(u'A' + i)))) m_price[size_t(i)]->setFocus();

@@ -24,6 +24,7 @@
 #include "ui/date_edit.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -56,25 +57,23 @@ ItemNameDialog::ItemNameDialog(const QString& type, QWidget* parent) : QDialog(p
 
 void ItemNameDialog::reload() {
     QList<QStringList> rows;
-    try {
+    ui::storeGuard(this, [&] {
         for (const QString& n : ItemNames(mainStore(), m_type)) rows << QStringList{n};
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     m_view->setRows(rows);
 }
 
 void ItemNameDialog::add() {
-    try {
-        if (const Refusal r = AddItemName(mainStore(), m_name->text(), m_type)) {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
+        if (const Refusal r = AddItemName(mainStore(), m_name->text(), m_type); r.refused()) {
             ui::info(this, r.message());
             m_name->setFocus();
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_lastAdded = m_name->text().trimmed();
     m_view->cells()->appendRow({m_lastAdded});
     m_view->selectRow(m_view->cells()->dataRows() - 1);
@@ -89,15 +88,15 @@ void ItemNameDialog::remove() {
         return;
     }
     if (!ui::ask(this, QStringLiteral("确定删除此项目名称？"))) return;
-    try {
-        if (const Refusal r = DeleteItemName(mainStore(), name)) {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
+        if (const Refusal r = DeleteItemName(mainStore(), name); r.refused()) {
             ui::info(this, r.message());
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     if (m_lastAdded == name) m_lastAdded.clear();
     m_view->cells()->removeRow(at);
 }
@@ -147,12 +146,10 @@ IncomeExpenseEntryDialog::IncomeExpenseEntryDialog(const QString& type, QWidget*
     layout->addLayout(buttons);
     setMinimumWidth(380);
 
-    try {
+    ui::storeGuard(this, [&] {
         m_inCharge->addItem(QString(), QString());
         for (const auto& [number, name] : EmployeeChoices(mainStore())) m_inCharge->addItem(name, number);
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     reloadItems({});
     connect(names, &QToolButton::clicked, this, [this] {
         ItemNameDialog d(m_type, this);
@@ -167,11 +164,9 @@ IncomeExpenseEntryDialog::IncomeExpenseEntryDialog(const QString& type, QWidget*
 
 void IncomeExpenseEntryDialog::reloadItems(const QString& select) {
     m_item->clear();
-    try {
+    ui::storeGuard(this, [&] {
         m_item->addItems(ItemNames(mainStore(), m_type));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     m_item->setCurrentIndex(m_item->findText(select));
 }
 
@@ -183,7 +178,8 @@ void IncomeExpenseEntryDialog::confirm() {
     e.inCharge = m_inCharge->currentText();
     e.inChargeNo = m_inCharge->currentData().toString();
     e.note = m_note->toPlainText();
-    try {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         const Result<QStringList> r = AddIncomeExpense(mainStore(), session().operatorName, e);
         if (r.refused()) {
             if (r.message() == AmountMissingText(m_type)) {
@@ -195,10 +191,9 @@ void IncomeExpenseEntryDialog::confirm() {
             }
             return;
         }
-    } catch (const DbError& err) {
-        money_ui::showStoreError(this, err.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_added = true;
     accept();
 }
@@ -281,11 +276,9 @@ void IncomeExpenseDialog::chooseType() {
     m_title->setText(type() + QStringLiteral("信息"));
     m_item->clear();
     m_item->addItem(QString());   // every item
-    try {
+    ui::storeGuard(this, [&] {
         m_item->addItems(ItemNames(mainStore(), type()));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     query();
 }
 
@@ -295,11 +288,9 @@ void IncomeExpenseDialog::query() {
     q.item = m_item->currentText();
     if (m_useDates->isChecked()) { q.from = m_from->date(); q.to = m_to->date(); }
     IncomeExpenseList l;
-    try {
+    ui::storeGuard(this, [&] {
         l = IncomeExpenseRows(mainStore(), q);
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     m_view->setRows(l.rows);
     m_total->setText(QStringLiteral("合计金额：") + l.total.toString());
 }
@@ -329,15 +320,15 @@ void IncomeExpenseDialog::deleteEntry() {
         return;
     }
     if (!ui::ask(this, QStringLiteral("确定删除此") + row.value(IeType) + QStringLiteral("项目吗？\r\n(注：删除后不可恢复)"))) return;
-    try {
-        if (const Refusal r = DeleteIncomeExpense(mainStore(), row.value(IeNo))) {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
+        if (const Refusal r = DeleteIncomeExpense(mainStore(), row.value(IeNo)); r.refused()) {
             ui::info(this, r.message());
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_view->cells()->removeRow(at);
     query();
 }

@@ -16,6 +16,7 @@
 #include "report_engine/grid_report.h"
 #include "report_engine/grid_report_gui.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -106,11 +107,10 @@ MemberConsumptionDialog::MemberConsumptionDialog(QWidget* parent) : QDialog(pare
 }
 
 void MemberConsumptionDialog::query() {
-    try {
+    if (!ui::storeGuard(this, [&] {
         m_bills->setRows(MemberBills(mainStore(), {m_useDates->isChecked(), m_from->date(), m_to->date(), m_search->text()}));
-    } catch (const DbError& e) {
+    }).done()) {
         m_bills->setRows({});
-        money_ui::showStoreError(this, e.message());
     }
     m_billCount->setText(QStringLiteral("记录总数：%1").arg(m_bills->cells()->dataRows()));
     showLines();
@@ -120,11 +120,9 @@ void MemberConsumptionDialog::showLines() {
     const QStringList bill = m_bills->selectedCells();
     BillLines lines;
     if (!bill.value(MbTable).isEmpty()) {
-        try {
+        ui::storeGuard(this, [&] {
             lines = MemberBillLines(mainStore(), bill.value(MbBillNo));
-        } catch (const DbError& e) {
-            money_ui::showStoreError(this, e.message());
-        }
+        });
     }
     m_lines->setRows(lines.rows);
     m_lineCount->setText(QStringLiteral("项目个数：%1").arg(lines.rows.size()));

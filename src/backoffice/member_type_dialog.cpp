@@ -15,6 +15,7 @@
 #include "data/database.h"
 #include "data/stores.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -54,9 +55,9 @@ MemberTypeFormDialog::MemberTypeFormDialog(QWidget* parent, const QStringList* r
     setMinimumWidth(300);
 
     connect(m_ratio, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (const QString r = RatioInputRefusal(text); !r.isEmpty()) {
+        if (const Refusal r = RatioInputRefusal(text); r.refused()) {
             m_ratio->setText(m_previousRatio);
-            ui::info(this, r);
+            ui::info(this, r.message());
             return;
         }
         m_previousRatio = text;
@@ -78,17 +79,17 @@ bool MemberTypeFormDialog::eventFilter(QObject* watched, QEvent* e) {
 
 void MemberTypeFormDialog::save() {
     const MemberTypeForm f{m_type->text(), NormalizedRatio(m_ratio->text()), m_points->text()};
-    try {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         const Refusal r = m_adding ? AddMemberType(mainStore(), f) : EditMemberType(mainStore(), f);
-        if (r) {
+        if (r.refused()) {
             ui::info(this, r.message());
             m_type->setFocus();
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     accept();
 }
 
@@ -116,11 +117,9 @@ MemberTypeDialog::MemberTypeDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void MemberTypeDialog::reload() {
-    try {
+    ui::storeGuard(this, [&] {
         m_view->setRows(MemberTypeRows(mainStore()));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
 }
 
 void MemberTypeDialog::addType() {
@@ -145,7 +144,8 @@ void MemberTypeDialog::deleteType() {
         ui::info(this, QStringLiteral("无会员类型删除！  "));
         return;
     }
-    try {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         // The in-use test comes before the question, as the operator expects; the delete
         // names it again.
         if (MemberTypeInUse(mainStore(), row.value(0))) {
@@ -153,14 +153,13 @@ void MemberTypeDialog::deleteType() {
             return;
         }
         if (!ui::ask(this, QStringLiteral("确定删除此会员类型吗？ \r\n(注：删除后不可恢复)"))) return;
-        if (const Refusal r = DeleteMemberType(mainStore(), row.value(0))) {
+        if (const Refusal r = DeleteMemberType(mainStore(), row.value(0)); r.refused()) {
             ui::info(this, r.message());
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_view->cells()->removeRow(at);
 }
 

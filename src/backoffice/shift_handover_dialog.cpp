@@ -21,6 +21,7 @@
 #include "ui/date_edit.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -147,13 +148,11 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     connect(find, &QPushButton::clicked, this, &ShiftHandoverDialog::queryShifts);
     connect(print, &QPushButton::clicked, this, &ShiftHandoverDialog::printShifts);
 
-    try {
+    ui::storeGuard(this, [&] {
         m_figures = ComputeShift(mainStore(), session().operatorName);
         m_operator->addItem(kAllOperators);
         m_operator->addItems(OperatorNames(mainStore()));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     m_operator->setCurrentText(session().operatorName);
     connect(m_operator, &QComboBox::currentTextChanged, this, &ShiftHandoverDialog::queryShifts);
     showFigures();
@@ -185,7 +184,7 @@ void ShiftHandoverDialog::showFigures() {
 void ShiftHandoverDialog::keptBackEdited() {
     const Money total = m_figures.handoverTotal();
     const Money kept = m_keptBack->money();
-    if (!KeptBackRefusal(kept, total).isEmpty()) {
+    if (KeptBackRefusal(kept, total).refused()) {
         // Everything stays in the drawer: nothing is handed in.
         const QSignalBlocker quiet(m_keptBack);
         m_keptBack->setText(total.toString());
@@ -199,16 +198,16 @@ void ShiftHandoverDialog::keptBackEdited() {
 void ShiftHandoverDialog::handOver() {
     if (!ui::ask(this, QStringLiteral("确定交班吗？"))) return;
     const Money kept = m_keptBack->money();
-    try {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         const Result<ShiftFigures> r = HandOver(mainStore(), session().operatorName, kept, &m_figures);
         if (r.refused()) {
             ui::info(this, r.message());
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_handedOver = true;
     // The next shift on this workstation starts with the cash kept.
     if (!WriteSetting(QStringLiteral("curr"), QStringLiteral("cr"), kept.toString()))
@@ -217,12 +216,11 @@ void ShiftHandoverDialog::handOver() {
 }
 
 void ShiftHandoverDialog::queryShifts() {
-    try {
+    if (!ui::storeGuard(this, [&] {
         m_shifts->setRows(ShiftRows(mainStore(), m_operator->currentText(),
                                     m_useDate->isChecked() ? std::optional<QDate>(m_date->date()) : std::nullopt));
-    } catch (const DbError& e) {
+    }).done()) {
         m_shifts->setRows({});
-        money_ui::showStoreError(this, e.message());
     }
 }
 

@@ -119,13 +119,13 @@ void StaffDialog::fillPositions() {
     const QString was = m_position->currentText();
     m_position->clear();
     m_position->addItem(kAllEmployees);
-    storeCall(this, [&] { m_position->addItems(m_staff.positions()); });
+    ui::storeGuard(this, [&] { m_position->addItems(m_staff.positions()); });
     m_position->setCurrentText(was.isEmpty() ? kAllEmployees : was);
 }
 
 void StaffDialog::query() {
     QList<QStringList> rows;
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const rec::Employee& e : m_staff.employees(m_position->currentText(), m_search->text()))
             rows << QStringList{e.employeeNo, e.employeeName, e.initials, e.employeeGender, e.position, e.phone, e.remark};
     });
@@ -145,7 +145,7 @@ void StaffDialog::editEmployee() {
         return;
     }
     bool busy = false;
-    storeCall(this, [&] { busy = m_staff.employeeOnDuty(cells[0]); });
+    ui::storeGuard(this, [&] { busy = m_staff.employeeOnDuty(cells[0]); });
     if (busy) {
         ui::info(this, QStringLiteral("正在当班服务员，禁止编辑！"));
         return;
@@ -162,14 +162,14 @@ void StaffDialog::deleteEmployee() {
         return;
     }
     bool busy = false;
-    storeCall(this, [&] { busy = m_staff.employeeOnDuty(cells[0]); });
+    ui::storeGuard(this, [&] { busy = m_staff.employeeOnDuty(cells[0]); });
     if (busy) {
         ui::info(this, QStringLiteral("正在当班服务员，禁止删除！"));
         return;
     }
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此员工吗？"))) return;
     Refusal r;
-    if (!storeCall(this, [&] { r = m_staff.deleteEmployee(cells[0]); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_staff.deleteEmployee(cells[0]); }).done() || ui::refusalShown(this, r)) return;
     query();
 }
 
@@ -209,7 +209,7 @@ EmployeeDialog::EmployeeDialog(Staff& staff, const rec::Employee* employee, QWid
     m_gender = new QComboBox(this);
     m_gender->addItems({QStringLiteral("女"), QStringLiteral("男")});
     m_position = new QComboBox(this);
-    storeCall(this, [&] { m_position->addItems(m_staff.positions()); });
+    ui::storeGuard(this, [&] { m_position->addItems(m_staff.positions()); });
     m_phone = new QLineEdit(this);
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
@@ -251,8 +251,8 @@ void EmployeeDialog::save() {
     const EmployeeInput in{m_number->text(), m_name->text(), m_initials->text(), m_gender->currentText(), m_position->currentText(),
                            m_phone->text(), m_remark->toPlainText()};
     Refusal r;
-    if (!storeCall(this, [&] { r = m_editing ? m_staff.editEmployee(in) : m_staff.addEmployee(in); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = m_editing ? m_staff.editEmployee(in) : m_staff.addEmployee(in); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (r.message().contains(QStringLiteral("姓名"))) m_name->setFocus();
         else if (r.message().contains(QStringLiteral("编号"))) m_number->setFocus();
         return;
@@ -270,7 +270,7 @@ CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent)
     m_employee = new QComboBox(this);
     m_employee->setMinimumWidth(140);
     m_employee->addItem(QString(), QString());
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const rec::Employee& e : m_staff.employees(kAllEmployees, {})) m_employee->addItem(e.employeeName, e.employeeNo);
     });
     const QDate today = QDate::fromString(todayText(), QStringLiteral("yyyy-MM-dd"));
@@ -347,7 +347,7 @@ void CommissionQueryDialog::query() {
                     [this, q, totals](const QString& error) {
                         QList<QStringList> summary;
                         Money total;
-                        const bool ok = error.isEmpty() && storeCall(this, [&] { m_detail->query(m_db, commissionRange(q)); });
+                        const bool ok = error.isEmpty() && ui::storeGuard(this, [&] { m_detail->query(m_db, commissionRange(q)); }).done();
                         if (!error.isEmpty()) ui::critical(this, error, QStringLiteral("错误"));
                         if (ok) {
                             for (const CommissionTotal& t : *totals) {

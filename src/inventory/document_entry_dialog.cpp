@@ -188,7 +188,7 @@ DocumentEntryDialog::DocumentEntryDialog(DocKind kind, QWidget* parent) : QDialo
 }
 
 void DocumentEntryDialog::fillChoices() {
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         DocumentPicker picker(mainStore());
         const QStringList warehouses = picker.warehouses();
         m_warehouse->addItems(warehouses);
@@ -218,7 +218,7 @@ void DocumentEntryDialog::guardWarehouse(QComboBox* combo, QString* remembered) 
 }
 
 void DocumentEntryDialog::renumber() {
-    storeCall(this, [&] { m_number->setText(Documents(mainStore(), m_kind).nextNumber(m_date->date())); });
+    ui::storeGuard(this, [&] { m_number->setText(Documents(mainStore(), m_kind).nextNumber(m_date->date())); });
 }
 
 void DocumentEntryDialog::setAmounts(const Money& payable, const Money& paid) {
@@ -360,7 +360,7 @@ void DocumentEntryDialog::save() {
     hidePanel();
     const DocumentHeader h = header();
     const QList<DocumentLine>& lines = m_lines->lines();
-    if (const Refusal r = Documents::check(m_kind, h, lines)) {
+    if (const Refusal r = Documents::check(m_kind, h, lines); r.refused()) {
         ui::info(this, r.message());
         if (m_supplier && h.supplier.trimmed().isEmpty()) m_supplier->setFocus();
         else if (h.handledBy.trimmed().isEmpty()) m_employee->setFocus();
@@ -371,13 +371,9 @@ void DocumentEntryDialog::save() {
     if (!ui::ask(this, QStringLiteral("单据保存后不可修改，确定保存") + noun + QStringLiteral("单据吗？\r\n(注：可以在") + managerPlace(m_kind) +
                            QStringLiteral("中删除错误的单据)")))
         return;
-    std::optional<Result<QString>> saved;
-    if (!storeCall(this, [&] { saved.emplace(Documents(mainStore(), m_kind).save(h, lines)); })) return;
-    if (!*saved) {
-        ui::info(this, saved->message());
-        return;
-    }
-    m_saved = **saved;
+    Result<QString> saved = Refusal();
+    if (!ui::storeGuard(this, [&] { return saved = Documents(mainStore(), m_kind).save(h, lines); }).done()) return;
+    m_saved = *saved;
     m_number->setText(m_saved);
     accept();
 }

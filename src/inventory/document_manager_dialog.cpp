@@ -208,14 +208,14 @@ void DocumentManagerDialog::query() {
     const DocumentFilter f{.from = m_from->date(), .to = m_to->date()};
     DocumentTotals totals;
     const BusyCursor busy;
-    if (!storeCall(this, [&] { totals = documentTotals(mainStore(), m_kind, documentCondition(m_kind, f)); })) return;
+    if (!ui::storeGuard(this, [&] { totals = documentTotals(mainStore(), m_kind, documentCondition(m_kind, f)); }).done()) return;
     fill(f, totals);
 }
 
 DocumentManagerDialog::FilterOutcome DocumentManagerDialog::applyFilter(const DocumentFilter& f) {
     DocumentTotals totals;
     const BusyCursor busy;
-    if (!storeCall(this, [&] { totals = documentTotals(mainStore(), m_kind, documentCondition(m_kind, f)); })) return FilterOutcome::Failed;
+    if (!ui::storeGuard(this, [&] { totals = documentTotals(mainStore(), m_kind, documentCondition(m_kind, f)); }).done()) return FilterOutcome::Failed;
     m_count->setText(QString::number(totals.count));
     if (totals.count == 0) return FilterOutcome::NoMatch;
     fill(f, totals);
@@ -224,7 +224,7 @@ DocumentManagerDialog::FilterOutcome DocumentManagerDialog::applyFilter(const Do
 
 void DocumentManagerDialog::fill(const DocumentFilter& f, const DocumentTotals& totals) {
     LineTotals lines;
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         m_documentModel->query(mainStore(), documentCondition(m_kind, f));
         const QueryPart lineRange = lineCondition(m_kind, f);
         m_detailModel->query(mainStore(), lineRange);
@@ -250,7 +250,7 @@ QStringList DocumentManagerDialog::selectedDocument() const {
 void DocumentManagerDialog::loadLines() {
     const QStringList doc = selectedDocument();
     DocumentLines lines;
-    if (!doc.isEmpty() && !storeCall(this, [&] { lines = documentLines(mainStore(), m_kind, documentNumber(m_kind, doc)); })) lines = {};
+    if (!doc.isEmpty() && !ui::storeGuard(this, [&] { lines = documentLines(mainStore(), m_kind, documentNumber(m_kind, doc)); }).done()) lines = {};
     m_lineModel->setRows(lines.rows);
     m_lineCount->setText(QString::number(lines.totals.count));
     m_lineQuantity->setText(formatQuantity(lines.totals.quantity));
@@ -291,8 +291,8 @@ void DocumentManagerDialog::deleteDocument() {
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此%1单据吗？\r\n(注：删除此%1单据将调整库存)").arg(noun))) return;
     Refusal refusal;
     // A failure may have left the store changed (a lost commit): the lists show it as it is.
-    if (storeCall(this, [&] { refusal = Documents(mainStore(), m_kind).remove(documentNumber(m_kind, doc)); }) &&
-        shownRefusal(this, refusal))
+    if (ui::storeGuard(this, [&] { refusal = Documents(mainStore(), m_kind).remove(documentNumber(m_kind, doc)); }).done() &&
+        ui::refusalShown(this, refusal))
         return;
     query();
 }
@@ -309,7 +309,7 @@ void DocumentManagerDialog::exportSheet() {
     const QList<int> text = details ? lineTextColumns(m_kind) : documentTextColumns(m_kind);
     QList<ModelColumn> taken;
     for (int c : columns) taken << ModelColumn{.column = c, .widthTwips = 1400, .text = text.contains(c)};
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         takeModelRows(r, *(details ? m_detailModel : m_documentModel), taken);
         ExportGridReport(this, r);
     });
@@ -324,7 +324,7 @@ void DocumentManagerDialog::print() {
     }
     GridReport r{.title = viewName(m_kind, details), .subtitle = QString(),
                  .grandTotalSpec = details ? QString::fromUtf8(kLineTotalSpec) : documentTotalSpec(m_kind)};
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         takeViewRows(r, *view, details ? lineTextColumns(m_kind) : documentTextColumns(m_kind));
         PrintGridReport(this, r);
     });

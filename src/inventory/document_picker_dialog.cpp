@@ -61,7 +61,7 @@ DocumentLine lineOfCells(const QStringList& cells, double quantity) {
 
 // Fills a picker list with its first window; the view reads the next ones as it scrolls.
 void fillPickList(QWidget* parent, CellTableModel* model, const PickFilter& filter, bool withWarehouse) {
-    storeCall(parent, [&] {
+    ui::storeGuard(parent, [&] {
         DocumentPicker picker(mainStore());
         const DocumentPicker::Query q = picker.query(filter);
         auto fetch = [q, withWarehouse](const QStringList& last) {
@@ -193,7 +193,7 @@ ProductPickerDialog::ProductPickerDialog(DocKind kind, const QString& warehouse,
     m_tree->setFixedWidth(170);
     auto* root = new QTreeWidgetItem(m_tree, QStringList{QString::fromUtf16(kAllProducts)});
     QStringList categories;
-    storeCall(this, [&] { categories = DocumentPicker(mainStore()).categories(stockRows); });
+    ui::storeGuard(this, [&] { categories = DocumentPicker(mainStore()).categories(stockRows); });
     for (const QString& c : categories) new QTreeWidgetItem(root, QStringList{c});
     m_tree->expandAll();
     m_tree->setCurrentItem(root);

@@ -69,7 +69,7 @@ StockQueryDialog::StockQueryDialog(QWidget* parent) : QDialog(parent) {
     m_text->setMaxLength(50);
     auto* find = new QPushButton(QStringLiteral("查询"), this);
     StockQuery q(mainStore());
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         m_warehouse->addItems(q.warehouseChoices());
         m_category->addItems(q.categoryChoices());
     });
@@ -153,11 +153,11 @@ void StockQueryDialog::query() {
 bool StockQueryDialog::read(const StockFilter& f) {
     StockPage first;
     int total = 0;
-    if (!storeCall(this, [&] {
+    if (!ui::storeGuard(this, [&] {
             StockQuery q(mainStore());
             first = q.page(f, 0, StockQuery::kWindow);
             total = first.more ? q.count(f) : int(first.lines.size());
-        }))
+        }).done())
         return false;
     m_model->setRows(stockRows(first.lines), first.more, [f](const QStringList& last) {
         const StockPage next = StockQuery(mainStore()).page(f, last.value(kIdCell).toLongLong(), StockQuery::kWindow);
@@ -179,7 +179,7 @@ void StockQueryDialog::showMovements(int row) {
     if (row < 0 || row >= m_model->dataRows()) return;
     const QString name = m_model->cell(row, 2);
     ProductMovements m;
-    if (!storeCall(this, [&] { m = StockQuery(mainStore()).movements(name); })) return;
+    if (!ui::storeGuard(this, [&] { m = StockQuery(mainStore()).movements(name); }).done()) return;
     m_panelName->setText(name);
     const QString values[] = {formatQuantity(m.purchased), m.purchasedAmount.toString(),
                               formatQuantity(m.returned), m.returnedAmount.toString(),

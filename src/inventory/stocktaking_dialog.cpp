@@ -274,7 +274,7 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     m_warehouse = new QComboBox(this);
     m_category = new QComboBox(this);
     auto* find = new QPushButton(QStringLiteral("查询"), this);
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         Stocktaking s(mainStore());
         m_warehouse->addItems(s.warehouseChoices());
         m_category->addItems(s.categoryChoices());
@@ -342,7 +342,7 @@ bool StocktakingDialog::panelShown() const { return m_panel->isVisible(); }
 void StocktakingDialog::query() {
     m_panel->hide();
     const CountFilter f{m_warehouse->currentText(), m_category->currentText(), m_text->text().trimmed()};
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         Stocktaking s(mainStore());
         const Stocktaking::Query q = s.countQuery(f);
         m_model->load([q](qint64 afterId) { return Stocktaking(mainStore()).countPage(q, afterId); });
@@ -374,9 +374,9 @@ void StocktakingDialog::confirmEdit() {
     if (!counted) return;
     rec::StocktakeLine updated;
     Refusal r;
-    if (!storeCall(this, [&] { r = Stocktaking(mainStore()).updateCount(l->countedWarehouse, l->productNo, *counted, &updated); }))
+    if (!ui::storeGuard(this, [&] { r = Stocktaking(mainStore()).updateCount(l->countedWarehouse, l->productNo, *counted, &updated); }).done())
         return;
-    if (shownRefusal(this, r)) return;
+    if (ui::refusalShown(this, r)) return;
     updated.id = l->id;
     m_model->replace(m_editRow, updated);
     m_panel->hide();
@@ -391,9 +391,9 @@ void StocktakingDialog::deleteSelected() {
     }
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此盘点记录吗？"))) return;
     Refusal r;
-    if (!storeCall(this, [&] { r = Stocktaking(mainStore()).remove(l->countedWarehouse, l->productNo); })) return;
+    if (!ui::storeGuard(this, [&] { r = Stocktaking(mainStore()).remove(l->countedWarehouse, l->productNo); }).done()) return;
     // Gone either way: deleted here or by another station.
-    shownRefusal(this, r);
+    ui::refusalShown(this, r);
     m_model->removeAt(row);
     --m_total;
     setCount();
@@ -409,7 +409,7 @@ void StocktakingDialog::applySelected() {
     }
     if (!ui::ask(this, QStringLiteral("此功能将修改库存,确定执行吗？"))) return;
     std::optional<Result<ApplyOutcome>> outcome;
-    if (!storeCall(this, [&] { outcome = Stocktaking(mainStore()).apply(l->countedWarehouse, l->productNo); })) return;
+    if (!ui::storeGuard(this, [&] { outcome = Stocktaking(mainStore()).apply(l->countedWarehouse, l->productNo); }).done()) return;
     if (outcome->refused()) {
         ui::info(this, outcome->message());
         query();   // show the counts as the store holds them now
@@ -450,7 +450,7 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("盘点商品添加"));
     setObjectName(QStringLiteral("countDialog"));
     m_warehouse = new QComboBox(this);
-    storeCall(this, [&] { m_warehouse->addItems(Warehouses(mainStore()).choices()); });
+    ui::storeGuard(this, [&] { m_warehouse->addItems(Warehouses(mainStore()).choices()); });
     const int own = m_warehouse->findText(session().warehouseName);
     if (own >= 0) m_warehouse->setCurrentIndex(own);
     m_search = new QLineEdit(this);
@@ -536,7 +536,7 @@ const QList<rec::StocktakeLine>& CountDialog::lines() const { return m_counts->r
 void CountDialog::list() {
     const QString warehouse = m_warehouse->currentText();
     const QString text = m_search->text().trimmed();
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         const Stocktaking::Query q = Stocktaking(mainStore()).stockQuery(warehouse, text);
         m_stock->load([q](qint64 afterId) { return Stocktaking(mainStore()).stockPage(q, afterId); });
     });
@@ -587,7 +587,7 @@ void CountDialog::confirmEdit() {
     const std::optional<double> counted = typedCount(this, countEdit());
     if (!counted) return;
     rec::StocktakeLine line = *l;
-    if (shownRefusal(this, Stocktaking::recount(line, *counted))) return;
+    if (ui::refusalShown(this, Stocktaking::recount(line, *counted))) return;
     m_counts->replace(m_editRow, line);
     m_panel->hide();
 }
@@ -606,8 +606,8 @@ void CountDialog::deleteSelected() {
 void CountDialog::save() {
     int conflict = -1;
     Refusal r;
-    if (!storeCall(this, [&] { r = Stocktaking(mainStore()).save(m_counts->rows(), &conflict); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = Stocktaking(mainStore()).save(m_counts->rows(), &conflict); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (conflict >= 0) m_countView->selectRow(conflict);
         list();   // the other station's count shows red now
         return;

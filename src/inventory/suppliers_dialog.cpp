@@ -103,8 +103,8 @@ rec::Supplier SupplierFormDialog::typed() const {
 void SupplierFormDialog::save() {
     rec::Supplier s = typed();
     Refusal r;
-    if (!storeCall(this, [&] { r = m_editing ? Suppliers(mainStore()).modify(s) : Suppliers(mainStore()).add(s); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = m_editing ? Suppliers(mainStore()).modify(s) : Suppliers(mainStore()).add(s); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (r.message() == QStringLiteral("供货商编号不能为空！")) m_boxes.at(1)->setFocus();
         if (r.message() == QStringLiteral("公司名称不能为空！")) m_boxes.at(2)->setFocus();
         return;
@@ -168,7 +168,7 @@ SuppliersDialog::SuppliersDialog(QWidget* parent) : QDialog(parent) {
 
 void SuppliersDialog::query() {
     QList<rec::Supplier> found;
-    if (!storeCall(this, [&] { found = Suppliers(mainStore()).find(m_search->text()); })) return;
+    if (!ui::storeGuard(this, [&] { found = Suppliers(mainStore()).find(m_search->text()); }).done()) return;
     QList<QStringList> rows;
     rows.reserve(found.size());
     for (const rec::Supplier& s : found) rows << cellsOf(s);
@@ -213,7 +213,7 @@ void SuppliersDialog::deleteSupplier() {
     }
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此供货商吗？"))) return;
     const QString number = m_model->cell(row, 1);
-    if (!storeCall(this, [&] { Suppliers(mainStore()).remove(number); })) return;
+    if (!ui::storeGuard(this, [&] { Suppliers(mainStore()).remove(number); }).done()) return;
     QList<QStringList> rows = m_model->rows();
     rows.removeAt(row);
     m_model->setRows(std::move(rows));

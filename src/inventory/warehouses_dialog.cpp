@@ -53,7 +53,7 @@ WarehousesDialog::WarehousesDialog(QWidget* parent) : QDialog(parent) {
 void WarehousesDialog::reload() {
     m_station->setText(QStringLiteral("本机仓库：") + session().warehouseName);
     QStringList names;
-    if (!storeCall(this, [&] { names = Warehouses(mainStore()).choices(); })) names = {QString::fromUtf16(kMainWarehouse)};
+    if (!ui::storeGuard(this, [&] { names = Warehouses(mainStore()).choices(); }).done()) names = {QString::fromUtf16(kMainWarehouse)};
     QList<QStringList> rows;
     for (const QString& n : names) rows << QStringList{n};
     const QString keep = current();
@@ -94,11 +94,11 @@ void WarehousesDialog::deleteWarehouse() {
     const QString name = current();
     if (name.isEmpty()) return;
     Refusal r;
-    if (!storeCall(this, [&] { r = Warehouses(mainStore()).checkRemove(name, session().warehouseName); }) || shownRefusal(this, r))
+    if (!ui::storeGuard(this, [&] { r = Warehouses(mainStore()).checkRemove(name, session().warehouseName); }).done() || ui::refusalShown(this, r))
         return;
     if (!ui::ask(this, QStringLiteral("确定删除仓库名称：") + name + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
-    if (!storeCall(this, [&] { r = Warehouses(mainStore()).remove(name, session().warehouseName); })) return;
-    shownRefusal(this, r);
+    if (!ui::storeGuard(this, [&] { r = Warehouses(mainStore()).remove(name, session().warehouseName); }).done()) return;
+    ui::refusalShown(this, r);
     reload();
 }
 

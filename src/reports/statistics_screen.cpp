@@ -25,6 +25,7 @@
 #include "data/consumption_line.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/screen_fit.h"
 #include "ui/text_table_model.h"
 
@@ -85,14 +86,6 @@ void addFigures(QHBoxLayout* row, QWidget* parent, std::initializer_list<std::pa
         row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
         row->addWidget(label);
         row->addSpacing(12);
-    }
-}
-
-template <class F> void guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), kErrorTitle);
     }
 }
 
@@ -205,7 +198,7 @@ void StatisticsDialog::query() {
     auto work = [c, totals](Database& db, const std::atomic<bool>&) { *totals = statisticsTotals(db, c); };
     m_worker->start(mainStore(), work, [this, c, o, from, to, totals, fromShown = m_from->text(), toShown = m_to->text()](const QString& error) {
         if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
-        guarded(this, [&] {
+        ui::storeGuard(this, [&] {
             m_model->query(mainStore(), c);
             m_due->setText(totals->due.toString());
             m_voucher->setText(totals->voucher.toString());
@@ -230,7 +223,7 @@ void StatisticsDialog::query() {
 
 void StatisticsDialog::exportList() {
     GridReport r{.title = QStringLiteral("营业统计"), .sheetName = QStringLiteral("营业统计")};
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         takeViewRows(r, *m_view, {0, 1});
         ExportGridReport(this, r);
     });
@@ -323,7 +316,7 @@ void ProfitAnalysisDialog::query() {
     auto work = [c, totals](Database& db, const std::atomic<bool>&) { *totals = profitTotals(db, c); };
     m_worker->start(mainStore(), work, [this, c, totals, fromShown = m_from->text(), toShown = m_to->text()](const QString& error) {
         if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
-        guarded(this, [&] {
+        ui::storeGuard(this, [&] {
             m_model->query(mainStore(), c);
             m_cost->setText(totals->cost.toString());
             m_gross->setText(totals->gross.toString());
@@ -340,7 +333,7 @@ void ProfitAnalysisDialog::showLines() {
     const QModelIndex i = m_view->currentIndex();
     QList<QStringList> rows;
     if (i.isValid() && i.row() < m_model->rowCount())
-        guarded(this, [&] {
+        ui::storeGuard(this, [&] {
             for (const ConsumptionLine& l : lines::ofBill(mainStore(), m_model->rowCells(i.row()).value(0))) rows << profitLineCells(l);
         });
     m_lineModel->setRows(rows);
@@ -348,7 +341,7 @@ void ProfitAnalysisDialog::showLines() {
 
 void ProfitAnalysisDialog::exportList() {
     GridReport r{.title = QStringLiteral("营业利润分析"), .sheetName = QStringLiteral("营业利润分析")};
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         takeViewRows(r, *m_view, {0});
         ExportGridReport(this, r);
     });
@@ -361,7 +354,7 @@ void ProfitAnalysisDialog::print() {
     }
     QList<int> widths;
     for (int c = 0; c < m_model->columnCount(); ++c) widths << twipsOfPixels(m_view->columnWidth(c), m_view->logicalDpiX());
-    guarded(this, [&] { PrintGridReport(this, profitReport(*m_model, widths, m_shownFrom, m_shownTo)); });
+    ui::storeGuard(this, [&] { PrintGridReport(this, profitReport(*m_model, widths, m_shownFrom, m_shownTo)); });
 }
 
 // ---- entry points ------------------------------------------------------------------------

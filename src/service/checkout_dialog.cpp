@@ -31,6 +31,7 @@
 #include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -468,44 +469,41 @@ void CheckoutDialog::lookupMember(bool moveOn) {
         if (moveOn) m_payment->setFocus();
         return;
     }
-    MemberLookup found;
-    try {
-        const QString pw = m_password->text();
-        found = m_c.lookupMember(mainStore(), number, withPassword ? &pw : nullptr);
-    } catch (const DbError& e) {
-        ui::critical(this, e.message(), kErrorTitle);
+    Result<MemberLookup> found = MemberLookup();
+    const QString pw = m_password->text();
+    if (!ui::storeGuard(this, [&] { found = m_c.lookupMember(mainStore(), number, withPassword ? &pw : nullptr); }).done()) {
         m_busy = false;
         return;
     }
-    switch (found.kind) {
-    case MemberLookup::WalkIn:
-        becomeWalkIn();
-        break;
-    case MemberLookup::Found:
-        showPassword(false);
-        m_memberBox->setText(found.member.number);
-        m_c.setMember(&found.member);
-        afterMemberChange();
-        break;
-    case MemberLookup::NeedPassword:
-        showPassword(true);
+    if (found.message() == kMemberPasswordWrong) {
         m_password->setFocus();
-        m_busy = false;
-        return;
-    case MemberLookup::WrongPassword:
-        m_password->setFocus();
-        if (retry(this, found.message)) {
+        if (retry(this, found.message())) {
             m_password->clear();
             m_password->setFocus();
             m_busy = false;
             return;
         }
         becomeWalkIn();
-        break;
-    case MemberLookup::NotFound:
-        ui::info(this, found.message);
+    } else if (found.refused()) {
+        ui::info(this, found.message());
         becomeWalkIn();
-        break;
+    } else {
+        switch (found->kind) {
+        case MemberLookup::WalkIn:
+            becomeWalkIn();
+            break;
+        case MemberLookup::Found:
+            showPassword(false);
+            m_memberBox->setText(found->member.number);
+            m_c.setMember(&found->member);
+            afterMemberChange();
+            break;
+        case MemberLookup::NeedPassword:
+            showPassword(true);
+            m_password->setFocus();
+            m_busy = false;
+            return;
+        }
     }
     m_busy = false;
     if (moveOn) m_payment->setFocus();
@@ -537,11 +535,10 @@ void CheckoutDialog::showPassword(bool on) {
 
 void CheckoutDialog::chooseKind(PaymentKind kind) {
     if (m_c.settled()) return;
-    const QString refusal = m_c.setKind(kind);
+    const Refusal refusal = m_c.setKind(kind);
     syncInputs();
     showFigures();
-    if (!refusal.isEmpty()) {
-        ui::info(this, refusal);
+    if (ui::refusalShown(this, refusal)) {
         if (QRadioButton* r = kindButton(m_c.kind())) r->setChecked(true);
     }
     if (m_c.receivesNothing()) m_remark->setFocus();
@@ -549,9 +546,7 @@ void CheckoutDialog::chooseKind(PaymentKind kind) {
 }
 
 void CheckoutDialog::zeroingEdited(const QString& text) {
-    const QString refusal = m_c.setZeroing(text);
-    if (!refusal.isEmpty()) {
-        ui::info(this, refusal);
+    if (ui::refusalShown(this, m_c.setZeroing(text))) {
         m_zeroing->setText(m_c.zeroing().toString());
         m_zeroing->selectAll();
     }
@@ -560,9 +555,7 @@ void CheckoutDialog::zeroingEdited(const QString& text) {
 }
 
 void CheckoutDialog::voucherEdited(const QString& text) {
-    const QString refusal = m_c.setVoucher(text);
-    if (!refusal.isEmpty()) {
-        ui::info(this, refusal);
+    if (ui::refusalShown(this, m_c.setVoucher(text))) {
         m_voucher->setText(m_c.voucher().toString());
         m_voucher->selectAll();
     }
@@ -574,35 +567,26 @@ void CheckoutDialog::settle() {
     if (m_c.settled() || m_closed) return;
     m_c.remark = m_remark->text();
     m_c.invoice = m_invoice->isChecked();
-    const Checkout::Precheck p = m_c.precheck();
-    if (!p.refusal.isEmpty()) {
-        ui::info(this, p.refusal);
+    const Result<Question> p = m_c.precheck();
+    if (ui::refusalShown(this, p.refusal())) {
         m_payment->setFocus();
         return;
     }
-    if (!p.question.isEmpty() && !ui::ask(this, p.question)) {
+    if (!ui::confirmed(this, *p)) {
         if (m_payment->isEnabled()) m_payment->setFocus();
         return;
     }
     for (;;) {
         const QString tried = m_c.billNumber;
         Result<Checkout::SaveResult> r = Checkout::SaveResult::Saved;
-        try {
-            r = m_c.settle(mainStore(), m_lease.get());
-        } catch (const CommitUnknownError& e) {
+        const ui::StoreStep step = ui::storeGuard(this, [&] { return r = m_c.settle(mainStore(), m_lease.get()); });
+        if (step.unknown()) {
             // It may be stored: nothing more is done here; the board shows the store's state.
             m_boardChanged = true;
-            ui::critical(this, e.message(), kErrorTitle);
             reject();
             return;
-        } catch (const DbError& e) {
-            ui::critical(this, e.message(), kErrorTitle);
-            return;
         }
-        if (r.refused()) {
-            ui::info(this, r.message());
-            return;
-        }
+        if (!step.done()) return;
         if (*r == Checkout::SaveResult::Saved) break;
         // Another station has just settled a bill under this number.
         m_boardChanged = true;

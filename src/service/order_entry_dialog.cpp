@@ -285,13 +285,13 @@ void OrderEntryDialog::confirmItem() {
     ConsumptionLine line;
     try {
         const ItemCheck c = m_entry.check(m_chosen, n);
-        if (!c.refusal.isEmpty()) {
-            ui::info(this, c.refusal);
+        if (c.refused()) {
+            ui::info(this, c.message());
             m_quantity->setFocus();
             return;
         }
-        for (const QString& q : c.questions) {
-            if (!ui::ask(this, q)) {
+        for (const Question& q : *c) {
+            if (!ui::ask(this, q.text())) {
                 m_quantity->setFocus();
                 return;
             }

@@ -27,6 +27,7 @@
 #include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/numeric_edit.h"
 #include "ui/text_table_model.h"
 
@@ -36,22 +37,6 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("错误");
 const QString kSeatQuestion = QStringLiteral("  确定预订开台吗？");
-
-bool refused(QWidget* parent, const Refusal& r) {
-    if (!r) return false;
-    ui::info(parent, r.message());
-    return true;
-}
-
-template <class F> bool guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), kErrorTitle);
-        return false;
-    }
-}
 
 QTableView* reservationList(ui::TextTableModel*& model, QWidget* parent) {
     model = new ui::TextTableModel(reservationHeaders(), parent);
@@ -92,11 +77,11 @@ ReservationFormDialog::ReservationFormDialog(const std::optional<rec::Reservatio
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
     m_remark->setFixedHeight(70);
-    guarded(this, [&] { m_area->addItems(areaNames(mainStore())); });
+    ui::storeGuard(this, [&] { m_area->addItems(areaNames(mainStore())); });
     m_area->setCurrentIndex(-1);
     connect(m_area, &QComboBox::currentTextChanged, this, [this](const QString& area) {
         m_table->clear();
-        guarded(this, [&] { m_table->addItems(ReservableTables(mainStore(), area)); });
+        ui::storeGuard(this, [&] { m_table->addItems(ReservableTables(mainStore(), area)); });
         m_table->setCurrentIndex(-1);
     });
     if (editing) {
@@ -150,7 +135,7 @@ void ReservationFormDialog::save() {
     const QString depositText = m_deposit->text().trimmed().isEmpty() ? QStringLiteral("0") : m_deposit->text();
     bool depositOk = false;
     const Money deposit = Money::parse(depositText, &depositOk);
-    const QString depositRefusal = amountTextRefusal(depositText);
+    const QString depositRefusal = amountTextRefusal(depositText).message();
     if (!depositOk || !depositRefusal.isEmpty()) {
         ui::info(this, depositRefusal.isEmpty() ? QStringLiteral("预订押金不正确！") : depositRefusal);
         m_deposit->setFocus();
@@ -161,10 +146,10 @@ void ReservationFormDialog::save() {
                         m_date->date().toString(QStringLiteral("yyyy-MM-dd")), m_time->time().toString(QStringLiteral("HH:mm")),
                         deposit, m_phone->text(), m_remark->toPlainText()};
     bool ok = false;
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         const Refusal r = m_editing ? UpdateReservation(mainStore(), m_editing->reservationId, in)
                                     : AddReservation(mainStore(), in).refusal();
-        if (refused(this, r)) {
+        if (ui::refusalShown(this, r)) {
             if (in.guest.trimmed().isEmpty()) m_guest->setFocus();
             else if (in.area.isEmpty()) m_area->setFocus();
             else if (in.table.isEmpty()) m_table->setFocus();
@@ -232,7 +217,7 @@ ReservationsDialog::ReservationsDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void ReservationsDialog::query() {
-    guarded(this, [&] { m_rows = Reservations(mainStore(), m_state->currentText(), m_search->text()); });
+    ui::storeGuard(this, [&] { m_rows = Reservations(mainStore(), m_state->currentText(), m_search->text()); });
     fill(m_model, m_rows);
     m_count->setText(QString::number(m_rows.size()));
     if (!m_rows.isEmpty()) m_view->selectRow(0);
@@ -268,8 +253,8 @@ void ReservationsDialog::remove() {
     }
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此预订信息吗？"))) return;
     const qint64 id = r->reservationId;
-    guarded(this, [&] {
-        if (!refused(this, DeleteReservation(mainStore(), id))) m_changed = true;
+    ui::storeGuard(this, [&] {
+        if (!ui::refusalShown(this, DeleteReservation(mainStore(), id))) m_changed = true;
     });
     query();
 }
@@ -281,9 +266,9 @@ void ReservationsDialog::seat() {
     }
     const rec::Reservation* r = selected();
     if (!r) return;
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         const Result<OpenBillContext> ctx = SeatingContext(mainStore(), *r);
-        if (refused(this, ctx.refusal())) return;
+        if (ui::refusalShown(this, ctx.refusal())) return;
         if (!ui::ask(this, r->reservedTable + kSeatQuestion)) return;
         m_seating = *ctx;
         accept();
@@ -297,7 +282,7 @@ ReservationSituationDialog::ReservationSituationDialog(const CommandOutcome& o, 
     setWindowTitle(QStringLiteral("此餐台预订情况"));
     setObjectName(QStringLiteral("reservationSituation"));
     m_view = reservationList(m_model, this);
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         m_rows = OpenReservationsOf(mainStore(), m_table);
         // The table's own area, whatever tab the board shows.
         const RowSet t = mainStore().query(QStringLiteral("SELECT 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {m_table});

@@ -17,6 +17,7 @@
 #include "data/stores.h"
 #include "service/return_input.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/numeric_edit.h"
 
 namespace kw {
@@ -106,16 +107,16 @@ bool ReturnDialog::eventFilter(QObject* watched, QEvent* e) {
 void ReturnDialog::confirm() {
     const double r = m_quantity->number();
     const QString remark = m_remark->toPlainText();
-    const ReturnInputCheck c = CheckReturnInput(m_line, r, remark);
-    if (!c.refusal.isEmpty()) {
+    const ReturnInputRefusal c = CheckReturnInput(m_line, r, remark);
+    if (c.refused()) {
         m_checking = true;
-        ui::info(this, c.refusal);
+        ui::info(this, c.message());
         m_checking = false;
-        if (c.field == ReturnInputCheck::Remark) m_remark->setFocus();
+        if (c.field() == ReturnField::Remark) m_remark->setFocus();
         else m_quantity->setFocus();
         return;
     }
-    if (!ui::ask(this, ReturnQuestion(m_line, r))) return;
+    if (!ui::confirmed(this, ReturnQuestion(m_line, r))) return;
     QString refusal;
     try {
         refusal = m_lease ? ConfirmReturn(mainStore(), *m_lease, session(), m_key, r, remark, &m_added).message()

@@ -51,8 +51,6 @@ QPushButton* button(QBoxLayout* row, const QString& caption, QWidget* parent) {
     return b;
 }
 
-void showStoreError(QWidget* parent, const QString& message) { ui::critical(parent, message, QStringLiteral("错误")); }
-
 } // namespace money_ui
 
 CellTableView::CellTableView(const QStringList& headers, const QList<int>& twips, QWidget* parent)

@@ -21,7 +21,6 @@ QLineEdit* textBox(QWidget* parent);
 QPushButton* button(QBoxLayout* row, const QString& caption, QWidget* parent);
 // The box selects its whole text whenever it takes the focus (by mouse too), so typing replaces it.
 void selectAllOnFocus(QLineEdit* box);
-void showStoreError(QWidget* parent, const QString& message);
 } // namespace money_ui
 
 class CellTableView : public QTableView {

@@ -129,7 +129,7 @@ protected:
         return b->tableView()->visualRect(b->tableView()->model()->index(row, 0)).center();
     }
     bool lockFree(const QString& table) {
-        if (kw::TryLockTable(db(), lockDb(), table)) return false;
+        if (kw::TryLockTable(db(), lockDb(), table) == kw::LockTry::Busy) return false;
         kw::UnlockTable(db(), lockDb(), table);
         return true;
     }

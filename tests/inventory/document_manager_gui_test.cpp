@@ -103,7 +103,7 @@ protected:
                                u("admin"), {}};
         Result<QString> r = Documents(db(), kind).save(h, lines);
         EXPECT_FALSE(r.refused()) << r.message().toStdString();
-        return r ? *r : QString();
+        return r.refused() ? QString() : *r;
     }
     double stock(const char* product) {
         return db().scalar(u("SELECT 库存数量 FROM kcb WHERE 商品编号 = ?"), {u(product)}).toDouble();

@@ -96,7 +96,7 @@ TEST_P(DocumentsRaceTest, ADocumentDeletedOnTwoStationsIsReversedOnce) {
             ASSERT_FALSE(doc.refused());
             const auto [a, b] = race([&](Database& on) {
                 const Refusal r = Documents(on, kind).remove(*doc);
-                return r ? r.message() : QStringLiteral("ok");
+                return r.refused() ? r.message() : QStringLiteral("ok");
             });
             const std::string at = docKind(kind).prefix.toStdString() + " round " + std::to_string(round);
             EXPECT_EQ(int(a == QStringLiteral("ok")) + int(b == QStringLiteral("ok")), 1) << a.toStdString() << " / " << b.toStdString();

@@ -301,7 +301,7 @@ TEST_P(StocktakingTest, TwoStationsCountOnceAndApplyOnce) {
         const rec::StocktakeLine line = counted(QStringLiteral("P1"), 10 - round - 1);
         QStringList answers = race([&](Database& on) {
             const Refusal r = Stocktaking(on).save({line});
-            return r ? r.message() : QStringLiteral("ok");
+            return r.refused() ? r.message() : QStringLiteral("ok");
         });
         answers.sort();
         EXPECT_EQ(answers, (QStringList{QStringLiteral("ok"), QStringLiteral("此商品已经盘点！")}));

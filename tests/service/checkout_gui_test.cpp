@@ -302,7 +302,7 @@ TEST_P(CheckoutGuiTest, TakenBillNumberRetriesWithTheNext) {
 
 TEST_P(CheckoutGuiTest, CreditBillPaidLater) {
     Checkout credit = bill();
-    ASSERT_EQ(credit.setKind(PaymentKind::Credit), QString());
+    ASSERT_FALSE(credit.setKind(PaymentKind::Credit).refused());
     ASSERT_EQ(*credit.settle(db(), kwtest::leaseOf(stores, credit.tables).get()), Checkout::SaveResult::Saved);
 
     kwtest::ModalScript script;
