@@ -13,12 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QElapsedTimer>
 #include <QPrinterInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 
 #include "app/data_maintenance.h"
 #include "app/data_maintenance_dialog.h"
@@ -68,7 +66,6 @@ TEST_P(SystemGuiTest, OperatorsAreAddedThroughTheFormAndAdminIsGuarded) {
     list.grid()->selectRow(0);
     ModalScript guard;
     guard.box(QMessageBox::Ok).box(QMessageBox::Ok);
-    guard.start();
     list.editOperator();
     list.deleteOperator();
     ASSERT_TRUE(guard.finished());
@@ -94,7 +91,6 @@ TEST_P(SystemGuiTest, OperatorsAreAddedThroughTheFormAndAdminIsGuarded) {
         QTimer::singleShot(0, d, &kw::OperatorEditDialog::save);
     });
     add.box(QMessageBox::Ok);
-    add.start();
     list.addOperator();
     ASSERT_TRUE(add.finished());
     EXPECT_EQ(add.boxes().at(0).text, QStringLiteral("操作员添加成功！"));
@@ -121,7 +117,6 @@ TEST_P(SystemGuiTest, OwnPasswordMismatchEmptiesTheNewFields) {
     d.confirmEdit()->setText(QStringLiteral("b"));
     ModalScript script;
     script.box(QMessageBox::Ok);
-    script.start();
     d.save();
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(script.boxes()[0].text, QStringLiteral("新密码两次输入不相同！"));
@@ -132,7 +127,6 @@ TEST_P(SystemGuiTest, OwnPasswordMismatchEmptiesTheNewFields) {
     d.confirmEdit()->setText(QStringLiteral("n"));
     ModalScript yes;
     yes.box(QMessageBox::Yes).box(QMessageBox::Ok);
-    yes.start();
     d.save();
     ASSERT_TRUE(yes.finished());
     EXPECT_EQ(yes.boxes()[0].text, QStringLiteral("确定修改口令吗？"));
@@ -151,7 +145,6 @@ TEST_P(SystemGuiTest, SettingsPagesSaveAndGuard) {
     d.modes()->selectRow(1);
     ModalScript inUse;
     inUse.box(QMessageBox::Ok);
-    inUse.start();
     d.deleteMode();
     ASSERT_TRUE(inUse.finished());
     EXPECT_EQ(inUse.boxes()[0].text, QStringLiteral("此计费方式正在使用，禁止删除！"));
@@ -164,7 +157,6 @@ TEST_P(SystemGuiTest, SettingsPagesSaveAndGuard) {
     d.trayBox->setChecked(true);
     ModalScript refused;
     refused.box(QMessageBox::Ok);
-    refused.start();
     d.saveBasic();
     ASSERT_TRUE(refused.finished());
     EXPECT_EQ(refused.boxes()[0].text, QStringLiteral("消费积分金额最少为1元！"));
@@ -173,7 +165,6 @@ TEST_P(SystemGuiTest, SettingsPagesSaveAndGuard) {
     d.pointsAmount->setText(QStringLiteral("20"));
     ModalScript saved;
     saved.box(QMessageBox::Ok);
-    saved.start();
     d.saveBasic();
     ASSERT_TRUE(saved.finished());
     EXPECT_EQ(saved.boxes()[0].text, QStringLiteral("重新启动软件设置生效。"));
@@ -189,7 +180,6 @@ TEST_P(SystemGuiTest, SettingsPagesSaveAndGuard) {
     d.kitchen.port->setCurrentText(QString());
     ModalScript printer;
     printer.box(QMessageBox::Ok);
-    printer.start();
     d.savePrinter(true);
     ASSERT_TRUE(printer.finished());
     EXPECT_EQ(printer.boxes()[0].text, QStringLiteral("下单小票打印机设置成功。"));
@@ -203,7 +193,6 @@ TEST_P(SystemGuiTest, PrinterTestsReportTheirOutcome) {
     auto runTest = [&](bool kitchen) {
         auto script = std::make_unique<ModalScript>();
         script->box(QMessageBox::Ok);
-        script->start();
         d.testPrinter(kitchen);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(script->finished(), 60000); }();
         return script->boxes().empty() ? ModalScript::Box{} : script->boxes().front();
@@ -251,14 +240,12 @@ TEST_P(SystemGuiTest, PrinterTestsReportTheirOutcome) {
     d.front.title->setText(QStringLiteral("测试小票"));
     EXPECT_EQ(runTest(false).text, QStringLiteral("测试小票已送到打印机。"));
     QString found;
-    QElapsedTimer t;
-    t.start();
-    while (found.isEmpty() && t.elapsed() < 60000) {
+    const bool arrived = QTest::qWaitFor([&] {
         for (const QFileInfo& f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
             if (f.lastModified() >= start && f.size() > 0) found = f.absoluteFilePath();
-        if (found.isEmpty()) QThread::msleep(200);
-    }
-    EXPECT_FALSE(found.isEmpty()) << "no job arrived in " << out.toStdString();
+        return !found.isEmpty();
+    }, 60000);
+    EXPECT_TRUE(arrived) << "no job arrived in " << out.toStdString();
 }
 
 TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {
@@ -283,7 +270,6 @@ TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {
     d.tabs()->setCurrentIndex(0);
     ModalScript backup;
     backup.box(QMessageBox::Ok);
-    backup.start();
     d.actionButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(backup.finished(), 30000);
     EXPECT_EQ(backup.boxes()[0].text, kw::kBackupDone);
@@ -295,7 +281,6 @@ TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {
     d.fileEdit->setText(home.path() + QStringLiteral("/none.dat"));
     ModalScript missing;
     missing.box(QMessageBox::Ok);
-    missing.start();
     d.actionButton()->click();
     ASSERT_TRUE(missing.finished());
     EXPECT_TRUE(missing.boxes()[0].text.startsWith(QStringLiteral("恢复文件不存在：")));
@@ -304,7 +289,6 @@ TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {
     d.tabs()->setCurrentIndex(3);
     ModalScript compact;
     compact.box(QMessageBox::Ok);
-    compact.start();
     d.actionButton()->click();
     ASSERT_TRUE(compact.finished());
     EXPECT_EQ(compact.boxes()[0].text, QStringLiteral("  数据库优化成功！"));
@@ -321,7 +305,6 @@ TEST_P(SystemGuiTest, RestoreAndClearingEndTheProgram) {
         d.tabs()->setCurrentIndex(1);
         ModalScript restore;
         restore.box(QMessageBox::Yes).box(QMessageBox::Ok);
-        restore.start();
         d.actionButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(restore.finished(), 60000);
         ASSERT_EQ(restore.boxes().size(), 2u);
@@ -339,7 +322,6 @@ TEST_P(SystemGuiTest, RestoreAndClearingEndTheProgram) {
     d.tabs()->setCurrentIndex(2);
     ModalScript nothing;
     nothing.box(QMessageBox::Ok);
-    nothing.start();
     d.actionButton()->click();
     ASSERT_TRUE(nothing.finished());
     EXPECT_EQ(nothing.boxes()[0].text, QStringLiteral("请选择要清理的数据。"));
@@ -347,7 +329,6 @@ TEST_P(SystemGuiTest, RestoreAndClearingEndTheProgram) {
     d.clearBoxes[5]->click();   // 清空财务数据
     ModalScript clear;
     clear.box(QMessageBox::Yes).box(QMessageBox::Ok);
-    clear.start();
     d.actionButton()->click();
     ASSERT_TRUE(clear.finished());
     EXPECT_EQ(clear.boxes()[0].text, QStringLiteral("确定清理数据吗？（建议先备份数据）"));
@@ -386,7 +367,6 @@ TEST_P(SystemGuiTest, RestoreThroughTheScreenClosesThisProgramsConnections) {
     d.tabs()->setCurrentIndex(1);
     ModalScript restore;
     restore.box(QMessageBox::Yes).box(QMessageBox::Ok);
-    restore.start();
     d.actionButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(restore.finished(), 60000);
     ASSERT_EQ(restore.boxes().size(), 2u);
@@ -422,7 +402,6 @@ TEST_P(SystemGuiTest, AFailedRestoreKeepsTheSessionOnItsStore) {
         d.tabs()->setCurrentIndex(1);
         ModalScript restore;
         restore.box(QMessageBox::Yes).box(QMessageBox::Ok);
-        restore.start();
         d.actionButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(restore.finished(), 60000);
         ASSERT_EQ(restore.boxes().size(), 2u);

@@ -124,7 +124,6 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
             f->passwordCheck()->setChecked(false);
             QTimer::singleShot(0, f->saveButton(), &QPushButton::click);
         });
-        script.start();
         members.addMember();
         ASSERT_TRUE(script.finished());
         ASSERT_EQ(script.boxes().size(), 1u);
@@ -146,7 +145,6 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
             QTimer::singleShot(0, r->rechargeButton(), &QPushButton::click);
         });
         script.box(QMessageBox::Yes).box(QMessageBox::Ok);
-        script.start();
         members.rechargeMember();
         ASSERT_TRUE(script.finished());
         ASSERT_EQ(script.boxes().size(), 2u);
@@ -193,7 +191,6 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
         });
         script.box(QMessageBox::No);   // no receipt
         script.on<CheckoutDialog>([](CheckoutDialog* d) { QTimer::singleShot(0, d, &QDialog::reject); });
-        script.start();
         runCheckoutScreen(nullptr, o);
         ASSERT_TRUE(script.finished());
     }
@@ -211,7 +208,6 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
     {
         kwtest::ModalScript script;
         script.box(QMessageBox::Ok);
-        script.start();
         type(h.keptBackBox(), QStringLiteral("300"));
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(script.boxes()[0].text, QStringLiteral("预留金额不能大于交接总额！"));
@@ -227,7 +223,6 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
     {
         kwtest::ModalScript script;
         script.box(QMessageBox::Yes);
-        script.start();
         h.handOver();
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(script.boxes()[0].text, QStringLiteral("确定交班吗？"));
@@ -250,7 +245,6 @@ TEST_P(MembersGuiTest, HandoverFromTheToolbarLogsOut) {
     kwtest::ModalScript script;
     script.on<ShiftHandoverDialog>([](ShiftHandoverDialog* h) { QTimer::singleShot(0, h->handOverButton(), &QPushButton::click); });
     script.box(QMessageBox::Yes);
-    script.start();
     w.toolbarAction(10)->trigger();
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(loggedOut.count(), 1);
@@ -281,7 +275,6 @@ TEST_P(MembersGuiTest, OtherScreensScreenshots) {
             shoot(e, "income_entry.png");
             QTimer::singleShot(0, e->confirmButton(), &QPushButton::click);
         });
-        script.start();
         d.addEntry(QStringLiteral("收入"));
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(d.view()->cells()->dataRows(), 1);

@@ -136,7 +136,6 @@ TEST_P(SetupGuiTest, SetMealMadeOnTheFormIsSoldAtATable) {
                 f->reject();
             });
         });
-    script.start();
     catalog.addProduct();
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(catalog.countLabel()->text(), QStringLiteral("3"));
@@ -162,7 +161,6 @@ TEST_P(SetupGuiTest, SetMealMadeOnTheFormIsSoldAtATable) {
     // that is said before any question.
     kwtest::ModalScript refusals;
     refusals.box(QMessageBox::Ok);
-    refusals.start();
     catalog.selectRow(0);
     catalog.deleteProduct();
     ASSERT_EQ(refusals.boxes().size(), 1u);
@@ -193,7 +191,6 @@ TEST_P(SetupGuiTest, DiscountCommissionAndNameListScreens) {
     shoot(&commission, "commission");
     kwtest::ModalScript fixedRow;
     fixedRow.box(QMessageBox::Ok);
-    fixedRow.start();
     commission.commissionGrid()->selectRow(0);
     commission.removeRow();
     ASSERT_EQ(fixedRow.boxes().size(), 1u);
@@ -211,7 +208,6 @@ TEST_P(SetupGuiTest, DiscountCommissionAndNameListScreens) {
         QTimer::singleShot(0, d, [d] { d->deleteName(); });
     });
     categories.box(QMessageBox::Ok).on<NameListDialog>([&](NameListDialog* d) { d->reject(); });
-    categories.start();
     catalog.categories();
     ASSERT_EQ(categories.boxes().size(), 1u);
     EXPECT_EQ(categories.boxes()[0].text, QStringLiteral("系统商品类别，禁止删除！  "));
@@ -312,7 +308,6 @@ TEST_P(SetupGuiTest, TablesBatchAddAndTheBoardsDisable) {
              QTimer::singleShot(0, d, [d] { d->save(); });
          })
         .box(QMessageBox::Ok);
-    batch.start();
     tables.addTables();
     ASSERT_EQ(batch.boxes().size(), 1u);
     EXPECT_EQ(batch.boxes()[0].text, QStringLiteral("本次添加的餐台已经有 1 个已经存在!"));
@@ -324,7 +319,6 @@ TEST_P(SetupGuiTest, TablesBatchAddAndTheBoardsDisable) {
     tables.areaFilter()->setCurrentText(QStringLiteral("所有餐台"));
     kwtest::ModalScript busy;
     busy.box(QMessageBox::Ok);
-    busy.start();
     tables.view()->selectRow(0);
     tables.modifyTable();
     ASSERT_EQ(busy.boxes().size(), 1u);
@@ -345,7 +339,6 @@ TEST_P(SetupGuiTest, TablesBatchAddAndTheBoardsDisable) {
     // The board's "餐台停用": asked, then done under the table's lease.
     kwtest::ModalScript disable;
     disable.box(QMessageBox::Yes);
-    disable.start();
     EXPECT_TRUE(disableTableScreen(nullptr, QStringLiteral("A2")));
     ASSERT_EQ(disable.boxes().size(), 1u);
     EXPECT_EQ(disable.boxes()[0].text, QStringLiteral("A2 餐台将被停用，确定继续吗？"));
@@ -444,7 +437,6 @@ TEST_P(SetupGuiTest, BillingModeSegmentsCoverTheDayInOrder) {
     d.priceEdit(0)->setText(QStringLiteral("5"));
     kwtest::ModalScript script;
     script.box(QMessageBox::Ok).box(QMessageBox::Ok);
-    script.start();
     d.save();
     d.priceEdit(1)->setText(QStringLiteral("12.5"));
     d.save();
@@ -472,7 +464,6 @@ TEST_P(SetupGuiTest, SetMealWithComponentsKeepsItsCategory) {
     EXPECT_FALSE(form.costEdit()->isEnabled());
     kwtest::ModalScript script;
     script.box(QMessageBox::Ok);
-    script.start();
     form.categoryBox()->setCurrentText(QStringLiteral("热菜"));
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes()[0].text, QStringLiteral("此商品为套餐！改变此类别请删除套餐成份"));

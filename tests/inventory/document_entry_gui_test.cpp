@@ -84,7 +84,6 @@ protected:
     static QString messageOf(const std::function<void()>& action) {
         kwtest::ModalScript s;
         s.box(QMessageBox::Ok);
-        s.start();
         action();
         EXPECT_TRUE(s.finished());
         return s.boxes().empty() ? QString() : s.boxes()[0].text;
@@ -173,7 +172,6 @@ TEST_P(DocumentEntryGuiTest, EachKindPrintsAndSavesIntoTheStore) {
             printed = p->job();
             QTimer::singleShot(0, p, [p] { p->done(QDialog::Rejected); });
         });
-        preview.start();
         d.print();
         EXPECT_TRUE(preview.finished());
         EXPECT_EQ(printed.title, k.printTitle);
@@ -186,7 +184,6 @@ TEST_P(DocumentEntryGuiTest, EachKindPrintsAndSavesIntoTheStore) {
 
         kwtest::ModalScript ask;
         ask.box(QMessageBox::Yes);
-        ask.start();
         d.save();
         ASSERT_EQ(ask.boxes().size(), 1u);
         EXPECT_EQ(ask.boxes()[0].text, QString::fromUtf8(c.question));
@@ -248,7 +245,6 @@ TEST_P(DocumentEntryGuiTest, PickerKeepsOneRowPerVisitAndTheEntryAddsEachVisit) 
             if (look) shoot(p, QStringLiteral("document_picker_CG"));
             QTimer::singleShot(0, p, &QDialog::accept);
         });
-        s.start();
         d.addProducts();
         EXPECT_TRUE(s.finished());
     };

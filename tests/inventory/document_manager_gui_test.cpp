@@ -48,7 +48,6 @@ template <class F> ReportJob previewJob(F&& print) {
         job = p->job();
         QTimer::singleShot(0, p->findChild<QToolButton*>(u("Exit")), &QToolButton::click);
     });
-    preview.start();
     print();
     EXPECT_TRUE(preview.finished());
     return job;
@@ -58,7 +57,6 @@ template <class F> ReportJob previewJob(F&& print) {
 template <class F> QStringList boxes(std::initializer_list<QMessageBox::StandardButton> presses, F&& act) {
     kwtest::ModalScript script;
     for (auto press : presses) script.box(press);
-    script.start();
     act();
     EXPECT_TRUE(script.finished());
     QStringList out;

@@ -100,7 +100,6 @@ TEST_P(SuppliersGuiTest, AddEditAndDeleteASupplier) {
                 if (b->text() == QStringLiteral("保存")) QTimer::singleShot(0, b, &QAbstractButton::click);
         });
     // The refusal box is shown over the form, which then gets the next step.
-    add.start();
     d.addSupplier();
     EXPECT_TRUE(add.finished());
     ASSERT_EQ(add.boxes().size(), 1u);
@@ -117,7 +116,6 @@ TEST_P(SuppliersGuiTest, AddEditAndDeleteASupplier) {
         numberEnabled = qobject_cast<SupplierFormDialog*>(w)->box(1)->isEnabled();
         fillAndSave(w, QString(), QStringLiteral("海鲜批发"));
     });
-    edit.start();
     d.editSupplier();
     EXPECT_TRUE(edit.finished());
     EXPECT_FALSE(numberEnabled);
@@ -139,7 +137,6 @@ TEST_P(SuppliersGuiTest, AddEditAndDeleteASupplier) {
     d.view()->selectRow(0);
     kwtest::ModalScript del;
     del.box(QMessageBox::No).box(QMessageBox::Yes).box(QMessageBox::Ok).box(QMessageBox::Ok);
-    del.start();
     d.deleteSupplier();
     EXPECT_EQ(d.model()->count(), 1);
     d.deleteSupplier();
@@ -179,7 +176,6 @@ TEST_P(SuppliersGuiTest, SupplyInformationGridsAndItsMenu) {
     ReportJob summaryJob, detailJob;
     print.on<PrintPreviewDialog>([&](PrintPreviewDialog* p) { summaryJob = p->job(); QTimer::singleShot(0, p, &QDialog::reject); })
         .on<PrintPreviewDialog>([&](PrintPreviewDialog* p) { detailJob = p->job(); QTimer::singleShot(0, p, &QDialog::reject); });
-    print.start();
     triggerMenu(d, "打印汇总");
     triggerMenu(d, "打印详细");
     EXPECT_TRUE(print.finished());
@@ -215,7 +211,6 @@ TEST_P(SuppliersGuiTest, SupplyInformationGridsAndItsMenu) {
     EXPECT_EQ(d.totalLabel()->text(), QStringLiteral("0.00"));
     kwtest::ModalScript empty;
     empty.box(QMessageBox::Ok).box(QMessageBox::Ok);
-    empty.start();
     triggerMenu(d, "打印汇总");
     triggerMenu(d, "打印详细");
     ASSERT_EQ(empty.boxes().size(), 2u);
@@ -252,7 +247,6 @@ TEST_P(SuppliersGuiTest, RightClickOnASummaryRowShowsItsDetailForTheMenu) {
         kwtest::ModalScript print;
         ReportJob job;
         print.on<PrintPreviewDialog>([&](PrintPreviewDialog* p) { job = p->job(); QTimer::singleShot(0, p, &QDialog::reject); });
-        print.start();
         triggerMenu(d, "打印详细");
         EXPECT_TRUE(print.finished());
         EXPECT_TRUE(job.subtitle.endsWith(QStringLiteral("商品名称：") + QString::fromUtf8(s.product))) << job.subtitle.toStdString();

@@ -71,7 +71,6 @@ TEST_P(InventoryGuiTest, WarehouseListAddsRefusesAndSetsTheStationsWarehouse) {
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
             if (b->text() == QStringLiteral("保存")) QTimer::singleShot(0, b, &QAbstractButton::click);
     });
-    add.start();
     d.addWarehouse();
     EXPECT_TRUE(add.finished());
     EXPECT_EQ(cells(d.view()->model(), 0).last(), QStringLiteral("冷库"));
@@ -79,7 +78,6 @@ TEST_P(InventoryGuiTest, WarehouseListAddsRefusesAndSetsTheStationsWarehouse) {
     // The main warehouse cannot be modified or deleted; a warehouse with stock rows cannot go.
     kwtest::ModalScript refusals;
     refusals.box(QMessageBox::Ok).box(QMessageBox::Ok).box(QMessageBox::Ok);
-    refusals.start();
     d.view()->selectRow(0);
     d.modifyWarehouse();
     d.deleteWarehouse();
@@ -100,7 +98,6 @@ TEST_P(InventoryGuiTest, WarehouseListAddsRefusesAndSetsTheStationsWarehouse) {
     // Deleting asks first; 总仓库, no longer the station's, is still the system's.
     kwtest::ModalScript deletion;
     deletion.box(QMessageBox::Ok);
-    deletion.start();
     d.view()->selectRow(0);
     d.deleteWarehouse();
     ASSERT_EQ(deletion.boxes().size(), 1u);
@@ -146,7 +143,6 @@ TEST_P(InventoryGuiTest, StockQueryMarksAlarmsFiltersThemAndShowsAProductsMoveme
     EXPECT_EQ(d.countLabel()->text(), QStringLiteral("商品总数：0"));
     kwtest::ModalScript empty;
     empty.box(QMessageBox::Ok);
-    empty.start();
     d.print();
     ASSERT_EQ(empty.boxes().size(), 1u);
     EXPECT_EQ(empty.boxes()[0].text, QStringLiteral("数据为空打印失败！"));

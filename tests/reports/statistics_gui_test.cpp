@@ -63,7 +63,6 @@ template <class F> int previewPages(F&& print) {
         pages = p->pageCount();
         QTimer::singleShot(0, p->findChild<QToolButton*>(u("Exit")), &QToolButton::click);
     });
-    preview.start();
     print();
     return preview.finished() ? pages : -1;
 }
@@ -104,7 +103,7 @@ QString folded(const char* s) { return kwtest::foldedPdfText(u(s)); }
 // Runs `print` expecting the empty-report message.
 template <class F> void expectEmptyRefusal(F&& print) {
     kwtest::ModalScript script;
-    script.box(QMessageBox::Ok).start();
+    script.box(QMessageBox::Ok);
     print();
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes()[0].text, u("数据为空打印失败！"));

@@ -80,7 +80,7 @@ TEST_P(CreditBillsGui, ListLinesSearchAndExport) {
     button(&d, "查询")->click();
     EXPECT_EQ(d.findChild<QLabel*>(u("dueTotal"))->text(), u("0.00"));
     kwtest::ModalScript script;
-    script.box(QMessageBox::Ok).start();
+    script.box(QMessageBox::Ok);
     button(&d, "挂单结账")->click();
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes()[0].text, u("无挂账账单。"));

@@ -58,7 +58,6 @@ TEST_P(ReservationsGui, RegisterDeleteAndSeat) {
         f->guestBox()->setText(u("王先生"));
         QTimer::singleShot(0, f, &ReservationFormDialog::save);
     });
-    script.start();
     d.add();
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(script.boxes().at(0).text, u("请输入客人姓名！"));
@@ -70,7 +69,7 @@ TEST_P(ReservationsGui, RegisterDeleteAndSeat) {
 
     // 预订入座: the question, then the open-bill inputs with the area's own minimum.
     kwtest::ModalScript seat;
-    seat.box(QMessageBox::Yes).start();
+    seat.box(QMessageBox::Yes);
     d.seat();
     ASSERT_TRUE(d.seating().has_value());
     EXPECT_EQ(seat.boxes().at(0).text, u("V1  确定预订开台吗？"));
@@ -80,7 +79,7 @@ TEST_P(ReservationsGui, RegisterDeleteAndSeat) {
     // Deleting the only reservation frees the table.
     ReservationsDialog again;
     kwtest::ModalScript del;
-    del.box(QMessageBox::Yes).start();
+    del.box(QMessageBox::Yes);
     again.remove();
     EXPECT_EQ(del.boxes().at(0).text, u("删除后无法恢复，确定删除此预订信息吗？"));
     EXPECT_EQ(state("V1"), u("可用"));
