@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/money_screens.h"
 #include "data/clock.h"
@@ -81,8 +82,8 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     auto* hb = new QHBoxLayout;
     hb->addWidget(note);
     hb->addStretch();
-    m_handOver = money_ui::button(hb, QStringLiteral("交班"), handover);
-    m_cancel = money_ui::button(hb, QStringLiteral("取消"), handover);
+    m_handOver = ui::addButton(hb, QStringLiteral("交班"), "handOverButton", handover);
+    m_cancel = ui::addButton(hb, QStringLiteral("取消"), "cancelButton", handover);
     auto* hv = new QVBoxLayout(handover);
     hv->setContentsMargins(40, 20, 40, 12);
     hv->addLayout(hg);
@@ -125,9 +126,9 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     lt->addSpacing(12);
     lt->addWidget(m_useDate);
     lt->addWidget(m_date);
-    QPushButton* find = money_ui::button(lt, QStringLiteral("查询"), list);
+    QPushButton* find = ui::addButton(lt, QStringLiteral("查询"), "queryButton", list);
     lt->addStretch();
-    QPushButton* print = money_ui::button(lt, QStringLiteral("打印"), list);
+    QPushButton* print = ui::addButton(lt, QStringLiteral("打印"), "printButton", list);
     auto* lv = new QVBoxLayout(list);
     lv->addLayout(lt);
     lv->addWidget(m_shifts, 1);

@@ -58,16 +58,19 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, SystemGuiTest, testing::Values(kwtest::EngineParam::SQLite), kwtest::engineName);
 
 TEST_P(SystemGuiTest, OperatorsAreAddedThroughTheFormAndAdminIsGuarded) {
+    using kwtest::child;
+    using kwtest::click;
     kw::OperatorsDialog list;
     list.show();
-    ASSERT_EQ(list.grid()->rowCount(), 1);
-    EXPECT_EQ(list.grid()->cell(0, 1), QStringLiteral("admin"));
+    auto* grid = child<kw::ui::Grid>(&list, "operatorGrid");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->cell(0, 1), QStringLiteral("admin"));
 
-    list.grid()->selectRow(0);
+    kwtest::clickRow(grid, 0);
     ModalScript guard;
     guard.box(QMessageBox::Ok).box(QMessageBox::Ok);
-    list.editOperator();
-    list.deleteOperator();
+    click(&list, "editButton");
+    click(&list, "deleteButton");
     ASSERT_TRUE(guard.finished());
     EXPECT_EQ(guard.boxes()[0].text, QStringLiteral("系统默认用户禁止修改！"));
     EXPECT_EQ(guard.boxes()[1].text, QStringLiteral("系统默认用户禁止删除！"));
@@ -75,59 +78,64 @@ TEST_P(SystemGuiTest, OperatorsAreAddedThroughTheFormAndAdminIsGuarded) {
     ModalScript add;
     add.on<kw::OperatorEditDialog>([](kw::OperatorEditDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("添加操作员"));
-        EXPECT_EQ(d->rightsList()->count(), 22);
-        d->numberEdit()->setText(QStringLiteral("002"));
-        d->nameEdit()->setText(QStringLiteral("张三"));
-        d->passwordEdit()->setText(QStringLiteral("123"));
-        d->confirmEdit()->setText(QStringLiteral("123"));
-        d->allBox()->click();
-        EXPECT_EQ(d->rightsList()->selectedItems().size(), 22);
-        d->kitchenBox()->click();
-        EXPECT_FALSE(d->rightsList()->isEnabled());
-        EXPECT_FALSE(d->allBox()->isEnabled());
-        EXPECT_EQ(d->rightsList()->selectedItems().size(), 22);   // the box changes no selection
+        auto* rights = child<QListWidget>(d, "rightsList");
+        EXPECT_EQ(rights->count(), 22);
+        kwtest::retype(child<QLineEdit>(d, "numberEdit"), QStringLiteral("002"));
+        kwtest::retype(child<QLineEdit>(d, "nameEdit"), QStringLiteral("张三"));
+        kwtest::retype(child<QLineEdit>(d, "passwordEdit"), QStringLiteral("123"));
+        kwtest::retype(child<QLineEdit>(d, "confirmEdit"), QStringLiteral("123"));
+        click(d, "allBox");
+        EXPECT_EQ(rights->selectedItems().size(), 22);
+        click(d, "kitchenBox");
+        EXPECT_FALSE(rights->isEnabled());
+        EXPECT_FALSE(child<QCheckBox>(d, "allBox")->isEnabled());
+        EXPECT_EQ(rights->selectedItems().size(), 22);   // the box changes no selection
         EXPECT_TRUE(d->grab().save(screenshotPath(QStringLiteral("operator_edit.png"))));
         EXPECT_EQ(kwtest::missingGlyphs(d), QStringList());
-        QTimer::singleShot(0, d, &kw::OperatorEditDialog::save);
+        click(d, "saveButton");
     });
     add.box(QMessageBox::Ok);
-    list.addOperator();
+    click(&list, "addButton");
     ASSERT_TRUE(add.finished());
     EXPECT_EQ(add.boxes().at(0).text, QStringLiteral("操作员添加成功！"));
-    ASSERT_EQ(list.grid()->rowCount(), 2);
-    EXPECT_EQ(list.grid()->rowCells(1), (QStringList{QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("可用")}));
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->rowCells(1), (QStringList{QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("可用")}));
     EXPECT_TRUE(list.grab().save(screenshotPath(QStringLiteral("operators.png"))));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM czyh WHERE 系统管理 = ?"), {true}).toInt(), 2);
 
     // Editing shows the rights and leaves number and password alone.
     kw::OperatorEditDialog edit(QStringLiteral("002"));
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("修改操作员"));
-    EXPECT_TRUE(edit.allBox()->isChecked());
-    EXPECT_FALSE(edit.numberEdit()->isEnabled());
-    EXPECT_FALSE(edit.passwordEdit()->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(&edit, "allBox")->isChecked());
+    EXPECT_FALSE(child<QLineEdit>(&edit, "numberEdit")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(&edit, "passwordEdit")->isEnabled());
 }
 
 TEST_P(SystemGuiTest, OwnPasswordMismatchEmptiesTheNewFields) {
+    using kwtest::child;
     kw::ChangePasswordDialog d;
     d.show();
     EXPECT_TRUE(d.grab().save(screenshotPath(QStringLiteral("change_password.png"))));
     EXPECT_EQ(kwtest::missingGlyphs(&d), QStringList());
-    d.oldEdit()->setText(QString());
-    d.newEdit()->setText(QStringLiteral("a"));
-    d.confirmEdit()->setText(QStringLiteral("b"));
+    auto* newEdit = child<QLineEdit>(&d, "newEdit");
+    auto* confirmEdit = child<QLineEdit>(&d, "confirmEdit");
+    kwtest::retype(child<QLineEdit>(&d, "oldEdit"), QString());
+    kwtest::retype(newEdit, QStringLiteral("a"));
+    kwtest::retype(confirmEdit, QStringLiteral("b"));
     ModalScript script;
     script.box(QMessageBox::Ok);
-    d.save();
+    kwtest::click(&d, "saveButton");
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(script.boxes()[0].text, QStringLiteral("新密码两次输入不相同！"));
-    EXPECT_TRUE(d.newEdit()->text().isEmpty());
-    EXPECT_TRUE(d.confirmEdit()->text().isEmpty());
+    EXPECT_TRUE(newEdit->text().isEmpty());
+    EXPECT_TRUE(confirmEdit->text().isEmpty());
 
-    d.newEdit()->setText(QStringLiteral("n"));
-    d.confirmEdit()->setText(QStringLiteral("n"));
+    kwtest::retype(newEdit, QStringLiteral("n"));
+    QTest::keyClick(newEdit, Qt::Key_Tab);
+    QTest::keyClicks(confirmEdit, QStringLiteral("n"));
     ModalScript yes;
     yes.box(QMessageBox::Yes).box(QMessageBox::Ok);
-    d.save();
+    QTest::keyClick(confirmEdit, Qt::Key_Return);   // 保存 is the default button
     ASSERT_TRUE(yes.finished());
     EXPECT_EQ(yes.boxes()[0].text, QStringLiteral("确定修改口令吗？"));
     EXPECT_EQ(yes.boxes()[1].text, QStringLiteral("新口令已经生效，请牢记新口令！"));

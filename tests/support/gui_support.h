@@ -6,15 +6,18 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -158,7 +161,9 @@ inline bool click(QWidget* root, const char* name) {
     auto* b = root->findChild<QAbstractButton*>(QString::fromLatin1(name));
     if (!b) { ADD_FAILURE() << "no button " << name; return false; }
     if (!b->isVisible() || !b->isEnabled()) { ADD_FAILURE() << "button " << name << " cannot be clicked"; return false; }
-    QTest::mouseClick(b, Qt::LeftButton);
+    // A check box takes clicks on its indicator and its text only, which start at its left.
+    const bool check = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
+    QTest::mouseClick(b, Qt::LeftButton, {}, check ? QPoint(b->height() / 2, b->height() / 2) : b->rect().center());
     return true;
 }
 
@@ -175,10 +180,20 @@ inline void clickRow(QAbstractItemView* view, int row) {
 }
 
 // Replaces the text of a box by typing, as the operator does (the old text selected first).
+// Chinese comes as the input method commits it; Qt Test's key clicks carry Latin-1 only.
 inline void retype(QLineEdit* box, const QString& text) {
     box->setFocus();
     box->selectAll();
-    QTest::keyClicks(box, text);
+    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
 }
 
 // The widget of type T named name under root; a missing one fails the test.
