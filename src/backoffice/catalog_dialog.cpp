@@ -333,7 +333,9 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     setUpComponentGrid(m_grid);
     m_grid->setMinimumHeight(150);
     m_parts = new QPushButton(QStringLiteral("套餐成份"), partsBox);
+    m_parts->setObjectName(QStringLiteral("componentsButton"));
     m_removePart = new QPushButton(QStringLiteral("删除"), partsBox);
+    m_removePart->setObjectName(QStringLiteral("removeComponentButton"));
     for (QPushButton* b : {m_parts, m_removePart}) b->setAutoDefault(false);
     auto* partButtons = new QVBoxLayout;
     partButtons->addWidget(m_parts);
@@ -785,7 +787,9 @@ CommissionDialog::CommissionDialog(Database& db, Catalog& catalog, const rec::Pr
     m_panelName = boldLabel({}, m_panel);
     m_amount = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), m_panel);
     auto* ok = new QPushButton(QStringLiteral("确定"), m_panel);
+    ok->setObjectName(QStringLiteral("confirmAmountButton"));
     auto* hide = new QPushButton(QStringLiteral("取消"), m_panel);
+    hide->setObjectName(QStringLiteral("hideAmountButton"));
     auto* panel = new QHBoxLayout(m_panel);
     panel->addWidget(new QLabel(QStringLiteral("员工姓名："), m_panel));
     panel->addWidget(m_panelName);
