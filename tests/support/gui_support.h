@@ -167,13 +167,14 @@ inline bool click(QWidget* root, const char* name) {
     return true;
 }
 
-// Clicks a row of a list, on its first shown column, as the operator picks it.
-inline void clickRow(QAbstractItemView* view, int row) {
+// Clicks (or double-clicks) a row of a list on its first shown column, as the operator picks it.
+inline void clickRow(QAbstractItemView* view, int row, bool twice = false) {
     const QAbstractItemModel* m = view->model();
     for (int c = 0; c < m->columnCount(); ++c) {
         const QRect cell = view->visualRect(m->index(row, c));
         if (cell.isEmpty()) continue;
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        if (twice) QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        else QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         return;
     }
     ADD_FAILURE() << "row " << row << " is not on screen";
