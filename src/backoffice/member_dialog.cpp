@@ -315,7 +315,7 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
     // One tab: title and search above the list, count and buttons below.
     using Buttons = QList<std::pair<QString, const char*>>;   // caption, object name
     auto page = [&](const char* name, QLabel* title, QLineEdit*& search, CellTableView* view, QLabel*& count,
-                    const Buttons& buttons, QList<QPushButton*>& made, std::function<void()> query) {
+                    const Buttons& pageButtons, QList<QPushButton*>& made, std::function<void()> query) {
         auto* w = new QWidget(this);
         w->setObjectName(QString::fromLatin1(name));
         auto* top = new QHBoxLayout;
@@ -332,7 +332,7 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
         count = new QLabel(w);
         bottom->addWidget(count);
         bottom->addStretch();
-        for (const auto& [caption, buttonName] : buttons) made << ui::addButton(bottom, caption, buttonName, w);
+        for (const auto& [buttonCaption, buttonName] : pageButtons) made << ui::addButton(bottom, buttonCaption, buttonName, w);
         auto* v = new QVBoxLayout(w);
         v->addLayout(top);
         v->addWidget(view, 1);

@@ -62,6 +62,10 @@ Buttons buttons(QDialog* d) {
     Buttons b{new QPushButton(QStringLiteral("查询"), d), new QHBoxLayout, new QPushButton(QStringLiteral("导出Excel"), d),
               new QPushButton(QStringLiteral("打印"), d)};
     auto* exit = new QPushButton(QStringLiteral("退出"), d);
+    b.query->setObjectName(QStringLiteral("queryButton"));
+    b.exportButton->setObjectName(QStringLiteral("exportButton"));
+    b.print->setObjectName(QStringLiteral("printButton"));
+    exit->setObjectName(QStringLiteral("exitButton"));
     b.bottom->addStretch();
     for (QPushButton* p : {b.query, b.exportButton, b.print, exit}) p->setAutoDefault(false);
     b.bottom->addWidget(b.exportButton);
