@@ -322,7 +322,7 @@ TEST_P(BoardGuiTest, MouseOnTheList) {
 
     // Right click on a table that is not the selected one: no menu, selection unchanged.
     QTest::mouseClick(vp, Qt::RightButton, {}, itemCentre(b, u("A02")));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();   // a menu would pop up from the events the click posted
     EXPECT_FALSE(w->tableMenu()->isVisible());
     EXPECT_EQ(b->selectedTable(), u("A01"));
 

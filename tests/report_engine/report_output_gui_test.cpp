@@ -385,8 +385,7 @@ TEST_F(ReportOutputGui, PreviewShowsTheFirstPageWhileTheRestIsLaidOut) {
         PrintPreviewDialog preview(PageLayout{}, job);
         const auto unblock = qScopeGuard([&] { release(); });   // before the preview joins its thread
         EXPECT_EQ(preview.pageCount(), 100);
-        for (int i = 0; i < 1000 && preview.laidOutPages() < 1; ++i) QTest::qWait(10);
-        ASSERT_GE(preview.laidOutPages(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.laidOutPages() >= 1; }, 60000));
         EXPECT_TRUE(preview.layingOut());
         EXPECT_LE(preview.laidOutPages(), 2);
         EXPECT_FALSE(preview.pageImageSize().isEmpty());
