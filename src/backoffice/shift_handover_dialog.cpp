@@ -20,6 +20,7 @@
 #include "report_engine/grid_report.h"
 #include "report_engine/grid_report_gui.h"
 #include "ui/date_edit.h"
+#include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
 
@@ -69,8 +70,7 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     }
     m_keptBack = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), handover);
     m_keptBack->setMaximumWidth(160);
-    m_handedIn = new QLabel(QStringLiteral("0.00"), handover);
-    m_handedIn->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    m_handedIn = ui::totalLabel(handover);
     hg->addWidget(new QLabel(QStringLiteral("预留金额："), handover), row, 0, Qt::AlignRight);
     hg->addWidget(m_keptBack, row++, 1);
     hg->addWidget(new QLabel(QStringLiteral("上交金额："), handover), row, 0, Qt::AlignRight);

@@ -44,12 +44,7 @@ QDateEdit* dateBox(const QDate& d, QWidget* parent, const char* name) {
     return e;
 }
 
-QLabel* totalLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(QStringLiteral("0.00"), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
-    return l;
-}
+using ui::totalLabel;
 
 // 查询 with the dates; 导出Excel, 打印, 退出 at the bottom right.
 struct Buttons {
