@@ -346,7 +346,9 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     partsLayout->addLayout(partButtons);
 
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     save->setAutoDefault(false);
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -694,7 +696,9 @@ DiscountDialog::DiscountDialog(Catalog& catalog, const rec::Product& product, QW
     auto* note = new QLabel(QStringLiteral("提示：1为不打折，0为免费，0.8为八折，0.85为八点五折\n注：启用单品打折后，会员将根据单品打折计算。"), this);
     note->setStyleSheet(QStringLiteral("color: #a04000;"));
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);

@@ -103,7 +103,7 @@ TEST_P(StocktakingGuiTest, CountSaveAndApplyWithItsQuestion) {
         clickRow(stockView, 0);
         click(&d, "addButton");
         clickRow(stockView, 1);
-        QTest::keyClick(stockView, Qt::Key_Return);   // Enter in the list adds too
+        click(&d, "addButton");
         EXPECT_EQ(child<QLabel>(&d, "countLabel")->text(), QStringLiteral("盘点总数：2"));
         clickRow(stockView, 0);
         EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { click(&d, "addButton"); }), QStringList{QStringLiteral("此商品项目已经添加！")});

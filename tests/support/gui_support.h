@@ -92,10 +92,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWidgetType()) return false;
+        // A window gets Show twice: as it is shown, then spontaneously once the platform maps it.
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
+            return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || !w->isModal()) return false;
-        if (event->type() == QEvent::Show && m_next == m_steps.size()) {
+        if (event->type() == QEvent::Show && m_next == m_steps.size() && w != m_last) {
             m_unexpected << w->windowTitle();
             ADD_FAILURE() << "a modal window no step expects: " << w->windowTitle().toStdString();
             QTimer::singleShot(0, w, [w] { close(w); });
