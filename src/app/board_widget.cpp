@@ -617,9 +617,8 @@ void BoardWidget::search(const QString& text) {
         if (!wanted.isEmpty() && number.compare(wanted, Qt::CaseInsensitive) == 0) found = number;
     }
     if (found.isEmpty()) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("系统提示"), QStringLiteral("没有找到此餐台！请重新输入。"),
-                        QMessageBox::Ok, this);
-        box.exec();
+        ui::choose(this, QMessageBox::Question, QStringLiteral("没有找到此餐台！请重新输入。"), QStringLiteral("系统提示"),
+                   QMessageBox::Ok, QMessageBox::Ok);
         m_searchBox->clear();
         return;
     }

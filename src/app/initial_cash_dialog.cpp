@@ -65,9 +65,8 @@ void InitialCashDialog::confirm() {
         if (!refusal.refused()) break;
         // Not written: the shift must not start with what [curr] cr held before. Cancel gives up
         // this login; the operator is asked again at the next one.
-        QMessageBox box(QMessageBox::Critical, ui::kInfoTitle, refusal.message(), QMessageBox::Retry | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Retry);
-        if (box.exec() != QMessageBox::Retry) {
+        if (ui::choose(this, QMessageBox::Critical, refusal.message(), ui::kInfoTitle, QMessageBox::Retry | QMessageBox::Cancel,
+                       QMessageBox::Retry) != QMessageBox::Retry) {
             m_done = true;
             QDialog::reject();
             return;

@@ -40,12 +40,18 @@ OperatorsDialog::OperatorsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("operatorsDialog"));
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(bar->addAction(QStringLiteral("添加")), &QAction::triggered, this, &OperatorsDialog::addOperator);
-    connect(bar->addAction(QStringLiteral("修改")), &QAction::triggered, this, &OperatorsDialog::editOperator);
-    connect(bar->addAction(QStringLiteral("删除")), &QAction::triggered, this, &OperatorsDialog::deleteOperator);
-    connect(bar->addAction(QStringLiteral("退出")), &QAction::triggered, this, &QDialog::reject);
+    auto action = [bar](const QString& caption, const char* name) {
+        QAction* a = bar->addAction(caption);
+        bar->widgetForAction(a)->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    connect(action(QStringLiteral("添加"), "addButton"), &QAction::triggered, this, &OperatorsDialog::addOperator);
+    connect(action(QStringLiteral("修改"), "editButton"), &QAction::triggered, this, &OperatorsDialog::editOperator);
+    connect(action(QStringLiteral("删除"), "deleteButton"), &QAction::triggered, this, &OperatorsDialog::deleteOperator);
+    connect(action(QStringLiteral("退出"), "exitButton"), &QAction::triggered, this, &QDialog::reject);
 
     m_grid = new ui::Grid({QStringLiteral("编号"), QStringLiteral("登陆名称"), QStringLiteral("当前状态")}, this);
+    m_grid->setObjectName(QStringLiteral("operatorGrid"));
     m_grid->setShares({{0, 32}, {1, 32}, {2, 36}});
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { editOperator(); });
 
@@ -109,12 +115,17 @@ OperatorEditDialog::OperatorEditDialog(const QString& number, QWidget* parent)
 
     // Neither box cuts what is typed or pasted: the logic refuses what is too long.
     m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("numberEdit"));
     m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("nameEdit"));
     m_password = hiddenEdit(this);
+    m_password->setObjectName(QStringLiteral("passwordEdit"));
     m_confirm = hiddenEdit(this);
+    m_confirm->setObjectName(QStringLiteral("confirmEdit"));
     m_state = new QComboBox(this);
     m_state->addItems({QStringLiteral("可用"), QStringLiteral("停用")});
     m_kitchen = new QCheckBox(QStringLiteral("后厨管理员"), this);
+    m_kitchen->setObjectName(QStringLiteral("kitchenBox"));
 
     auto* info = new QGroupBox(QStringLiteral("操作员信息"), this);
     auto* form = new QFormLayout(info);
@@ -126,16 +137,20 @@ OperatorEditDialog::OperatorEditDialog(const QString& number, QWidget* parent)
     form->addRow(QString(), m_kitchen);
 
     m_rights = new QListWidget(this);
+    m_rights->setObjectName(QStringLiteral("rightsList"));
     m_rights->setSelectionMode(QAbstractItemView::MultiSelection);
     m_rights->addItems(rightColumns());
     m_all = new QCheckBox(QStringLiteral("全选"), this);
+    m_all->setObjectName(QStringLiteral("allBox"));
     auto* rights = new QGroupBox(QStringLiteral("操作员权限"), this);
     auto* rightsLayout = new QVBoxLayout(rights);
     rightsLayout->addWidget(m_rights, 1);
     rightsLayout->addWidget(m_all);
 
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* quit = new QPushButton(QStringLiteral("退出"), this);
+    quit->setObjectName(QStringLiteral("exitButton"));
     save->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -227,8 +242,11 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     auto* note = new QLabel(QStringLiteral("注意：只能修改当前操作员口令"), this);
     note->setStyleSheet(QStringLiteral("color: red;"));
     m_old = hiddenEdit(this);
+    m_old->setObjectName(QStringLiteral("oldEdit"));
     m_new = hiddenEdit(this);
+    m_new->setObjectName(QStringLiteral("newEdit"));
     m_confirm = hiddenEdit(this);
+    m_confirm->setObjectName(QStringLiteral("confirmEdit"));
     for (QLineEdit* e : {m_old, m_new, m_confirm}) {
         e->setMinimumWidth(200);
         e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // shown as "*"
@@ -238,7 +256,9 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("请输入新口令："), m_new);
     form->addRow(QStringLiteral("请确认新口令："), m_confirm);
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* quit = new QPushButton(QStringLiteral("退出"), this);
+    quit->setObjectName(QStringLiteral("exitButton"));
     save->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

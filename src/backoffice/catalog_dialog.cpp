@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include "text/pinyin.h"
 #include "backoffice/product_table_model.h"
+#include "ui/button_row.h"
 #include "ui/rows_model.h"
 #include "ui/screen_support.h"
 #include "backoffice/staff.h"
@@ -31,13 +32,6 @@
 namespace kw {
 
 namespace {
-QPushButton* button(const QString& caption, QWidget* parent, QLayout* into) {
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    into->addWidget(b);
-    return b;
-}
-
 QLabel* boldLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
@@ -93,17 +87,17 @@ CatalogDialog::CatalogDialog(Database& db, QWidget* parent) : QDialog(parent), m
     ui::keepColumnsFitted(m_view);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, buttons);
-    QPushButton* modify = button(QStringLiteral("修改"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, buttons);
-    QPushButton* discount = button(QStringLiteral("打折"), this, buttons);
-    QPushButton* commission = button(QStringLiteral("提成"), this, buttons);
-    QPushButton* categories = button(QStringLiteral("类别"), this, buttons);
-    QPushButton* units = button(QStringLiteral("单位"), this, buttons);
-    QPushButton* print = button(QStringLiteral("打印"), this, buttons);
-    QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* modify = ui::addButton(buttons, QStringLiteral("修改"), "modifyButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* discount = ui::addButton(buttons, QStringLiteral("打折"), "discountButton", this);
+    QPushButton* commission = ui::addButton(buttons, QStringLiteral("提成"), "commissionButton", this);
+    QPushButton* categories = ui::addButton(buttons, QStringLiteral("类别"), "categoriesButton", this);
+    QPushButton* units = ui::addButton(buttons, QStringLiteral("单位"), "unitsButton", this);
+    QPushButton* print = ui::addButton(buttons, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exportButton = ui::addButton(buttons, QStringLiteral("导出Excel"), "exportButton", this);
     buttons->addStretch();
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -339,7 +333,9 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     setUpComponentGrid(m_grid);
     m_grid->setMinimumHeight(150);
     m_parts = new QPushButton(QStringLiteral("套餐成份"), partsBox);
+    m_parts->setObjectName(QStringLiteral("componentsButton"));
     m_removePart = new QPushButton(QStringLiteral("删除"), partsBox);
+    m_removePart->setObjectName(QStringLiteral("removeComponentButton"));
     for (QPushButton* b : {m_parts, m_removePart}) b->setAutoDefault(false);
     auto* partButtons = new QVBoxLayout;
     partButtons->addWidget(m_parts);
@@ -350,7 +346,9 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     partsLayout->addLayout(partButtons);
 
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     save->setAutoDefault(false);
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -579,11 +577,11 @@ SetMealDialog::SetMealDialog(Catalog& catalog, const QList<Component>& component
     right->addLayout(facts);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
     buttons->addStretch();
-    QPushButton* save = button(QStringLiteral("保存"), this, buttons);
-    QPushButton* cancel = button(QStringLiteral("取消"), this, buttons);
+    QPushButton* save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    QPushButton* cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
 
     auto* lists = new QHBoxLayout;
     lists->addLayout(left, 1);
@@ -698,7 +696,9 @@ DiscountDialog::DiscountDialog(Catalog& catalog, const rec::Product& product, QW
     auto* note = new QLabel(QStringLiteral("提示：1为不打折，0为免费，0.8为八折，0.85为八点五折\n注：启用单品打折后，会员将根据单品打折计算。"), this);
     note->setStyleSheet(QStringLiteral("color: #a04000;"));
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);
@@ -782,16 +782,18 @@ CommissionDialog::CommissionDialog(Database& db, Catalog& catalog, const rec::Pr
     m_grid->setShares({{0, 25}, {1, 30}, {2, 25}, {3, 20}});
     m_grid->setAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     auto* listButtons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, listButtons);
-    QPushButton* edit = button(QStringLiteral("修改"), this, listButtons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, listButtons);
+    QPushButton* add = ui::addButton(listButtons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* edit = ui::addButton(listButtons, QStringLiteral("修改"), "modifyButton", this);
+    QPushButton* remove = ui::addButton(listButtons, QStringLiteral("删除"), "deleteButton", this);
     listButtons->addStretch();
 
     m_panel = new QGroupBox(QStringLiteral("修改提成金额"), this);
     m_panelName = boldLabel({}, m_panel);
     m_amount = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), m_panel);
     auto* ok = new QPushButton(QStringLiteral("确定"), m_panel);
+    ok->setObjectName(QStringLiteral("confirmAmountButton"));
     auto* hide = new QPushButton(QStringLiteral("取消"), m_panel);
+    hide->setObjectName(QStringLiteral("hideAmountButton"));
     auto* panel = new QHBoxLayout(m_panel);
     panel->addWidget(new QLabel(QStringLiteral("员工姓名："), m_panel));
     panel->addWidget(m_panelName);
@@ -812,8 +814,8 @@ CommissionDialog::CommissionDialog(Database& db, Catalog& catalog, const rec::Pr
     lists->addLayout(right, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* save = button(QStringLiteral("保存"), this, buttons);
-    QPushButton* cancel = button(QStringLiteral("取消"), this, buttons);
+    QPushButton* save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    QPushButton* cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addLayout(lists, 1);

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/rows_model.h"
 #include "ui/screen_support.h"
 #include "data/states.h"
@@ -24,13 +25,6 @@
 namespace kw {
 
 namespace {
-QPushButton* button(const QString& caption, QWidget* parent, QLayout* into) {
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    into->addWidget(b);
-    return b;
-}
-
 // Digits only: a number above the range, typed or pasted, is refused with "<label>过大！" and
 // the text stays as it was (never cut); the logic refuses it again on saving.
 QLineEdit* digitsEdit(QWidget* parent, qint64 max, const QString& label) {
@@ -51,8 +45,8 @@ void chainEnter(const QList<QLineEdit*>& boxes, QPushButton* save) {
 QHBoxLayout* saveCancel(QDialog* d, QPushButton** save) {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    *save = button(QStringLiteral("保存"), d, row);
-    QPushButton* cancel = button(QStringLiteral("取消"), d, row);
+    *save = ui::addButton(row, QStringLiteral("保存"), "saveButton", d);
+    QPushButton* cancel = ui::addButton(row, QStringLiteral("取消"), "cancelButton", d);
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     return row;
 }
@@ -110,15 +104,15 @@ TablesDialog::TablesDialog(Database& main, Database& lock, QWidget* parent) : QD
     for (int c = 0; c < 4; ++c) m_view->setColumnWidth(c, 140);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, buttons);
-    QPushButton* batch = button(QStringLiteral("批量添加"), this, buttons);
-    QPushButton* modify = button(QStringLiteral("修改"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, buttons);
-    QPushButton* areas = button(QStringLiteral("区域管理"), this, buttons);
-    QPushButton* print = button(QStringLiteral("打印"), this, buttons);
-    QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* batch = ui::addButton(buttons, QStringLiteral("批量添加"), "batchButton", this);
+    QPushButton* modify = ui::addButton(buttons, QStringLiteral("修改"), "modifyButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* areas = ui::addButton(buttons, QStringLiteral("区域管理"), "areasButton", this);
+    QPushButton* print = ui::addButton(buttons, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exportButton = ui::addButton(buttons, QStringLiteral("导出Excel"), "exportButton", this);
     buttons->addStretch();
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
@@ -356,10 +350,10 @@ AreasDialog::AreasDialog(House& house, QWidget* parent) : QDialog(parent), m_hou
     m_view->setModel(m_model);
     m_view->setColumnWidth(0, 200);
     auto* buttons = new QVBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加区域"), this, buttons);
-    QPushButton* modify = button(QStringLiteral("修改区域"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除区域"), this, buttons);
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加区域"), "addAreaButton", this);
+    QPushButton* modify = ui::addButton(buttons, QStringLiteral("修改区域"), "modifyAreaButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除区域"), "deleteAreaButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_view, 1);
@@ -470,8 +464,8 @@ BillingModeDialog::BillingModeDialog(House& house, const QString& existing, QWid
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* save = button(QStringLiteral("保存"), this, buttons);
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/income_expense.h"
 #include "backoffice/money_screens.h"
@@ -42,9 +43,9 @@ ItemNameDialog::ItemNameDialog(const QString& type, QWidget* parent) : QDialog(p
     top->addWidget(m_name, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* add = money_ui::button(buttons, QStringLiteral("添加"), this);
-    QPushButton* del = money_ui::button(buttons, QStringLiteral("删除"), this);
-    QPushButton* exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* del = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
@@ -138,8 +139,8 @@ IncomeExpenseEntryDialog::IncomeExpenseEntryDialog(const QString& type, QWidget*
     g->addWidget(m_note, 4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_confirm = money_ui::button(buttons, QStringLiteral("确定"), this);
-    m_exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    m_confirm = ui::addButton(buttons, QStringLiteral("确定"), "confirmButton", this);
+    m_exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 14);
     layout->addLayout(g);
@@ -239,7 +240,7 @@ IncomeExpenseDialog::IncomeExpenseDialog(QWidget* parent) : QDialog(parent) {
     top->addWidget(m_from);
     top->addWidget(new QLabel(QStringLiteral("至"), this));
     top->addWidget(m_to);
-    QPushButton* find = money_ui::button(top, QStringLiteral("查询"), this);
+    QPushButton* find = ui::addButton(top, QStringLiteral("查询"), "queryButton", this);
     top->addStretch();
     auto* head = new QHBoxLayout;
     head->addWidget(m_title);
@@ -247,11 +248,11 @@ IncomeExpenseDialog::IncomeExpenseDialog(QWidget* parent) : QDialog(parent) {
     head->addWidget(m_total);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* addIncome = money_ui::button(buttons, QStringLiteral("添加收入"), this);
-    QPushButton* addExpense = money_ui::button(buttons, QStringLiteral("添加支出"), this);
-    QPushButton* del = money_ui::button(buttons, QStringLiteral("删除"), this);
-    QPushButton* print = money_ui::button(buttons, QStringLiteral("打印"), this);
-    QPushButton* exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    QPushButton* addIncome = ui::addButton(buttons, QStringLiteral("添加收入"), "addIncomeButton", this);
+    QPushButton* addExpense = ui::addButton(buttons, QStringLiteral("添加支出"), "addExpenseButton", this);
+    QPushButton* del = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* print = ui::addButton(buttons, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(head);

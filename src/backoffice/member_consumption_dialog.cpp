@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/money_screens.h"
 #include "backoffice/recharge.h"
@@ -61,11 +62,11 @@ MemberConsumptionDialog::MemberConsumptionDialog(QWidget* parent) : QDialog(pare
     top->addSpacing(16);
     top->addWidget(new QLabel(QStringLiteral("编号/姓名："), this));
     top->addWidget(m_search);
-    QPushButton* find = money_ui::button(top, QStringLiteral("查询"), this);
+    QPushButton* find = ui::addButton(top, QStringLiteral("查询"), "queryButton", this);
     top->addStretch();
-    m_export = money_ui::button(top, QStringLiteral("导出Excel"), this);
-    QPushButton* print = money_ui::button(top, QStringLiteral("打印"), this);
-    QPushButton* exit = money_ui::button(top, QStringLiteral("退出"), this);
+    m_export = ui::addButton(top, QStringLiteral("导出Excel"), "exportButton", this);
+    QPushButton* print = ui::addButton(top, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exit = ui::addButton(top, QStringLiteral("退出"), "exitButton", this);
 
     m_bills = new CellTableView(MemberBillHeaders(), {1000, 1000, 1100, 1100, 1700, 900, 1000, 1000, 900, 900}, this);
     m_bills->cells()->setNumericColumns({6, 7});

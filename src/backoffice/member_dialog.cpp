@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/money_screens.h"
 #include "data/limits.h"
@@ -109,8 +110,8 @@ MemberFormDialog::MemberFormDialog(QWidget* parent, const QStringList* row) : QD
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_save = money_ui::button(buttons, QStringLiteral("保存"), this);
-    m_cancel = money_ui::button(buttons, QStringLiteral("取消"), this);
+    m_save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    m_cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 14, 18, 12);
     layout->addWidget(box);
@@ -251,8 +252,8 @@ RechargeDialog::RechargeDialog(const QString& number, const QString& name, const
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_recharge = money_ui::button(buttons, QStringLiteral("充值"), this);
-    m_cancel = money_ui::button(buttons, QStringLiteral("取消"), this);
+    m_recharge = ui::addButton(buttons, QStringLiteral("充值"), "rechargeButton", this);
+    m_cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 14);
     layout->setSpacing(12);
@@ -310,9 +311,11 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
         return l;
     };
     // One tab: title and search above the list, count and buttons below.
-    auto page = [&](QLabel* title, QLineEdit*& search, CellTableView* view, QLabel*& count,
-                    const QStringList& captions, QList<QPushButton*>& made, std::function<void()> query) {
+    using Buttons = QList<std::pair<QString, const char*>>;   // caption, object name
+    auto page = [&](const char* name, QLabel* title, QLineEdit*& search, CellTableView* view, QLabel*& count,
+                    const Buttons& pageButtons, QList<QPushButton*>& made, std::function<void()> query) {
         auto* w = new QWidget(this);
+        w->setObjectName(QString::fromLatin1(name));
         auto* top = new QHBoxLayout;
         top->addWidget(title);
         top->addStretch();
@@ -320,14 +323,14 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
         search = new QLineEdit(w);
         search->setMaximumWidth(180);
         top->addWidget(search);
-        QPushButton* find = money_ui::button(top, QStringLiteral("查询"), w);
+        QPushButton* find = ui::addButton(top, QStringLiteral("查询"), "queryButton", w);
         connect(find, &QPushButton::clicked, this, query);
         connect(search, &QLineEdit::returnPressed, this, query);
         auto* bottom = new QHBoxLayout;
         count = new QLabel(w);
         bottom->addWidget(count);
         bottom->addStretch();
-        for (const QString& c : captions) made << money_ui::button(bottom, c, w);
+        for (const auto& [buttonCaption, buttonName] : pageButtons) made << ui::addButton(bottom, buttonCaption, buttonName, w);
         auto* v = new QVBoxLayout(w);
         v->addLayout(top);
         v->addWidget(view, 1);
@@ -343,12 +346,15 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
     m_rechargeTitle = titleLabel(QStringLiteral("会员充值清单"));
 
     QList<QPushButton*> mb, rb;
-    QWidget* members = page(m_memberTitle, m_memberSearch, m_members, m_memberCount,
-                            {QStringLiteral("添加"), QStringLiteral("编辑"), QStringLiteral("删除"), QStringLiteral("充值"),
-                             QStringLiteral("导出Excel"), QStringLiteral("打印"), QStringLiteral("退出")},
+    QWidget* members = page("memberPage", m_memberTitle, m_memberSearch, m_members, m_memberCount,
+                            {{QStringLiteral("添加"), "addButton"}, {QStringLiteral("编辑"), "editButton"},
+                             {QStringLiteral("删除"), "deleteButton"}, {QStringLiteral("充值"), "rechargeButton"},
+                             {QStringLiteral("导出Excel"), "exportButton"}, {QStringLiteral("打印"), "printButton"},
+                             {QStringLiteral("退出"), "exitButton"}},
                             mb, [this] { queryMembers(); });
-    QWidget* recharges = page(m_rechargeTitle, m_rechargeSearch, m_recharges, m_rechargeCount,
-                              {QStringLiteral("删除"), QStringLiteral("导出Excel"), QStringLiteral("打印"), QStringLiteral("退出")},
+    QWidget* recharges = page("rechargePage", m_rechargeTitle, m_rechargeSearch, m_recharges, m_rechargeCount,
+                              {{QStringLiteral("删除"), "deleteButton"}, {QStringLiteral("导出Excel"), "exportButton"},
+                               {QStringLiteral("打印"), "printButton"}, {QStringLiteral("退出"), "exitButton"}},
                               rb, [this] { queryRecharges(); });
     connect(mb[0], &QPushButton::clicked, this, &MemberManageDialog::addMember);
     connect(mb[1], &QPushButton::clicked, this, &MemberManageDialog::editMember);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/members.h"
 #include "backoffice/money_screens.h"
@@ -46,8 +47,8 @@ MemberTypeFormDialog::MemberTypeFormDialog(QWidget* parent, const QStringList* r
     g->addWidget(note, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_save = money_ui::button(buttons, QStringLiteral("保存"), this);
-    m_exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    m_save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    m_exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 14);
     layout->addLayout(g);
@@ -102,10 +103,10 @@ MemberTypeDialog::MemberTypeDialog(QWidget* parent) : QDialog(parent) {
     m_view->cells()->setNumericColumns({1, 2});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* add = money_ui::button(buttons, QStringLiteral("添加类型"), this);
-    QPushButton* modify = money_ui::button(buttons, QStringLiteral("修改类型"), this);
-    QPushButton* remove = money_ui::button(buttons, QStringLiteral("删除类型"), this);
-    QPushButton* exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加类型"), "addTypeButton", this);
+    QPushButton* modify = ui::addButton(buttons, QStringLiteral("修改类型"), "modifyTypeButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除类型"), "deleteTypeButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);

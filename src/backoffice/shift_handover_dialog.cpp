@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/money_screens.h"
 #include "data/clock.h"
@@ -19,6 +20,7 @@
 #include "report_engine/grid_report.h"
 #include "report_engine/grid_report_gui.h"
 #include "ui/date_edit.h"
+#include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
 #include "ui/store_guard.h"
@@ -69,8 +71,7 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     }
     m_keptBack = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), handover);
     m_keptBack->setMaximumWidth(160);
-    m_handedIn = new QLabel(QStringLiteral("0.00"), handover);
-    m_handedIn->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    m_handedIn = ui::totalLabel(handover);
     hg->addWidget(new QLabel(QStringLiteral("预留金额："), handover), row, 0, Qt::AlignRight);
     hg->addWidget(m_keptBack, row++, 1);
     hg->addWidget(new QLabel(QStringLiteral("上交金额："), handover), row, 0, Qt::AlignRight);
@@ -82,8 +83,8 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     auto* hb = new QHBoxLayout;
     hb->addWidget(note);
     hb->addStretch();
-    m_handOver = money_ui::button(hb, QStringLiteral("交班"), handover);
-    m_cancel = money_ui::button(hb, QStringLiteral("取消"), handover);
+    m_handOver = ui::addButton(hb, QStringLiteral("交班"), "handOverButton", handover);
+    m_cancel = ui::addButton(hb, QStringLiteral("取消"), "cancelButton", handover);
     auto* hv = new QVBoxLayout(handover);
     hv->setContentsMargins(40, 20, 40, 12);
     hv->addLayout(hg);
@@ -126,9 +127,9 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     lt->addSpacing(12);
     lt->addWidget(m_useDate);
     lt->addWidget(m_date);
-    QPushButton* find = money_ui::button(lt, QStringLiteral("查询"), list);
+    QPushButton* find = ui::addButton(lt, QStringLiteral("查询"), "queryButton", list);
     lt->addStretch();
-    QPushButton* print = money_ui::button(lt, QStringLiteral("打印"), list);
+    QPushButton* print = ui::addButton(lt, QStringLiteral("打印"), "printButton", list);
     auto* lv = new QVBoxLayout(list);
     lv->addLayout(lt);
     lv->addWidget(m_shifts, 1);

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include "text/pinyin.h"
+#include "ui/button_row.h"
 #include "ui/rows_model.h"
 #include "ui/screen_support.h"
 #include "data/clock.h"
@@ -29,12 +30,6 @@
 namespace kw {
 
 namespace {
-QPushButton* button(const QString& caption, QWidget* parent, QLayout* into) {
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    into->addWidget(b);
-    return b;
-}
 QLabel* boldLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
@@ -64,7 +59,7 @@ StaffDialog::StaffDialog(Database& db, QWidget* parent) : QDialog(parent), m_sta
     top->addWidget(m_position);
     top->addWidget(new QLabel(QStringLiteral("编号/名称/简拼："), this));
     top->addWidget(m_search, 1);
-    QPushButton* find = button(QStringLiteral("查询"), this, top);
+    QPushButton* find = ui::addButton(top, QStringLiteral("查询"), "queryButton", this);
     top->addSpacing(12);
     top->addWidget(new QLabel(QStringLiteral("员工人数："), this));
     top->addWidget(m_count);
@@ -74,14 +69,14 @@ StaffDialog::StaffDialog(Database& db, QWidget* parent) : QDialog(parent), m_sta
     setUpListView(m_view);
     m_view->setModel(m_model);
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, buttons);
-    QPushButton* edit = button(QStringLiteral("编辑"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, buttons);
-    QPushButton* positions = button(QStringLiteral("员工职务"), this, buttons);
-    QPushButton* print = button(QStringLiteral("打印"), this, buttons);
-    QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* edit = ui::addButton(buttons, QStringLiteral("编辑"), "editButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* positions = ui::addButton(buttons, QStringLiteral("员工职务"), "positionsButton", this);
+    QPushButton* print = ui::addButton(buttons, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exportButton = ui::addButton(buttons, QStringLiteral("导出Excel"), "exportButton", this);
     buttons->addStretch();
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
@@ -226,8 +221,8 @@ EmployeeDialog::EmployeeDialog(Staff& staff, const rec::Employee* employee, QWid
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* save = button(QStringLiteral("保存"), this, buttons);
-    QPushButton* cancel = button(QStringLiteral("取消"), this, buttons);
+    QPushButton* save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    QPushButton* cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
@@ -313,10 +308,10 @@ CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent)
     bottom->addWidget(m_total);
     bottom->addStretch();
     bottom->addWidget(new QueryBusyWidget(m_worker, this));
-    QPushButton* find = button(QStringLiteral("查询"), this, bottom);
-    QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, bottom);
-    QPushButton* print = button(QStringLiteral("打印"), this, bottom);
-    QPushButton* exit = button(QStringLiteral("退出"), this, bottom);
+    QPushButton* find = ui::addButton(bottom, QStringLiteral("查询"), "queryButton", this);
+    QPushButton* exportButton = ui::addButton(bottom, QStringLiteral("导出Excel"), "exportButton", this);
+    QPushButton* print = ui::addButton(bottom, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exit = ui::addButton(bottom, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_title);

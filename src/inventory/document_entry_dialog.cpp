@@ -25,6 +25,7 @@
 #include "inventory/document_screens.h"
 #include "report_engine/grid_report.h"
 #include "report_engine/grid_report_gui.h"
+#include "ui/button_row.h"
 #include "ui/date_edit.h"
 #include "ui/numeric_edit.h"
 
@@ -131,6 +132,7 @@ DocumentEntryDialog::DocumentEntryDialog(DocKind kind, QWidget* parent) : QDialo
     m_price = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QString(), m_panel);
     m_quantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QString(), m_panel);
     auto* ok = new QPushButton(QStringLiteral("确定"), m_panel);
+    ok->setObjectName(QStringLiteral("confirmPanelButton"));
     auto* cancel = plainButton(QStringLiteral("取消"), m_panel);
     auto* panelRow = new QHBoxLayout(m_panel);
     panelRow->addWidget(new QLabel(QStringLiteral("商品编号："), m_panel));
@@ -147,18 +149,16 @@ DocumentEntryDialog::DocumentEntryDialog(DocKind kind, QWidget* parent) : QDialo
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto addButton = [&](const QString& caption, auto slot) {
-        auto* b = plainButton(caption, this);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
+        connect(ui::addButton(buttons, caption, name, this), &QPushButton::clicked, this, slot);
     };
-    addButton(QStringLiteral("添加商品"), &DocumentEntryDialog::addProducts);
-    addButton(QStringLiteral("修改商品"), &DocumentEntryDialog::modifyLine);
-    addButton(QStringLiteral("删除商品"), &DocumentEntryDialog::deleteLine);
-    addButton(QStringLiteral("导出Excel"), &DocumentEntryDialog::exportSheet);
-    addButton(QStringLiteral("打印单据"), &DocumentEntryDialog::print);
-    addButton(QStringLiteral("保存"), &DocumentEntryDialog::save);
-    addButton(QStringLiteral("取消"), &QDialog::reject);
+    addButton(QStringLiteral("添加商品"), "addProductsButton", &DocumentEntryDialog::addProducts);
+    addButton(QStringLiteral("修改商品"), "modifyLineButton", &DocumentEntryDialog::modifyLine);
+    addButton(QStringLiteral("删除商品"), "deleteLineButton", &DocumentEntryDialog::deleteLine);
+    addButton(QStringLiteral("导出Excel"), "exportButton", &DocumentEntryDialog::exportSheet);
+    addButton(QStringLiteral("打印单据"), "printButton", &DocumentEntryDialog::print);
+    addButton(QStringLiteral("保存"), "saveButton", &DocumentEntryDialog::save);
+    addButton(QStringLiteral("取消"), "cancelButton", &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);

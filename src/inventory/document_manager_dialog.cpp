@@ -23,6 +23,7 @@
 #include "report_engine/grid_report_gui.h"
 #include "report_engine/paged_query_model.h"
 #include "report_engine/report_layout.h"
+#include "ui/button_row.h"
 #include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/text_table_model.h"
@@ -160,21 +161,19 @@ DocumentManagerDialog::DocumentManagerDialog(DocKind kind, QWidget* parent) : QD
     m_pages->addWidget(detailsPage);
 
     auto* side = new QVBoxLayout;
-    auto addButton = [&](const QString& caption, auto slot) {
-        auto* b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
+        QPushButton* b = ui::addButton(side, caption, name, this);
         b->setMinimumHeight(32);
         connect(b, &QPushButton::clicked, this, slot);
-        side->addWidget(b);
     };
     side->addSpacing(48);
-    addButton(QStringLiteral("查询"), &DocumentManagerDialog::query);
-    addButton(addCaption(kind), &DocumentManagerDialog::addDocument);
-    addButton(QStringLiteral("删除单据"), &DocumentManagerDialog::deleteDocument);
-    addButton(QStringLiteral("高级查询"), &DocumentManagerDialog::advancedQuery);
-    addButton(QStringLiteral("导出Excel"), &DocumentManagerDialog::exportSheet);
-    addButton(QStringLiteral("打印单据"), &DocumentManagerDialog::print);
-    addButton(QStringLiteral("退出管理"), &QDialog::accept);
+    addButton(QStringLiteral("查询"), "queryButton", &DocumentManagerDialog::query);
+    addButton(addCaption(kind), "addButton", &DocumentManagerDialog::addDocument);
+    addButton(QStringLiteral("删除单据"), "deleteButton", &DocumentManagerDialog::deleteDocument);
+    addButton(QStringLiteral("高级查询"), "advancedQueryButton", &DocumentManagerDialog::advancedQuery);
+    addButton(QStringLiteral("导出Excel"), "exportButton", &DocumentManagerDialog::exportSheet);
+    addButton(QStringLiteral("打印单据"), "printButton", &DocumentManagerDialog::print);
+    addButton(QStringLiteral("退出管理"), "exitButton", &QDialog::accept);
     side->addStretch();
 
     auto* main = new QVBoxLayout;

@@ -206,12 +206,16 @@ public:
         m_name = new QLabel(this);
         m_stock = new QLabel(this);
         m_count = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QString(), this);
+        m_count->setObjectName(QStringLiteral("countEdit"));
         form->addRow(QStringLiteral("商品编号："), m_number);
         form->addRow(QStringLiteral("商品名称："), m_name);
         form->addRow(QStringLiteral("库存数量："), m_stock);
         form->addRow(QStringLiteral("盘点数量："), m_count);
+        setObjectName(QStringLiteral("editPanel"));
         ok = new QPushButton(QStringLiteral("确定"), this);
+        ok->setObjectName(QStringLiteral("confirmEditButton"));
         cancel = new QPushButton(QStringLiteral("取消"), this);
+        cancel->setObjectName(QStringLiteral("cancelEditButton"));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
         buttons->addWidget(ok);
@@ -274,6 +278,8 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     m_warehouse = new QComboBox(this);
     m_category = new QComboBox(this);
     auto* find = new QPushButton(QStringLiteral("查询"), this);
+    find->setObjectName(QStringLiteral("queryButton"));
+    m_warehouse->setObjectName(QStringLiteral("warehouseBox"));
     ui::storeGuard(this, [&] {
         Stocktaking s(mainStore());
         m_warehouse->addItems(s.warehouseChoices());
@@ -291,10 +297,12 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     m_model = new CountLinesModel(this);
     m_model->onLoadFailed = [this](const QString& m) { ui::critical(this, m, QStringLiteral("错误")); };
     m_view = countListView(m_model, this);
+    m_view->setObjectName(QStringLiteral("countView"));
     m_view->setMinimumSize(760, 360);
 
     auto* note = new QLabel(QStringLiteral("注：红色为盘亏商品，蓝色为盘盈商品。"), this);
     m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("countLabel"));
     auto* footer = new QHBoxLayout;
     footer->addWidget(note);
     footer->addStretch();
@@ -304,18 +312,19 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     connect(m_panel->ok, &QPushButton::clicked, this, &StocktakingDialog::confirmEdit);
 
     auto* buttons = new QHBoxLayout;
-    auto addButton = [&](const QString& caption, auto slot) {
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
         auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
     };
-    addButton(QStringLiteral("添加"), &StocktakingDialog::addCounts);
-    addButton(QStringLiteral("编辑"), &StocktakingDialog::editSelected);
-    addButton(QStringLiteral("删除"), &StocktakingDialog::deleteSelected);
-    addButton(QStringLiteral("修正库存"), &StocktakingDialog::applySelected);
-    addButton(QStringLiteral("导出Excel"), &StocktakingDialog::exportSheet);
-    addButton(QStringLiteral("打印"), &StocktakingDialog::print);
-    addButton(QStringLiteral("退出"), &QDialog::accept);
+    addButton(QStringLiteral("添加"), "addButton", &StocktakingDialog::addCounts);
+    addButton(QStringLiteral("编辑"), "editButton", &StocktakingDialog::editSelected);
+    addButton(QStringLiteral("删除"), "deleteButton", &StocktakingDialog::deleteSelected);
+    addButton(QStringLiteral("修正库存"), "applyButton", &StocktakingDialog::applySelected);
+    addButton(QStringLiteral("导出Excel"), "exportButton", &StocktakingDialog::exportSheet);
+    addButton(QStringLiteral("打印"), "printButton", &StocktakingDialog::print);
+    addButton(QStringLiteral("退出"), "exitButton", &QDialog::accept);
     buttons->insertStretch(0);
 
     auto* body = new QHBoxLayout;
@@ -336,8 +345,6 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     query();
 }
 
-ui::NumericEdit* StocktakingDialog::countEdit() const { return m_panel->countEdit(); }
-bool StocktakingDialog::panelShown() const { return m_panel->isVisible(); }
 
 void StocktakingDialog::query() {
     m_panel->hide();
@@ -370,7 +377,7 @@ void StocktakingDialog::editSelected() {
 void StocktakingDialog::confirmEdit() {
     const rec::StocktakeLine* l = m_model->row(m_editRow);
     if (!l) return;
-    const std::optional<double> counted = typedCount(this, countEdit());
+    const std::optional<double> counted = typedCount(this, m_panel->countEdit());
     if (!counted) return;
     rec::StocktakeLine updated;
     Refusal r;
@@ -450,6 +457,7 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("盘点商品添加"));
     setObjectName(QStringLiteral("countDialog"));
     m_warehouse = new QComboBox(this);
+    m_warehouse->setObjectName(QStringLiteral("warehouseBox"));
     ui::storeGuard(this, [&] { m_warehouse->addItems(Warehouses(mainStore()).choices()); });
     const int own = m_warehouse->findText(session().warehouseName);
     if (own >= 0) m_warehouse->setCurrentIndex(own);
@@ -464,8 +472,10 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
     m_stock = new CountableRowsModel(this);
     m_stock->onLoadFailed = [this](const QString& m) { ui::critical(this, m, QStringLiteral("错误")); };
     m_stockView = countListView(m_stock, this);
+    m_stockView->setObjectName(QStringLiteral("stockView"));
     m_stockView->horizontalHeader()->setDefaultSectionSize(96);
     auto* add = new QPushButton(QStringLiteral("添加"), this);
+    add->setObjectName(QStringLiteral("addButton"));
     auto* stockNote = new QLabel(QStringLiteral("注：显示红色为已经盘点"), this);
     stockNote->setStyleSheet(QStringLiteral("color: red;"));
     auto* stockBox = new QGroupBox(QStringLiteral("商品清单"), this);
@@ -479,7 +489,9 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
 
     m_counts = new CountLinesModel(this);
     m_countView = countListView(m_counts, this);
+    m_countView->setObjectName(QStringLiteral("countView"));
     m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("countLabel"));
     auto* countBox = new QGroupBox(QStringLiteral("盘点清单"), this);
     auto* countFooter = new QHBoxLayout;
     countFooter->addStretch();
@@ -493,15 +505,16 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto addButton = [&](const QString& caption, auto slot) {
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
         auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
     };
-    addButton(QStringLiteral("保存"), &CountDialog::save);
-    addButton(QStringLiteral("修改"), &CountDialog::editSelected);
-    addButton(QStringLiteral("删除"), &CountDialog::deleteSelected);
-    addButton(QStringLiteral("取消"), &QDialog::reject);
+    addButton(QStringLiteral("保存"), "saveButton", &CountDialog::save);
+    addButton(QStringLiteral("修改"), "modifyButton", &CountDialog::editSelected);
+    addButton(QStringLiteral("删除"), "deleteButton", &CountDialog::deleteSelected);
+    addButton(QStringLiteral("取消"), "cancelButton", &QDialog::reject);
 
     auto* lists = new QVBoxLayout;
     lists->addWidget(stockBox, 1);
@@ -530,8 +543,6 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
     setCount();
 }
 
-ui::NumericEdit* CountDialog::countEdit() const { return m_panel->countEdit(); }
-const QList<rec::StocktakeLine>& CountDialog::lines() const { return m_counts->rows(); }
 
 void CountDialog::list() {
     const QString warehouse = m_warehouse->currentText();
@@ -584,7 +595,7 @@ void CountDialog::editSelected() {
 void CountDialog::confirmEdit() {
     const rec::StocktakeLine* l = m_counts->row(m_editRow);
     if (!l) return;
-    const std::optional<double> counted = typedCount(this, countEdit());
+    const std::optional<double> counted = typedCount(this, m_panel->countEdit());
     if (!counted) return;
     rec::StocktakeLine line = *l;
     if (ui::refusalShown(this, Stocktaking::recount(line, *counted))) return;

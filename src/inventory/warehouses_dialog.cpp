@@ -19,25 +19,29 @@ WarehousesDialog::WarehousesDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("仓库管理"));
     setObjectName(QStringLiteral("warehousesDialog"));
     m_station = new QLabel(this);
+    m_station->setObjectName(QStringLiteral("stationLabel"));
     m_model = new RowsModel({QStringLiteral("仓库名称")}, this);
     m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("warehouseView"));
     m_view->setModel(m_model);
     setUpListView(m_view);
     m_view->setMinimumSize(260, 300);
 
     auto* buttons = new QVBoxLayout;
-    auto button = [&](const QString& caption, void (WarehousesDialog::*slot)()) {
+    auto button = [&](const QString& caption, const char* name, void (WarehousesDialog::*slot)()) {
         auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
         return b;
     };
-    button(QStringLiteral("添加仓库"), &WarehousesDialog::addWarehouse);
-    button(QStringLiteral("修改仓库"), &WarehousesDialog::modifyWarehouse);
-    button(QStringLiteral("删除仓库"), &WarehousesDialog::deleteWarehouse);
-    button(QStringLiteral("设为默认"), &WarehousesDialog::makeDefault);
+    button(QStringLiteral("添加仓库"), "addButton", &WarehousesDialog::addWarehouse);
+    button(QStringLiteral("修改仓库"), "modifyButton", &WarehousesDialog::modifyWarehouse);
+    button(QStringLiteral("删除仓库"), "deleteButton", &WarehousesDialog::deleteWarehouse);
+    button(QStringLiteral("设为默认"), "defaultButton", &WarehousesDialog::makeDefault);
     buttons->addStretch();
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("exitButton"));
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(exit);
 

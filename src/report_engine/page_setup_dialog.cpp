@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -25,6 +24,7 @@
 #include <limits>
 
 #include "report_engine/page_setup.h"
+#include "ui/message.h"
 
 namespace kw {
 
@@ -162,7 +162,7 @@ std::optional<PageSetupOutcome> OpenPageSetup(QWidget* parent, const PrinterPape
                                               const PageLayout& layout, const PageSetupTexts& texts,
                                               const PageSetupCheck& check) {
     if (printer.printerName.isEmpty()) {
-        QMessageBox::critical(parent, QStringLiteral("错误"), QStringLiteral("没有找到打印机，不能进行打印设置！"));
+        ui::critical(parent, QStringLiteral("没有找到打印机，不能进行打印设置！"), QStringLiteral("错误"));
         return std::nullopt;
     }
     PageSetupDialog dialog(printer, layoutName, layout, texts, parent);
@@ -657,12 +657,12 @@ void PageSetupDialog::accept() {
     if (m_check) {
         const QString refused = m_check(*m_layout, texts());
         if (!refused.isEmpty()) {
-            QMessageBox::warning(this, kTitle, refused);
+            ui::warning(this, refused, kTitle);
             return;
         }
     }
     if (!SavePageLayout(m_layoutName, *m_layout))
-        QMessageBox::warning(this, kTitle, QStringLiteral("页面设置不能保存到 %1！").arg(kPageLayoutFile));
+        ui::warning(this, QStringLiteral("页面设置不能保存到 %1！").arg(kPageLayoutFile), kTitle);
     QDialog::accept();
 }
 

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -27,6 +26,7 @@
 #include "report_engine/printer_output_dialog.h"
 #include "report_engine/report_layout.h"
 #include "report_engine/report_painter_view.h"
+#include "ui/message.h"
 
 namespace kw {
 
@@ -214,7 +214,7 @@ void PrintPreviewDialog::takePages() {
         m_layoutStatus->setText(QStringLiteral("正在排版… %1 /%2").arg(m_doc->pages.size()).arg(m_pageCount));
     }
     if (!error.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("打印预览"), error);
+        ui::warning(this, error, QStringLiteral("打印预览"));
         reject();
         return;
     }

@@ -45,12 +45,7 @@ QDateEdit* dateBox(const QDate& d, QWidget* parent, const char* name) {
     return e;
 }
 
-QLabel* totalLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(QStringLiteral("0.00"), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
-    return l;
-}
+using ui::totalLabel;
 
 // 查询 with the dates; 导出Excel, 打印, 退出 at the bottom right.
 struct Buttons {
@@ -63,6 +58,10 @@ Buttons buttons(QDialog* d) {
     Buttons b{new QPushButton(QStringLiteral("查询"), d), new QHBoxLayout, new QPushButton(QStringLiteral("导出Excel"), d),
               new QPushButton(QStringLiteral("打印"), d)};
     auto* exit = new QPushButton(QStringLiteral("退出"), d);
+    b.query->setObjectName(QStringLiteral("queryButton"));
+    b.exportButton->setObjectName(QStringLiteral("exportButton"));
+    b.print->setObjectName(QStringLiteral("printButton"));
+    exit->setObjectName(QStringLiteral("exitButton"));
     b.bottom->addStretch();
     for (QPushButton* p : {b.query, b.exportButton, b.print, exit}) p->setAutoDefault(false);
     b.bottom->addWidget(b.exportButton);

@@ -63,9 +63,8 @@ bool isEnter(QEvent* e) {
 
 // Retry/Cancel; true for Retry.
 bool retry(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, ui::kInfoTitle, text, QMessageBox::Retry | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Retry);
-    return box.exec() == QMessageBox::Retry;
+    return ui::choose(parent, QMessageBox::Warning, text, ui::kInfoTitle, QMessageBox::Retry | QMessageBox::Cancel,
+                      QMessageBox::Retry) == QMessageBox::Retry;
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {

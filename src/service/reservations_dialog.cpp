@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <tuple>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -24,6 +25,7 @@
 #include "service/reservations.h"
 #include "service/service_screens.h"
 #include "service/service_queries.h"
+#include "ui/button_row.h"
 #include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/message.h"
@@ -62,6 +64,7 @@ ReservationFormDialog::ReservationFormDialog(const std::optional<rec::Reservatio
     setWindowTitle(editing ? QStringLiteral("修改预订信息") : QStringLiteral("预订登记"));
     setObjectName(QStringLiteral("reservationForm"));
     m_guest = new QLineEdit(this);
+    m_guest->setObjectName(QStringLiteral("guestBox"));
     m_guest->setMaxLength(20);
     m_phone = new QLineEdit(this);
     m_phone->setMaxLength(30);
@@ -71,8 +74,10 @@ ReservationFormDialog::ReservationFormDialog(const std::optional<rec::Reservatio
     m_time = new QTimeEdit(QTime(t.time().hour(), 0), this);
     m_time->setDisplayFormat(QStringLiteral("HH:mm"));
     m_area = new QComboBox(this);
+    m_area->setObjectName(QStringLiteral("areaBox"));
     m_area->setObjectName(QStringLiteral("area"));
     m_table = new QComboBox(this);
+    m_table->setObjectName(QStringLiteral("tableBox"));
     m_table->setObjectName(QStringLiteral("table"));
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
@@ -117,7 +122,9 @@ ReservationFormDialog::ReservationFormDialog(const std::optional<rec::Reservatio
     form->addWidget(m_remark, row++, 1);
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("saveButton"));
     auto* cancel = new QPushButton(QStringLiteral("退出"), this);
+    cancel->setObjectName(QStringLiteral("exitButton"));
     ok->setAutoDefault(true);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &ReservationFormDialog::save);
@@ -181,16 +188,13 @@ ReservationsDialog::ReservationsDialog(QWidget* parent) : QDialog(parent) {
     connect(m_view, &QTableView::doubleClicked, this, &ReservationsDialog::edit);
 
     auto* buttons = new QHBoxLayout;
-    const std::pair<const char*, void (ReservationsDialog::*)()> actions[] = {
-        {"添加", &ReservationsDialog::add}, {"编辑", &ReservationsDialog::edit}, {"删除", &ReservationsDialog::remove},
-        {"预订入座", &ReservationsDialog::seat}};
-    for (const auto& [caption, slot] : actions) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    }
+    const std::tuple<const char*, const char*, void (ReservationsDialog::*)()> actions[] = {
+        {"添加", "addButton", &ReservationsDialog::add}, {"编辑", "editButton", &ReservationsDialog::edit},
+        {"删除", "deleteButton", &ReservationsDialog::remove}, {"预订入座", "seatButton", &ReservationsDialog::seat}};
+    for (const auto& [caption, name, slot] : actions)
+        connect(ui::addButton(buttons, QString::fromUtf8(caption), name, this), &QPushButton::clicked, this, slot);
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("exitButton"));
     exit->setAutoDefault(false);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addStretch();

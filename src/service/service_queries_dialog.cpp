@@ -50,6 +50,10 @@ struct Toolbar {
 Toolbar toolbar(QDialog* d, const QString& printCaption) {
     Toolbar t{new QPushButton(QStringLiteral("查询"), d), new QPushButton(QStringLiteral("导出Excel"), d),
               new QPushButton(printCaption, d), new QPushButton(QStringLiteral("退出"), d), new QHBoxLayout};
+    t.query->setObjectName(QStringLiteral("queryButton"));
+    t.exportButton->setObjectName(QStringLiteral("exportButton"));
+    t.print->setObjectName(QStringLiteral("printButton"));
+    t.exit->setObjectName(QStringLiteral("exitButton"));
     t.row->addStretch();
     for (QPushButton* b : {t.exportButton, t.print, t.exit}) {
         b->setAutoDefault(false);

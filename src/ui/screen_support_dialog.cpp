@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ui/button_row.h"
+
 namespace kw {
 
 void setUpListView(QTableView* view) {
@@ -69,18 +71,15 @@ NameListDialog::NameListDialog(NameListSpec spec, QWidget* parent) : QDialog(par
     setWindowTitle(m_spec.title);
     setObjectName(QStringLiteral("nameListDialog"));
     m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("nameList"));
     m_list->setMinimumSize(260, 300);
     auto* header = new QLabel(m_spec.header, this);
     header->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    auto* add = new QPushButton(m_spec.addCaption, this);
-    auto* modify = new QPushButton(m_spec.modifyCaption, this);
-    auto* remove = new QPushButton(m_spec.deleteCaption, this);
-    auto* exit = new QPushButton(QStringLiteral("退出"), this);
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {add, modify, remove, exit}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    QPushButton* add = ui::addButton(buttons, m_spec.addCaption, "addButton", this);
+    QPushButton* modify = ui::addButton(buttons, m_spec.modifyCaption, "modifyButton", this);
+    QPushButton* remove = ui::addButton(buttons, m_spec.deleteCaption, "deleteButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     buttons->addStretch();
     auto* left = new QVBoxLayout;
     left->addWidget(header);

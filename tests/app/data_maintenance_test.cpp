@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
+#include <QTest>
 #include <atomic>
 #include <thread>
 #include "app/data_maintenance.h"
@@ -155,11 +155,10 @@ TEST_P(Maintenance, RestoreRefusedWhileAnotherWorkstationIsConnected) {
     // A PostgreSQL session leaves the server's list a moment after its client closed it.
     auto refusalOnceSettled = [this] {
         QString r;
-        for (int i = 0; i < 50; ++i) {
+        QTest::qWaitFor([&] {
             r = OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复")).message();
-            if (r.isEmpty()) break;
-            QThread::msleep(100);
-        }
+            return r.isEmpty();
+        }, 30000);
         return r;
     };
     EXPECT_TRUE(refusalOnceSettled().isEmpty());

@@ -70,7 +70,6 @@ TEST_F(BillPrintsGui, BillListOnPaperShowsTitleColumnsAndTotals) {
 TEST_F(BillPrintsGui, PrintBillReportPreviewsOrSaysTheListIsEmpty) {
     kwtest::ModalScript empty;
     empty.box(QMessageBox::Ok);
-    empty.start();
     PrintBillReport(nullptr, dyzd({}));
     ASSERT_TRUE(empty.finished());
     ASSERT_EQ(empty.boxes().size(), 1u);
@@ -83,7 +82,6 @@ TEST_F(BillPrintsGui, PrintBillReportPreviewsOrSaysTheListIsEmpty) {
         pages = p->pageCount();
         QTimer::singleShot(0, p->findChild<QToolButton*>(QStringLiteral("Exit")), &QToolButton::click);
     });
-    preview.start();
     PrintBillReport(nullptr, dyzd({settledBill("JZ202605020001", "99.50", "0.50")}));
     EXPECT_TRUE(preview.finished());
     EXPECT_EQ(pages, 1);
