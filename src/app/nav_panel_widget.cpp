@@ -98,15 +98,6 @@ NavPanelWidget::NavPanelWidget(QWidget* parent) : QFrame(parent) {
     setFixedSize(408, 515);
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "#navPanel { background: #fffdf8; border: 1px solid #b98c4a; }"
-        "#navCategories { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8b1a1a, stop:1 #5a0f12); }"
-        "#navCategories QToolButton { color: white; border: none; padding: 6px 8px; text-align: left; font-size: 11pt; }"
-        "#navCategories QToolButton:checked { background: rgba(255, 214, 120, 70); border-left: 4px solid #ffd27a; }"
-        "#navCategories QToolButton:hover { background: rgba(255, 255, 255, 40); }"
-        "#navCategories QToolButton:disabled { color: #c9a9a9; }"
-        "#navHeader { color: #7a1212; font-size: 13pt; font-weight: bold; padding: 8px 12px 4px 12px;"
-        " border-bottom: 2px solid #e0b060; }"));
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(18);
     shadow->setOffset(3, 3);

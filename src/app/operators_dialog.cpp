@@ -238,13 +238,12 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("修改口令"));
     setObjectName(QStringLiteral("changePasswordDialog"));
     auto* note = new QLabel(QStringLiteral("注意：只能修改当前操作员口令"), this);
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
     m_old = hiddenEdit(this);
     m_new = hiddenEdit(this);
     m_confirm = hiddenEdit(this);
     for (QLineEdit* e : {m_old, m_new, m_confirm}) {
         e->setMinimumWidth(200);
-        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // shown as "*"
     }
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("请输入旧口令："), m_old);

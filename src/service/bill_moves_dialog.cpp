@@ -33,7 +33,7 @@ bool refused(QWidget* parent, const Refusal& r) {
 
 QLabel* value(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    l->setProperty("role", "accent");
     return l;
 }
 

@@ -71,7 +71,7 @@ NameListDialog::NameListDialog(NameListSpec spec, QWidget* parent) : QDialog(par
     m_list = new QListWidget(this);
     m_list->setMinimumSize(260, 300);
     auto* header = new QLabel(m_spec.header, this);
-    header->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    header->setProperty("role", "strong");
     auto* add = new QPushButton(m_spec.addCaption, this);
     auto* modify = new QPushButton(m_spec.modifyCaption, this);
     auto* remove = new QPushButton(m_spec.deleteCaption, this);
