@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,11 +77,6 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     m_tabs->setObjectName(QStringLiteral("areaTabs"));
     m_tabs->setExpanding(false);
     m_tabs->setDocumentMode(true);
-    m_tabs->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 6px 18px; font-size: 11pt; background: #efe6d8; border: 1px solid #cdb89a;"
-        " border-bottom: none; margin-right: 2px; border-top-left-radius: 5px; border-top-right-radius: 5px; }"
-        "QTabBar::tab:selected { background: #8b1a1a; color: white; font-weight: bold; }"
-        "QTabBar::tab:hover:!selected { background: #f8eedd; }"));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) { if (i >= 0) selectArea(i); });
 
     m_model = new QStandardItemModel(0, int(boardHeaders().size()), this);
@@ -96,13 +92,6 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     m_icons->setUniformItemSizes(true);
     m_icons->setSelectionMode(QAbstractItemView::SingleSelection);
     m_icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_icons->setStyleSheet(QStringLiteral(
-        "QListView { background: #fbf8f2; font-weight: bold; }"
-        "QListView[large=\"true\"] { font-size: 11pt; }"
-        // Every item carries the border, so selecting one does not change its size.
-        "QListView::item { border: 1px solid transparent; border-radius: 6px; padding: 1px 3px; }"
-        "QListView::item:selected { background: #ffe2a8; color: black; border-color: #d9a441; }"
-        "QListView::item:hover:!selected { background: #f3ead8; }"));
 
     m_report = new QTreeView(this);
     m_report->setObjectName(QStringLiteral("tableReport"));
@@ -169,21 +158,17 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     // --- search bar, consumption heading and grid -------------------------------------------
     m_heading = new QLabel(this);
     m_heading->setObjectName(QStringLiteral("consumptionHeading"));
-    m_heading->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold; font-size: 11pt;"));
     m_lineCount = new QLabel(QStringLiteral("0"), this);
     m_total = new QLabel(QStringLiteral("0.00"), this);
     for (QLabel* l : {m_lineCount, m_total}) {
         l->setMinimumWidth(60);
-        l->setStyleSheet(QStringLiteral("color: #b22222; font-weight: bold; font-size: 11pt;"));
+        l->setProperty("role", "boardFigure");
     }
     m_toggle = new QToolButton(this);
     m_toggle->setObjectName(QStringLiteral("consumptionToggle"));
     m_toggle->setAutoRaise(true);
     m_toggle->setFixedSize(24, 24);
     m_toggle->setIconSize(QSize(16, 16));
-    m_toggle->setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid #cdb89a; border-radius: 4px; background: #f6ecdc; }"
-        "QToolButton:hover { background: #fde9c0; }"));
     connect(m_toggle, &QToolButton::clicked, this, &BoardWidget::toggleConsumptionArea);
 
     auto* headingRow = new QHBoxLayout;
@@ -250,15 +235,10 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
 QWidget* BoardWidget::buildStatusPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("statusPage"));
-    page->setStyleSheet(QStringLiteral(
-        "#statusPage { background: #fffdf8; }"
-        "QLabel[role=\"value\"] { font-weight: bold; }"
-        "QLabel[role=\"caption\"] { color: #444; }"));
     page->setAttribute(Qt::WA_StyledBackground);
 
     m_areaCaption = new QLabel(page);
     m_areaCaption->setObjectName(QStringLiteral("areaCaption"));
-    m_areaCaption->setStyleSheet(QStringLiteral("color: #8b1a1a; font-size: 13pt; font-weight: bold; padding: 4px 0;"));
 
     auto* counts = new QGridLayout;
     counts->setHorizontalSpacing(6);
@@ -274,8 +254,12 @@ QWidget* BoardWidget::buildStatusPage() {
         auto* value = new QLabel(QStringLiteral("0"), page);
         value->setProperty("role", QStringLiteral("value"));
         value->setObjectName(QStringLiteral("count%1").arg(i));
+        value->setProperty("count", true);
         const QColor c = i == 0 ? QColor(0x33, 0x33, 0x33) : ui::stateColor(i).darker(i == 3 ? 125 : 100);
-        value->setStyleSheet(QStringLiteral("color: %1; font-size: 12pt;").arg(c.name()));
+        // The state's own colour, the one its icon is painted in; no style rule sets it.
+        QPalette p = value->palette();
+        p.setColor(QPalette::WindowText, c);
+        value->setPalette(p);
         counts->addWidget(icon, i, 0);
         counts->addWidget(caption, i, 1);
         counts->addWidget(value, i, 2);
@@ -285,7 +269,7 @@ QWidget* BoardWidget::buildStatusPage() {
 
     auto* rule = new QFrame(page);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: #d9c7a8;"));
+    rule->setObjectName(QStringLiteral("statusRule"));
 
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(4);
@@ -567,7 +551,9 @@ void BoardWidget::applyIconMode(DisplayMode mode) {
         m_icons->setProperty("large", false);
     }
     m_icons->setMovement(QListView::Static);
-    m_icons->setStyleSheet(m_icons->styleSheet());   // re-reads the [large] rule
+    // Re-reads the [large] rule.
+    m_icons->style()->unpolish(m_icons);
+    m_icons->style()->polish(m_icons);
 }
 
 void BoardWidget::setDisplayMode(DisplayMode mode) {

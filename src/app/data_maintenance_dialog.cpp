@@ -129,7 +129,7 @@ QWidget* DataMaintenanceDialog::restorePage() {
     grid->addLayout(first);
     grid->addLayout(second);
     auto* note = new QLabel(QStringLiteral("注：恢复数据将覆盖现有全部数据！建议做好当前数据备份。"), page);
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(frame);
     layout->addWidget(note);
@@ -171,7 +171,7 @@ QWidget* DataMaintenanceDialog::compactPage() {
     page->setObjectName(QStringLiteral("CLASS2"));
     auto* first = new QLabel(QStringLiteral("如果压缩或修复数据库请点击“开始”执行压缩/修复"), page);
     auto* second = new QLabel(QStringLiteral("注意：执行本项操作需关闭其它站点并关闭数据库"), page);
-    second->setStyleSheet(QStringLiteral("color: red;"));
+    second->setProperty("role", "warn");
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(first);
     layout->addWidget(second);

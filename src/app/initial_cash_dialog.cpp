@@ -20,7 +20,7 @@ InitialCashDialog::InitialCashDialog(QWidget* parent) : QDialog(parent) {
 
     auto* note = new QLabel(QStringLiteral("当前钱箱为空，必须设置初始金额！"), this);
     note->setObjectName(QStringLiteral("cashNote"));
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
 
     m_amount = new ui::NumericEdit(QStringLiteral("0.00"), this);
     m_amount->setMinimumWidth(160);

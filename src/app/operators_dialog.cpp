@@ -240,7 +240,7 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("修改口令"));
     setObjectName(QStringLiteral("changePasswordDialog"));
     auto* note = new QLabel(QStringLiteral("注意：只能修改当前操作员口令"), this);
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
     m_old = hiddenEdit(this);
     m_old->setObjectName(QStringLiteral("oldEdit"));
     m_new = hiddenEdit(this);
@@ -249,7 +249,6 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     m_confirm->setObjectName(QStringLiteral("confirmEdit"));
     for (QLineEdit* e : {m_old, m_new, m_confirm}) {
         e->setMinimumWidth(200);
-        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // shown as "*"
     }
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("请输入旧口令："), m_old);

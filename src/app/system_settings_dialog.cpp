@@ -321,7 +321,7 @@ QWidget* SystemSettingsDialog::printerPage() {
     frames->addWidget(front.frame);
     frames->addWidget(kitchen.frame);
     auto* note = new QLabel(QStringLiteral("注：当切纸位置不理想时，请调节结束空行数"), page);
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(frames);
     layout->addWidget(note);

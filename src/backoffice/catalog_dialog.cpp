@@ -34,7 +34,7 @@ namespace kw {
 namespace {
 QLabel* boldLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    l->setProperty("role", "accent");
     return l;
 }
 
@@ -325,7 +325,7 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     form->addWidget(new QLabel(QStringLiteral("报警库存："), this), 4, 2);
     form->addWidget(m_alarm, 4, 3);
     auto* note = new QLabel(QStringLiteral("注意：不参与库存计算的商品是不能入库的。"), this);
-    note->setStyleSheet(QStringLiteral("color: #a04000;"));
+    note->setProperty("role", "caution");
     form->addWidget(note, 5, 0, 1, 4);
 
     auto* partsBox = new QGroupBox(QStringLiteral("套餐成本由其组成项目核算成本"), this);
@@ -694,7 +694,7 @@ DiscountDialog::DiscountDialog(Catalog& catalog, const rec::Product& product, QW
     form->addWidget(new QLabel(QStringLiteral("打折后单价："), this), 5, 0);
     form->addWidget(m_after, 5, 1);
     auto* note = new QLabel(QStringLiteral("提示：1为不打折，0为免费，0.8为八折，0.85为八点五折\n注：启用单品打折后，会员将根据单品打折计算。"), this);
-    note->setStyleSheet(QStringLiteral("color: #a04000;"));
+    note->setProperty("role", "caution");
     auto* save = new QPushButton(QStringLiteral("保存"), this);
     save->setObjectName(QStringLiteral("saveButton"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);

@@ -73,7 +73,7 @@ TablesDialog::TablesDialog(Database& main, Database& lock, QWidget* parent) : QD
     m_number = new QLineEdit(this);
     m_number->setMaxLength(20);
     m_count = new QLabel(QStringLiteral("0"), this);
-    m_count->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    m_count->setProperty("role", "accent");
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("餐台过滤："), this));
     filters->addWidget(m_area);

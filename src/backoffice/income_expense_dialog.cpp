@@ -224,7 +224,7 @@ IncomeExpenseDialog::IncomeExpenseDialog(QWidget* parent) : QDialog(parent) {
         d->setEnabled(false);
     }
     m_title = new QLabel(this);
-    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #1a4f8b;"));
+    m_title->setProperty("role", "accentTitle");
     m_total = new QLabel(this);
     m_view = new CellTableView(IncomeExpenseHeaders(), {900, 1300, 1100, 2200, 1000, 1000, 900, 2000, 1000}, this);
     m_view->cells()->setNumericColumns({IeAmount});

@@ -24,7 +24,7 @@ namespace kw {
 namespace {
 QLabel* titleLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; color: #1a4f8b;"));
+    l->setProperty("role", "accentSubtitle");
     return l;
 }
 } // namespace

@@ -307,7 +307,7 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
 
     auto titleLabel = [this](const QString& text) {
         auto* l = new QLabel(text, this);
-        l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #1a4f8b;"));
+        l->setProperty("role", "accentTitle");
         return l;
     };
     // One tab: title and search above the list, count and buttons below.

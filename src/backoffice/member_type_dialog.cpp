@@ -43,7 +43,7 @@ MemberTypeFormDialog::MemberTypeFormDialog(QWidget* parent, const QStringList* r
     g->addWidget(new QLabel(QStringLiteral("初始积分："), this), 2, 0);
     g->addWidget(m_points, 2, 1);
     auto* note = new QLabel(QStringLiteral("注：1为不打折，0.8为八折。"), this);
-    note->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
+    note->setProperty("role", "remark");
     g->addWidget(note, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -51,7 +51,7 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
 
     auto valueLabel = [this](const QString& key, const QString& text, QWidget* owner) {
         auto* l = new QLabel(text, owner);
-        l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+        l->setProperty("role", "accent");
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_values.insert(key + QString::number(quintptr(owner)), l);
         if (!m_values.contains(key)) m_values.insert(key, l);
@@ -79,7 +79,7 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     hg->setColumnStretch(0, 2);
     hg->setColumnStretch(1, 3);
     auto* note = new QLabel(QStringLiteral("注：当班营业额不包括存储卡收入！"), handover);
-    note->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
+    note->setProperty("role", "remark");
     auto* hb = new QHBoxLayout;
     hb->addWidget(note);
     hb->addStretch();
@@ -107,7 +107,7 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
         cg->addWidget(valueLabel(kRegister[i], QStringLiteral("0.00"), cash), r, c + 1);
     }
     auto* rechargeNote = new QLabel(QStringLiteral("注：会员充值为当班收取的充值现金，不计入当班营业额和交接总额。"), cash);
-    rechargeNote->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
+    rechargeNote->setProperty("role", "remark");
     cg->addWidget(rechargeNote, 2 + int(kRegister.size() + 1) / 2, 0, 1, 4);
     cg->setRowStretch(3 + int(kRegister.size() + 1) / 2, 1);
     cg->setColumnStretch(1, 1);

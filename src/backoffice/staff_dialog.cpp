@@ -32,7 +32,7 @@ namespace kw {
 namespace {
 QLabel* boldLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    l->setProperty("role", "accent");
     return l;
 }
 const QStringList kEmployeeHeaders = {QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("简拼"), QStringLiteral("员工性别"),
@@ -52,7 +52,7 @@ StaffDialog::StaffDialog(Database& db, QWidget* parent) : QDialog(parent), m_sta
     m_count = boldLabel(QStringLiteral("0"), this);
     auto* top = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("员工信息"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    title->setProperty("role", "title");
     top->addWidget(title);
     top->addSpacing(20);
     top->addWidget(new QLabel(QStringLiteral("员工职务："), this));
@@ -284,7 +284,7 @@ CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent)
 
     m_title = new QLabel(QStringLiteral("提成汇总"), this);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    m_title->setProperty("role", "bigTitle");
     m_summary = new RowsModel({QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("合计金额")}, this);
     m_summary->setRightAligned({2});
     m_detail = commissionDetailModel(this);

@@ -35,7 +35,7 @@ namespace {
 QLineEdit* redBox(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setReadOnly(true);
-    e->setStyleSheet(QStringLiteral("color: red;"));
+    e->setProperty("role", "warn");
     return e;
 }
 

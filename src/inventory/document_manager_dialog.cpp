@@ -101,7 +101,7 @@ DocumentManagerDialog::DocumentManagerDialog(DocKind kind, QWidget* parent) : QD
     top->addStretch();
     m_viewCaption = new QLabel(viewName(kind, false), this);
     m_viewCaption->setObjectName(QStringLiteral("viewCaption"));
-    m_viewCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_viewCaption->setProperty("role", "strong");
 
     // Documents, with the lines of the selected one below.
     m_documentModel = documentListModel(kind, this);

@@ -95,7 +95,7 @@ StockQueryDialog::StockQueryDialog(QWidget* parent) : QDialog(parent) {
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("countLabel"));
     auto* note = new QLabel(QStringLiteral("显示红色为报警商品。"), this);
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
     auto* footer = new QHBoxLayout;
     footer->addWidget(note);
     footer->addStretch();

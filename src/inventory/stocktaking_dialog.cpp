@@ -477,7 +477,7 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
     auto* add = new QPushButton(QStringLiteral("添加"), this);
     add->setObjectName(QStringLiteral("addButton"));
     auto* stockNote = new QLabel(QStringLiteral("注：显示红色为已经盘点"), this);
-    stockNote->setStyleSheet(QStringLiteral("color: red;"));
+    stockNote->setProperty("role", "warn");
     auto* stockBox = new QGroupBox(QStringLiteral("商品清单"), this);
     auto* stockFooter = new QHBoxLayout;
     stockFooter->addWidget(stockNote);

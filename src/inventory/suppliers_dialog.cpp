@@ -51,7 +51,7 @@ SupplierFormDialog::SupplierFormDialog(const rec::Supplier* editing, QWidget* pa
     m_remark->setFixedHeight(72);
     QLineEdit* code = m_boxes.at(0);
     code->setReadOnly(true);
-    code->setStyleSheet(QStringLiteral("color: red;"));
+    code->setProperty("role", "warn");
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("供货商编号："), m_boxes.at(1));

@@ -89,7 +89,7 @@ SupplyInfoDialog::SupplyInfoDialog(QWidget* parent) : QDialog(parent) {
     m_detailCaption = new QLabel(this);
     m_total = new QLabel(QStringLiteral("0.00"), this);
     m_total->setObjectName(QStringLiteral("supplyTotal"));
-    m_total->setStyleSheet(QStringLiteral("color: red;"));
+    m_total->setProperty("role", "warn");
 
     auto* left = new QVBoxLayout;
     left->addWidget(m_summaryCaption);

@@ -68,11 +68,11 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     group->addButton(m_linesOption);
     m_title = new QLabel(QStringLiteral("销售汇总"), this);
     m_title->setObjectName(QStringLiteral("title"));
-    m_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_title->setProperty("role", "strong");
     m_title->setToolTip(kBySale);
     m_amount = new QLabel(this);
     m_amount->setObjectName(QStringLiteral("amountTotal"));
-    m_amount->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    m_amount->setProperty("role", "figure");
 
     m_worker = new BackgroundQuery(this);
     m_chart = new ChartPanel(this);
@@ -128,7 +128,7 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     detailBox->addWidget(new QLabel(QStringLiteral("商品销售明细"), this));
     detailBox->addWidget(m_detailView, 1);
     auto* hint = new QLabel(QStringLiteral("提示：打印商品销售明细请双击汇总表内的商品"), this);
-    hint->setStyleSheet(QStringLiteral("color: #555;"));
+    hint->setProperty("role", "hint");
     detailBox->addWidget(hint);
     summaryLayout->addLayout(detailBox, 1);
     m_stack = new QStackedWidget(this);
@@ -142,7 +142,7 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     titleRow->addWidget(m_amount);
     auto* bottom = new QHBoxLayout;
     auto* note = new QLabel(kBySale, this);
-    note->setStyleSheet(QStringLiteral("color: #555;"));
+    note->setProperty("role", "hint");
     bottom->addWidget(note);
     bottom->addStretch();
     bottom->addWidget(new QueryBusyWidget(m_worker, this));

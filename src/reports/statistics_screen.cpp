@@ -144,7 +144,7 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
                               {"挂账金额：", m_credit}, {"免费金额：", m_free}});
     totals->addStretch();
     auto* note = new QLabel(kBySettlement, this);
-    note->setStyleSheet(QStringLiteral("color: #555;"));
+    note->setProperty("role", "hint");
 
     // The bills above, their chart below; the operator may move the border.
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -287,7 +287,7 @@ ProfitAnalysisDialog::ProfitAnalysisDialog(QWidget* parent) : QDialog(parent) {
     top->addWidget(b.query);
     top->addStretch();
     auto* note = new QLabel(QStringLiteral("注：仅限销售商品利润分析（分析结果不包含免费单据和挂账单据）。"), this);
-    note->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
+    note->setProperty("role", "remark");
     auto* totals = new QHBoxLayout;
     totals->addWidget(new QLabel(QStringLiteral("结账单据"), this));
     totals->addStretch();

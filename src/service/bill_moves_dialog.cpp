@@ -30,7 +30,7 @@ void showError(QWidget* parent, const DbError& e) { ui::critical(parent, e.messa
 
 QLabel* value(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    l->setProperty("role", "accent");
     return l;
 }
 

@@ -70,19 +70,21 @@ bool retry(QWidget* parent, const QString& text) {
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setStyleSheet(QStringLiteral("color: #555;"));
+    l->setProperty("role", "hint");
     return l;
 }
 
-QLabel* value(QWidget* parent, const char* name, const QString& style = QStringLiteral("color: #1a4f8b; font-weight: bold;")) {
+// Looks come from the style sheet: the role for the common ones, the object name for the
+// few that stand out (the bill number, the two big figures, the change).
+QLabel* value(QWidget* parent, const char* name, const char* role = "accent") {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setStyleSheet(style);
+    l->setProperty("role", role);
     return l;
 }
 
-QLabel* amount(QWidget* parent, const char* name, const QString& style = QStringLiteral("font-weight: bold; color: #333;")) {
-    QLabel* l = value(parent, name, style);
+QLabel* amount(QWidget* parent, const char* name) {
+    QLabel* l = value(parent, name, "amount");
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(110);
     return l;
@@ -109,11 +111,6 @@ CheckoutDialog::CheckoutDialog(Checkout checkout, std::shared_ptr<TableLease> le
     m_settle = new QPushButton(QStringLiteral("结账"), this);
     m_settle->setObjectName(QStringLiteral("settleButton"));
     m_settle->setAutoDefault(true);   // Enter on it settles
-    m_settle->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #c62828; color: white; font-size: 13pt; font-weight: bold; padding: 8px 18px;"
-        " border: 1px solid #9e1f1f; border-radius: 4px; }"
-        "QPushButton:focus { border: 2px solid #ffb300; }"
-        "QPushButton:disabled { background: #e2b4b4; border-color: #d0a0a0; }"));
     m_print = new QPushButton(QStringLiteral("打印小票"), this);
     m_print->setAutoDefault(false);
     m_print->setEnabled(false);
@@ -199,8 +196,8 @@ CheckoutDialog::~CheckoutDialog() = default;
 
 QWidget* CheckoutDialog::buildHeading() {
     auto* box = new QGroupBox(QStringLiteral("账单信息"), this);
-    m_billNumber = value(box, "billNumber", QStringLiteral("color: #c62828; font-weight: bold; font-size: 12pt;"));
-    m_table = value(box, "table", QStringLiteral("color: #1a4f8b; font-weight: bold; font-size: 12pt;"));
+    m_billNumber = value(box, "billNumber");
+    m_table = value(box, "table", "accentLarge");
     m_area = value(box, "area");
     m_cashier = value(box, "cashier");
     m_waiter = value(box, "waiter");
@@ -326,14 +323,13 @@ QWidget* CheckoutDialog::buildFigures() {
     // The two figures the cashier reads out, large.
     auto* big = new QFrame(box);
     big->setObjectName(QStringLiteral("bigFigures"));
-    big->setStyleSheet(QStringLiteral("#bigFigures { background: #fff8e1; border: 1px solid #e6c77a; border-radius: 4px; }"));
-    m_due = amount(big, "due", QStringLiteral("color: #c62828; font-weight: bold; font-size: 22pt;"));
-    m_received = amount(big, "received", QStringLiteral("color: #1a4f8b; font-weight: bold; font-size: 22pt;"));
+    m_due = amount(big, "due");
+    m_received = amount(big, "received");
     auto* bg = new QGridLayout(big);
     bg->setContentsMargins(10, 4, 10, 4);
     auto bigCaption = [big](const QString& t) {
         auto* l = new QLabel(t, big);
-        l->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: bold; color: #444;"));
+        l->setProperty("role", "bigCaption");
         return l;
     };
     bg->addWidget(bigCaption(QStringLiteral("应收金额：")), 0, 0);
@@ -354,10 +350,9 @@ QWidget* CheckoutDialog::buildPayment() {
     m_voucher->setObjectName(QStringLiteral("voucherBox"));
     m_payment = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QString(), box);
     m_payment->setObjectName(QStringLiteral("paymentBox"));
-    m_payment->setStyleSheet(QStringLiteral("QLineEdit { font-size: 16pt; font-weight: bold; padding: 2px 4px; }"));
     for (QLineEdit* e : {static_cast<QLineEdit*>(m_zeroing), static_cast<QLineEdit*>(m_voucher), static_cast<QLineEdit*>(m_payment)})
         e->setAlignment(Qt::AlignRight);
-    m_change = amount(box, "change", QStringLiteral("color: #2e7d32; font-weight: bold; font-size: 18pt;"));
+    m_change = amount(box, "change");
     m_remark = new QLineEdit(box);
     m_remark->setObjectName(QStringLiteral("remarkBox"));
     for (QLineEdit* e : {static_cast<QLineEdit*>(m_zeroing), static_cast<QLineEdit*>(m_voucher), m_remark}) e->setMinimumHeight(30);

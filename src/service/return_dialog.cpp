@@ -30,11 +30,11 @@ ReturnDialog::ReturnDialog(const LineKey& key, const ConsumptionLine& line, std:
 
     // The stored name is the plain one: a gift shows without its "(赠)".
     m_product = new QLabel(line.name, this);
-    m_product->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    m_product->setProperty("role", "accent");
     m_quantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QStringLiteral("1"), this);
     m_quantity->setMaximumWidth(120);
     m_returnable = new QLabel(formatQuantity(Returnable(line)), this);
-    m_returnable->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    m_returnable->setProperty("role", "figure");
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
     m_remark->setFixedHeight(80);

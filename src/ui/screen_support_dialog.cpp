@@ -74,7 +74,7 @@ NameListDialog::NameListDialog(NameListSpec spec, QWidget* parent) : QDialog(par
     m_list->setObjectName(QStringLiteral("nameList"));
     m_list->setMinimumSize(260, 300);
     auto* header = new QLabel(m_spec.header, this);
-    header->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    header->setProperty("role", "strong");
     auto* buttons = new QVBoxLayout;
     QPushButton* add = ui::addButton(buttons, m_spec.addCaption, "addButton", this);
     QPushButton* modify = ui::addButton(buttons, m_spec.modifyCaption, "modifyButton", this);

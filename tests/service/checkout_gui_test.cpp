@@ -398,11 +398,7 @@ TEST_P(CheckoutGuiTest, ReceiptPreviewShowsAndSavesTheReceipt) {
 }
 
 TEST_P(CheckoutGuiTest, Screenshot) {
-    kwInitGuiResources();
-    QFile qss(QStringLiteral(":/kw/style.qss"));
-    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
-    const QString before = qApp->styleSheet();
-    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "the program's style sheet, as the test main sets it";
     {
         CheckoutDialog d(bill(), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
         activate(&d);
@@ -417,7 +413,6 @@ TEST_P(CheckoutGuiTest, Screenshot) {
         EXPECT_EQ(d.changeLabel()->text(), QStringLiteral("10.00"));
         d.reject();
     }
-    qApp->setStyleSheet(before);
 }
 
 } // namespace
