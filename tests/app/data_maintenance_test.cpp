@@ -155,10 +155,11 @@ TEST_P(Maintenance, RestoreRefusedWhileAnotherWorkstationIsConnected) {
     // A PostgreSQL session leaves the server's list a moment after its client closed it.
     auto refusalOnceSettled = [this] {
         QString r;
-        QTest::qWaitFor([&] {
+        // The caller checks what the last look found.
+        static_cast<void>(QTest::qWaitFor([&] {
             r = OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复")).message();
             return r.isEmpty();
-        }, 30000);
+        }, 30000));
         return r;
     };
     EXPECT_TRUE(refusalOnceSettled().isEmpty());

@@ -75,7 +75,7 @@ TEST_P(Operators, TwoWorkstationsAddingOneNameGetOneRefusal) {
             OperatorService svc(*s.main);
             ++ready;
             while (ready.load() < 2) std::this_thread::yield();
-            outcome[i] = svc.add(form(QStringLiteral("1%1%2").arg(round).arg(i), name)).message;
+            outcome[i] = svc.add(form(QStringLiteral("1%1%2").arg(round).arg(i), name)).message();
         };
         std::thread a(station, 0), b(station, 1);
         a.join();
@@ -102,7 +102,7 @@ TEST_P(Operators, EditKeepsNamesUniqueAndThePassword) {
         {form(QStringLiteral("099"), QStringLiteral("王五")), QStringLiteral("此操作员已经不存在！")},
         {form(QStringLiteral("001"), QStringLiteral("root")), QStringLiteral("系统默认用户禁止修改！")},
     };
-    for (const Case& c : cases) EXPECT_EQ(svc.edit(c.f).message, c.message) << c.f.name.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(svc.edit(c.f).message(), c.message) << c.f.name.toStdString();
 
     OperatorForm renamed = form(QStringLiteral("002"), QStringLiteral("张三丰"), QStringLiteral("ignored"), QStringLiteral("x"));
     renamed.rights.fill(true);
@@ -117,7 +117,7 @@ TEST_P(Operators, RenamingWithAnOpenShiftIsRefusedButRightsStillChange) {
     ASSERT_TRUE(svc.add(form(QStringLiteral("002"), QStringLiteral("张三"))).message().isEmpty());
     db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 当班日期, 当班时间) VALUES (?, '2026-01-01', '08:00:00')"), {QStringLiteral("张三")});
 
-    EXPECT_EQ(svc.edit(form(QStringLiteral("002"), QStringLiteral("张老三"))).message, QStringLiteral("此操作员尚未交班，禁止修改登陆名称！"));
+    EXPECT_EQ(svc.edit(form(QStringLiteral("002"), QStringLiteral("张老三"))).message(), QStringLiteral("此操作员尚未交班，禁止修改登陆名称！"));
     EXPECT_EQ(svc.load(QStringLiteral("002"))->name, QStringLiteral("张三"));
 
     OperatorForm sameName = form(QStringLiteral("002"), QStringLiteral("张三"));

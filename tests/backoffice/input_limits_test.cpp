@@ -83,14 +83,14 @@ TEST_P(InputLimitsStore, EveryFormRefusesWhatItWouldStoreCutOrUnprintable) {
         f.name = name;
         f.memberType = QStringLiteral("金卡");
         f.points = points;
-        return AddMember(db(), f).message;
+        return AddMember(db(), f).message();
     };
     auto op = [&](const QString& number, const QString& name) {
         OperatorForm f;
         f.number = number;
         f.name = name;
         f.password = f.confirm = QStringLiteral("1");
-        return operators.add(f).message;
+        return operators.add(f).message();
     };
     auto supplier = [&](const QString& name) {
         rec::Supplier s;

@@ -161,7 +161,7 @@ TEST_P(MembersTest, EditClearsOrKeepsExpiryAndPassword) {
     EXPECT_EQ(r.text(tbl::hyb::expiryDate), QString());
 
     db().exec(QStringLiteral("DELETE FROM hyb"));
-    EXPECT_EQ(EditMember(db(), f).message, QStringLiteral("此会员已经不存在！"));
+    EXPECT_EQ(EditMember(db(), f).message(), QStringLiteral("此会员已经不存在！"));
 }
 
 // The list showed 0.00 when it was read; a recharge on another workstation came after. The store's

@@ -370,7 +370,7 @@ TEST_P(ReportQueries, CancelInterruptsTheRunningStatement) {
     QCoreApplication::processEvents();
     EXPECT_EQ(doneCalls, 1);
     EXPECT_EQ(total, u("591.50"));
-    QTest::qWaitFor([&] { return failed || finished; }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed || finished; }, 60000));
     EXPECT_TRUE(failed);
     EXPECT_FALSE(finished);
 

@@ -52,7 +52,7 @@ TEST(ReceiptCups, AJobThroughTheQueueArrivesAsAPdf) {
         report = QString::fromUtf8(pdfinfo.readAllStandardOutput());
         return exitCode == 0;
     };
-    QTest::qWaitFor(readable, 60000);
+    EXPECT_TRUE(QTest::qWaitFor(readable, 60000)) << "the PDF never became readable";
     EXPECT_EQ(exitCode, 0);
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(report);
     ASSERT_TRUE(pages.hasMatch()) << report.toStdString();

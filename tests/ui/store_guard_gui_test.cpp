@@ -21,7 +21,6 @@ template <class F> Shown guard(F&& step) {
     QWidget parent;
     ModalScript script;
     script.box(QMessageBox::Ok);
-    script.start();
     const StoreStep s = kw::ui::storeGuard(&parent, std::forward<F>(step));
     return {s.kind(), script.boxes()};
 }
@@ -87,7 +86,6 @@ TEST(StoreGuard, QuestionsAreAskedOnlyWhenThereIsOne) {
     for (const auto press : {QMessageBox::Yes, QMessageBox::No}) {
         ModalScript script;
         script.box(press);
-        script.start();
         const bool yes = kw::ui::confirmed(&parent, kw::Question::ask(QStringLiteral("此宾客不是本店会员，是否继续挂账？")));
         EXPECT_EQ(yes, press == QMessageBox::Yes);
         ASSERT_EQ(script.boxes().size(), 1u);
