@@ -114,7 +114,7 @@ TEST_P(StocktakingGuiTest, CountSaveAndApplyWithItsQuestion) {
         clickRow(countView, 0);
         click(&d, "modifyButton");
         kwtest::retype(countEdit, QStringLiteral("8"));
-        QTest::keyClick(countEdit, Qt::Key_Return);
+        click(&d, "confirmEditButton");
         clickRow(countView, 1);
         click(&d, "modifyButton");
         kwtest::retype(countEdit, QStringLiteral("6"));

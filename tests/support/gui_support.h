@@ -50,7 +50,9 @@ public:
 
     // Shown: message boxes show as windows, for a test that looks at the box itself.
     enum class Boxes { Answered, Shown };
-    explicit ModalScript(Boxes boxes = Boxes::Answered) {
+    explicit ModalScript(Boxes boxes = Boxes::Answered) : m_outer(s_current) {
+        // Scripts nest: the newest one alive takes the windows, as it takes the boxes.
+        s_current = this;
         if (boxes == Boxes::Answered)
             m_previous = kw::ui::setMessageAnswerer([this](const kw::ui::MessageShown& shown) { return answer(shown); });
         m_answering = boxes == Boxes::Answered;
@@ -64,6 +66,7 @@ public:
         });
     }
     ~ModalScript() override {
+        s_current = m_outer;
         if (m_answering) kw::ui::setMessageAnswerer(std::move(m_previous));
     }
     ModalScript(const ModalScript&) = delete;
@@ -96,7 +99,7 @@ protected:
         if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (!w->isWindow() || !w->isModal()) return false;
+        if (!w->isWindow() || !w->isModal() || s_current != this) return false;
         if (event->type() == QEvent::Show && m_next == m_steps.size() && w != m_last) {
             m_unexpected << w->windowTitle();
             ADD_FAILURE() << "a modal window no step expects: " << w->windowTitle().toStdString();
@@ -126,6 +129,8 @@ private:
         if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
         else if (w) w->close();
     }
+    static inline ModalScript* s_current = nullptr;
+    ModalScript* m_outer;
     QMessageBox::StandardButton answer(const kw::ui::MessageShown& shown) {
         m_boxes.push_back({shown.text, shown.title, shown.icon, qsizetype(std::popcount(uint(shown.buttons.toInt())))});
         // The window that opened the box may be the next step's again.
@@ -175,8 +180,10 @@ inline void clickRow(QAbstractItemView* view, int row, bool twice = false) {
     for (int c = 0; c < m->columnCount(); ++c) {
         const QRect cell = view->visualRect(m->index(row, c));
         if (cell.isEmpty()) continue;
+        // A double click is a click and then a double click, as a mouse sends it: the view
+        // acts on a double click only at the index its press chose.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         if (twice) QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        else QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         return;
     }
     ADD_FAILURE() << "row " << row << " is not on screen";
