@@ -75,10 +75,8 @@ ReservationFormDialog::ReservationFormDialog(const std::optional<rec::Reservatio
     m_time->setDisplayFormat(QStringLiteral("HH:mm"));
     m_area = new QComboBox(this);
     m_area->setObjectName(QStringLiteral("areaBox"));
-    m_area->setObjectName(QStringLiteral("area"));
     m_table = new QComboBox(this);
     m_table->setObjectName(QStringLiteral("tableBox"));
-    m_table->setObjectName(QStringLiteral("table"));
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
     m_remark->setFixedHeight(70);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <optional>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTimer>
@@ -289,9 +290,9 @@ TEST_P(OrderGuiTest, OpenBillRefusesAndExitGivesTheLockBack) {
         SCOPED_TRACE(c.message);
         OpenBillDialog d(OpenBillContext{QStringLiteral("A2"), QStringLiteral("房台免费"), QStringLiteral("6"), Money::fromYuan(100), Money(), std::nullopt},
                          kwtest::leaseOf(stores, {QStringLiteral("A2")}));
-        ModalScript script;
         d.show();
         activate(&d);
+        ModalScript script;   // after the test's own modal window is up: it is no step's window
         d.guestsBox()->setText(QString::fromUtf8(c.guests));
         d.waiterBox()->setCurrentIndex(d.waiterBox()->findText(QString::fromUtf8(c.waiter)));
         script.box(QMessageBox::Ok);
@@ -401,11 +402,12 @@ TEST_P(OrderGuiTest, ClosingOrderEntryTellsWhyNoTicketWasPrinted) {
         session().kitchenPrinter.port = QString::fromUtf8(c.port);
         session().kitchenPrinter.printOnExit = QStringLiteral("1");
         QSignalSpy notices(&ui::statusNotices(), &ui::StatusNotices::posted);
-        ModalScript script;
-        if (c.box) script.box(QMessageBox::Ok);
+        std::optional<ModalScript> shown;   // made once the test's own modal window is up
         {
             OrderEntryDialog d(QStringLiteral("A1"), QStringLiteral("小王"), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
             d.show();
+            shown.emplace();
+            if (c.box) shown->box(QMessageBox::Ok);
             EXPECT_TRUE(d.printBox()->isChecked());
             if (c.order) {
                 search(&d, QStringLiteral("201"));
@@ -415,10 +417,10 @@ TEST_P(OrderGuiTest, ClosingOrderEntryTellsWhyNoTicketWasPrinted) {
             }
             d.finishButton()->click();
         }
-        EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(u'\n').toStdString();
-        ASSERT_EQ(script.boxes().size(), c.box ? 1u : 0u);
+        EXPECT_TRUE(shown->unexpected().isEmpty()) << shown->unexpected().join(u'\n').toStdString();
+        ASSERT_EQ(shown->boxes().size(), c.box ? 1u : 0u);
         if (c.box) {
-            EXPECT_EQ(script.boxes().front().text, QString::fromUtf8(c.box));
+            EXPECT_EQ(shown->boxes().front().text, QString::fromUtf8(c.box));
         }
         if (c.status) {
             ASSERT_TRUE(notices.wait(10000));
