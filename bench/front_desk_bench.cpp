@@ -137,7 +137,7 @@ void BM_ChangeTableTwoMoves(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& [a, b] : {std::pair{from, free}, std::pair{free, from}}) {
             auto lease = kw::TableLease::acquire(*s->main, *s->lock, {a});
-            if (lease.refused() || kw::ChangeTable(*s->main, **lease, a, b)) { state.SkipWithError("table change refused"); return; }
+            if (lease.refused() || kw::ChangeTable(*s->main, **lease, a, b).refused()) { state.SkipWithError("table change refused"); return; }
         }
     }
 }
@@ -152,7 +152,7 @@ void BM_TransferDishTwoMoves(benchmark::State& state) {
             // The first line of the source goes to the end of the destination.
             const kw::ConsumptionLine l = kw::lines::ofTable(*s->main, from).first();
             auto lease = kw::TableLease::acquire(*s->main, *s->lock, {from});
-            if (lease.refused() || kw::TransferDish(*s->main, **lease, kw::LineKey{from, l.product, l.orderId}, to)) {
+            if (lease.refused() || kw::TransferDish(*s->main, **lease, kw::LineKey{from, l.product, l.orderId}, to).refused()) {
                 state.SkipWithError("transfer refused");
                 return;
             }
@@ -169,9 +169,9 @@ void BM_MergeThenSplit(benchmark::State& state) {
     for (auto _ : state) {
         {
             auto lease = kw::TableLease::acquire(*s->main, *s->lock, {main});
-            if (lease.refused() || kw::MergeBills(*s->main, **lease, main, members)) { state.SkipWithError("merge refused"); return; }
+            if (lease.refused() || kw::MergeBills(*s->main, **lease, main, members).refused()) { state.SkipWithError("merge refused"); return; }
         }
-        if (kw::SplitBills(*s->main, *s->lock, members)) { state.SkipWithError("split refused"); return; }
+        if (kw::SplitBills(*s->main, *s->lock, members).refused()) { state.SkipWithError("split refused"); return; }
     }
 }
 

@@ -155,7 +155,7 @@ void BM_ConfirmItem(benchmark::State& state) {
     for (const kw::Row r : open) {
         const QString table = r.text(QStringLiteral("餐台编号"));
         auto lease = kw::TableLease::acquire(*db, *g_stores[kwbench::engineOf(state)].lock, {table});
-        if (lease) entries.emplace_back(*db, g_session, table, QStringLiteral("小王"), *lease);
+        if (!lease.refused()) entries.emplace_back(*db, g_session, table, QStringLiteral("小王"), *lease);
     }
     kw::ProductListModel model(entries.front());
     model.fill(setMeal ? QStringLiteral("套餐") : QStringLiteral("酒水"), {});
@@ -169,7 +169,7 @@ void BM_ConfirmItem(benchmark::State& state) {
         kw::OrderEntry& e = entries[i++ % entries.size()];
         const kw::ProductChoice p = *model.product(row);
         const kw::ItemCheck c = e.check(p, 1);
-        benchmark::DoNotOptimize(c.refusal);
+        benchmark::DoNotOptimize(c.refused());
         benchmark::DoNotOptimize(e.add(p, 1));
         model.updateStock(e.movedStock(p));
         us.push_back(double(t.nsecsElapsed()) / 1000.0);

@@ -92,7 +92,7 @@ void BM_OrderConfirmItem(benchmark::State& state) {
     for (const kw::Row r : open) {
         const QString table = r.text(QStringLiteral("餐台编号"));
         auto lease = kw::TableLease::acquire(*db, *g_stores[kwbench::engineOf(state)].lock, {table});
-        if (lease) entries.emplace_back(*db, s, table, QStringLiteral("小王"), *lease);
+        if (!lease.refused()) entries.emplace_back(*db, s, table, QStringLiteral("小王"), *lease);
     }
     // A stock-tracked product, so each item is a line and a stock movement.
     kw::ProductChoice tracked;
@@ -117,7 +117,7 @@ void BM_CheckoutBill30Lines(benchmark::State& state) {
     s.operatorName = QStringLiteral("admin");
     const QString table = db->scalar(QStringLiteral("SELECT 餐台编号 FROM ctb WHERE 餐台状态 = '可用' ORDER BY ID")).toString();
     auto lease = kw::TableLease::acquire(*db, *g_stores[kwbench::engineOf(state)].lock, {table});
-    if (!lease) { state.SkipWithError("table busy"); return; }
+    if (lease.refused()) { state.SkipWithError("table busy"); return; }
     kw::OrderEntry entry(*db, s, table, QStringLiteral("小王"), *lease);
     const QList<kw::ProductChoice> products = entry.products();
     std::vector<double> us;

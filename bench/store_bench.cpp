@@ -123,7 +123,7 @@ bool insertLine(kw::Stores& s, int i) {
 // Lock then unlock: the round trip every operation on a table pays.
 bool lockRoundTrip(kw::Stores& s, int i) {
     const QString t = tableNo(i);
-    if (kw::TryLockTable(*s.main, *s.lock, t)) return false;   // nobody else holds it
+    if (kw::TryLockTable(*s.main, *s.lock, t) == kw::LockTry::Busy) return false;   // nobody else holds it
     kw::UnlockTable(*s.main, *s.lock, t);
     return true;
 }

@@ -2,11 +2,8 @@
 // login screen; the main window appears after the first good login.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QSqlDatabase>
-#include <QStyleFactory>
 #include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
@@ -16,6 +13,7 @@
 #include "data/paths.h"
 #include "data/stores.h"
 #include "demo/demo_data.h"
+#include "ui/app_look.h"
 #include "ui/message.h"
 #include "ui/single_instance.h"
 
@@ -40,15 +38,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(kw::kAppVersion));
     QApplication::setOrganizationName(QStringLiteral("kw"));
 
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    kw::ui::applyAppLook(app);
     QTranslator qtbase;
     if (qtbase.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtbase);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPointSize(10);
-    QApplication::setFont(font);
-    QFile qss(QStringLiteral(":/kw/style.qss"));
-    if (qss.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(qss.readAll()));
 
     kw::setProgramDir(kw::resolveProgramDir(QApplication::arguments()));
 

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -31,6 +32,7 @@
 #include "ui/grid.h"
 #include "ui/icons.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -67,14 +69,6 @@ QString itemToolTip(const BoardItem& it) {
 }
 } // namespace
 
-template <class F> void BoardWidget::guarded(F&& job) {
-    try {
-        job();
-    } catch (const DbError& e) {
-        ui::critical(this, e.message(), kErrorTitle);
-    }
-}
-
 BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("boardWidget"));
 
@@ -83,11 +77,6 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     m_tabs->setObjectName(QStringLiteral("areaTabs"));
     m_tabs->setExpanding(false);
     m_tabs->setDocumentMode(true);
-    m_tabs->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 6px 18px; font-size: 11pt; background: #efe6d8; border: 1px solid #cdb89a;"
-        " border-bottom: none; margin-right: 2px; border-top-left-radius: 5px; border-top-right-radius: 5px; }"
-        "QTabBar::tab:selected { background: #8b1a1a; color: white; font-weight: bold; }"
-        "QTabBar::tab:hover:!selected { background: #f8eedd; }"));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) { if (i >= 0) selectArea(i); });
 
     m_model = new QStandardItemModel(0, int(boardHeaders().size()), this);
@@ -103,13 +92,6 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     m_icons->setUniformItemSizes(true);
     m_icons->setSelectionMode(QAbstractItemView::SingleSelection);
     m_icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_icons->setStyleSheet(QStringLiteral(
-        "QListView { background: #fbf8f2; font-weight: bold; }"
-        "QListView[large=\"true\"] { font-size: 11pt; }"
-        // Every item carries the border, so selecting one does not change its size.
-        "QListView::item { border: 1px solid transparent; border-radius: 6px; padding: 1px 3px; }"
-        "QListView::item:selected { background: #ffe2a8; color: black; border-color: #d9a441; }"
-        "QListView::item:hover:!selected { background: #f3ead8; }"));
 
     m_report = new QTreeView(this);
     m_report->setObjectName(QStringLiteral("tableReport"));
@@ -176,21 +158,17 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
     // --- search bar, consumption heading and grid -------------------------------------------
     m_heading = new QLabel(this);
     m_heading->setObjectName(QStringLiteral("consumptionHeading"));
-    m_heading->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold; font-size: 11pt;"));
     m_lineCount = new QLabel(QStringLiteral("0"), this);
     m_total = new QLabel(QStringLiteral("0.00"), this);
     for (QLabel* l : {m_lineCount, m_total}) {
         l->setMinimumWidth(60);
-        l->setStyleSheet(QStringLiteral("color: #b22222; font-weight: bold; font-size: 11pt;"));
+        l->setProperty("role", "boardFigure");
     }
     m_toggle = new QToolButton(this);
     m_toggle->setObjectName(QStringLiteral("consumptionToggle"));
     m_toggle->setAutoRaise(true);
     m_toggle->setFixedSize(24, 24);
     m_toggle->setIconSize(QSize(16, 16));
-    m_toggle->setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid #cdb89a; border-radius: 4px; background: #f6ecdc; }"
-        "QToolButton:hover { background: #fde9c0; }"));
     connect(m_toggle, &QToolButton::clicked, this, &BoardWidget::toggleConsumptionArea);
 
     auto* headingRow = new QHBoxLayout;
@@ -257,15 +235,10 @@ BoardWidget::BoardWidget(QWidget* parent) : QWidget(parent) {
 QWidget* BoardWidget::buildStatusPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("statusPage"));
-    page->setStyleSheet(QStringLiteral(
-        "#statusPage { background: #fffdf8; }"
-        "QLabel[role=\"value\"] { font-weight: bold; }"
-        "QLabel[role=\"caption\"] { color: #444; }"));
     page->setAttribute(Qt::WA_StyledBackground);
 
     m_areaCaption = new QLabel(page);
     m_areaCaption->setObjectName(QStringLiteral("areaCaption"));
-    m_areaCaption->setStyleSheet(QStringLiteral("color: #8b1a1a; font-size: 13pt; font-weight: bold; padding: 4px 0;"));
 
     auto* counts = new QGridLayout;
     counts->setHorizontalSpacing(6);
@@ -281,8 +254,12 @@ QWidget* BoardWidget::buildStatusPage() {
         auto* value = new QLabel(QStringLiteral("0"), page);
         value->setProperty("role", QStringLiteral("value"));
         value->setObjectName(QStringLiteral("count%1").arg(i));
+        value->setProperty("count", true);
         const QColor c = i == 0 ? QColor(0x33, 0x33, 0x33) : ui::stateColor(i).darker(i == 3 ? 125 : 100);
-        value->setStyleSheet(QStringLiteral("color: %1; font-size: 12pt;").arg(c.name()));
+        // The state's own colour, the one its icon is painted in; no style rule sets it.
+        QPalette p = value->palette();
+        p.setColor(QPalette::WindowText, c);
+        value->setPalette(p);
         counts->addWidget(icon, i, 0);
         counts->addWidget(caption, i, 1);
         counts->addWidget(value, i, 2);
@@ -292,7 +269,7 @@ QWidget* BoardWidget::buildStatusPage() {
 
     auto* rule = new QFrame(page);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: #d9c7a8;"));
+    rule->setObjectName(QStringLiteral("statusRule"));
 
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(4);
@@ -394,7 +371,7 @@ QWidget* BoardWidget::buildSearchBar() {
 void BoardWidget::reloadAreas() {
     QStringList areas;
     bool read = false;
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         if (hasCurrentStores()) areas = boardAreas(mainStore());
         read = true;
     });
@@ -410,7 +387,7 @@ void BoardWidget::reloadAreas() {
     session().currentArea = areas.value(std::max(0, int(areas.indexOf(shown))));
     m_areaCaption->setText(QStringLiteral("◎") + currentArea());
     clearConsumption();
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         fill(currentArea(), BoardFilter::None);
         showCounts(m_shown);
     });
@@ -419,7 +396,7 @@ void BoardWidget::reloadAreas() {
 void BoardWidget::load() {
     m_memo->load();
     QStringList areas;
-    guarded([&] { if (hasCurrentStores()) areas = boardAreas(mainStore()); });
+    ui::storeGuard(this, [&] { if (hasCurrentStores()) areas = boardAreas(mainStore()); });
     {
         const QSignalBlocker block(m_tabs);
         while (m_tabs->count() > 0) m_tabs->removeTab(0);
@@ -435,7 +412,7 @@ void BoardWidget::load() {
     m_areaCaption->setText(QStringLiteral("◎") + currentArea());
     clearConsumption();
     if (!areas.isEmpty()) {
-        guarded([&] {
+        ui::storeGuard(this, [&] {
             fill(currentArea(), BoardFilter::None);
             showCounts(m_shown);
         });
@@ -462,7 +439,7 @@ void BoardWidget::selectArea(int tabIndex) {
     clearConsumption();
     session().currentArea = caption;
     m_areaCaption->setText(QStringLiteral("◎") + caption);
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         fill(caption, BoardFilter::None);
         showCounts(m_shown);
     });
@@ -505,11 +482,11 @@ void BoardWidget::showCounts(const BoardCounts& c) {
 }
 
 void BoardWidget::applyFilter(BoardFilter filter) {
-    guarded([&] { fill(currentArea(), filter); });
+    ui::storeGuard(this, [&] { fill(currentArea(), filter); });
 }
 
 void BoardWidget::reloadCurrentArea() {
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         fill(currentArea(), BoardFilter::None);
         showCounts(m_shown);
     });
@@ -517,7 +494,7 @@ void BoardWidget::reloadCurrentArea() {
 
 void BoardWidget::refreshSteps() {
     const QString keep = selectedTable();
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         fill(currentArea(), BoardFilter::None);
         showCounts(m_shown);
         // What a left mouse-up does: the grid follows the (re)selected table.
@@ -574,7 +551,9 @@ void BoardWidget::applyIconMode(DisplayMode mode) {
         m_icons->setProperty("large", false);
     }
     m_icons->setMovement(QListView::Static);
-    m_icons->setStyleSheet(m_icons->styleSheet());   // re-reads the [large] rule
+    // Re-reads the [large] rule.
+    m_icons->style()->unpolish(m_icons);
+    m_icons->style()->polish(m_icons);
 }
 
 void BoardWidget::setDisplayMode(DisplayMode mode) {
@@ -624,9 +603,8 @@ void BoardWidget::search(const QString& text) {
         if (!wanted.isEmpty() && number.compare(wanted, Qt::CaseInsensitive) == 0) found = number;
     }
     if (found.isEmpty()) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("系统提示"), QStringLiteral("没有找到此餐台！请重新输入。"),
-                        QMessageBox::Ok, this);
-        box.exec();
+        ui::choose(this, QMessageBox::Question, QStringLiteral("没有找到此餐台！请重新输入。"), QStringLiteral("系统提示"),
+                   QMessageBox::Ok, QMessageBox::Ok);
         m_searchBox->clear();
         return;
     }
@@ -694,7 +672,7 @@ void BoardWidget::showConsumption(const QString& table) {
     const BoardItem* it = item(table);
     if (!it) return;
     const BoardItem shown = *it;
-    guarded([&] {
+    ui::storeGuard(this, [&] {
         const ConsumptionView v = ShowTableConsumption(mainStore(), table, shown.state);
         m_grid->setRows(v.rows);
         m_heading->setText(v.heading);

@@ -111,7 +111,6 @@ private:
     bool selectQuietly(const QString& number);
     void listMouseUp(QAbstractItemView* view, Qt::MouseButton button, const QPoint& globalPos);
     void applyIconMode(DisplayMode mode);
-    template <class F> void guarded(F&& job);
 
     QTabBar* m_tabs = nullptr;
     QStandardItemModel* m_model = nullptr;

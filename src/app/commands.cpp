@@ -179,7 +179,7 @@ bool CommandDispatcher::allowed(const QString& right) const {
 std::optional<CommandOutcome> CommandDispatcher::leaseOrRefuse(const QStringList& tables, CommandOutcome& open,
                                                                QString (*busyMessage)(const QString&)) {
     auto lease = TableLease::acquire(m_main, m_lock, tables, busyMessage);
-    if (!lease) return refuse(lease.message());
+    if (lease.refused()) return refuse(lease.message());
     open.lease = *lease;
     return std::nullopt;
 }

@@ -234,15 +234,15 @@ MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, c
     return {true, {}};
 }
 
-QString RestoreFileRefusal(const StoreConfig& main, const QString& file) {
-    if (!QFileInfo(file).isFile()) return QStringLiteral("恢复文件不存在：") + QDir::toNativeSeparators(file);
-    return main.engine == Engine::PostgreSQL ? checkPgDump(file) : checkSqliteStoreFile(file, false);
+Refusal RestoreFileRefusal(const StoreConfig& main, const QString& file) {
+    if (!QFileInfo(file).isFile()) return Refusal::because(QStringLiteral("恢复文件不存在：") + QDir::toNativeSeparators(file));
+    return Refusal::because(main.engine == Engine::PostgreSQL ? checkPgDump(file) : checkSqliteStoreFile(file, false));
 }
 
-QString OtherStationsRefusal(Database& main, Database& lock, const QString& action) {
+Refusal OtherStationsRefusal(Database& main, Database& lock, const QString& action) {
     const QStringList others = OtherStations(main, lock, QDateTime::currentSecsSinceEpoch());
     if (others.isEmpty()) return {};
-    return QStringLiteral("其他站点正在使用数据库，请先退出其他站点后再%1！\n（%2）").arg(action, others.join(QStringLiteral("、")));
+    return Refusal::because(QStringLiteral("其他站点正在使用数据库，请先退出其他站点后再%1！\n（%2）").arg(action, others.join(QStringLiteral("、"))));
 }
 
 void ClearAllTableLocks(Database& main, Database& lock) {
@@ -253,7 +253,7 @@ void ClearAllTableLocks(Database& main, Database& lock) {
 MaintenanceOutcome RestoreStore(const StoreConfig& main, const QString& file, const QString& asideFolder, const QDateTime& at) {
     try {
         if (main.engine == Engine::PostgreSQL) {
-            if (QString why = RestoreFileRefusal(main, file); !why.isEmpty()) return failed(why);
+            if (const Refusal why = RestoreFileRefusal(main, file); why.refused()) return failed(why.message());
             if (!QDir().mkpath(asideFolder)) return failed(QStringLiteral("无法建立目录：") + QDir::toNativeSeparators(asideFolder));
             const QString aside = QDir(asideFolder).filePath(QStringLiteral("before_restore_%1.dat").arg(stamp(at)));
             const ToolRun dump = runPgTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + aside,
@@ -274,7 +274,7 @@ MaintenanceOutcome RestoreStore(const StoreConfig& main, const QString& file, co
         // The file is swapped: this process must hold no connection to it (a worker's included).
         if (Database::openConnections(main) > 0) return failed(QStringLiteral("本程序仍有连接在使用当前数据库"));
         // The copy is checked, not the source: what is checked is what goes into place.
-        if (!QFileInfo(file).isFile()) return failed(RestoreFileRefusal(main, file));
+        if (!QFileInfo(file).isFile()) return failed(RestoreFileRefusal(main, file).message());
         const QString incoming = target + QStringLiteral(".restore");
         QFile::remove(incoming);
         if (!QFile::copy(file, incoming)) return failed(QStringLiteral("无法复制恢复文件"));

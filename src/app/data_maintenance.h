@@ -42,12 +42,12 @@ struct MaintenanceOutcome {
 MaintenanceOutcome BackupStore(const StoreConfig& main, const QString& folder, const QDateTime& at,
                                std::atomic<int>* percent = nullptr);
 
-// Empty when the file is a store of this system that this program can open (SQLite: schema
-// version, required tables, integrity; PostgreSQL: a custom-format dump of such a store);
-// else the message for the operator.
-QString RestoreFileRefusal(const StoreConfig& main, const QString& file);
-// "其他站点正在使用数据库…" when another workstation is connected, else empty.
-QString OtherStationsRefusal(Database& main, Database& lock, const QString& action);
+// No refusal when the file is a store of this system that this program can open (SQLite:
+// schema version, required tables, integrity; PostgreSQL: a custom-format dump of such a
+// store); else the message for the operator.
+Refusal RestoreFileRefusal(const StoreConfig& main, const QString& file);
+// "其他站点正在使用数据库…" when another workstation is connected, else none.
+Refusal OtherStationsRefusal(Database& main, Database& lock, const QString& action);
 
 // Replaces the store with the backup. SQLite: no connection of this process may be open on
 // the data folder's stores; the current kwcy.dat is kept as kwcy_before_restore_<time>.dat

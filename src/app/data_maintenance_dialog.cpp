@@ -27,6 +27,7 @@
 #include "data/settings.h"
 #include "data/stores.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/screen_fit.h"
 
 namespace kw {
@@ -128,7 +129,7 @@ QWidget* DataMaintenanceDialog::restorePage() {
     grid->addLayout(first);
     grid->addLayout(second);
     auto* note = new QLabel(QStringLiteral("注：恢复数据将覆盖现有全部数据！建议做好当前数据备份。"), page);
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(frame);
     layout->addWidget(note);
@@ -170,7 +171,7 @@ QWidget* DataMaintenanceDialog::compactPage() {
     page->setObjectName(QStringLiteral("CLASS2"));
     auto* first = new QLabel(QStringLiteral("如果压缩或修复数据库请点击“开始”执行压缩/修复"), page);
     auto* second = new QLabel(QStringLiteral("注意：执行本项操作需关闭其它站点并关闭数据库"), page);
-    second->setStyleSheet(QStringLiteral("color: red;"));
+    second->setProperty("role", "warn");
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(first);
     layout->addWidget(second);
@@ -238,7 +239,7 @@ void DataMaintenanceDialog::backup() {
 void DataMaintenanceDialog::restore() {
     const QString source = QDir::fromNativeSeparators(defaultFile->isChecked() ? DefaultRestoreFile() : fileEdit->text().trimmed());
     StoreConfig config;
-    QString refusal;
+    Refusal refusal;
     try {
         config = mainStore().config();
         if (!QFileInfo(source).isFile()) {
@@ -246,8 +247,8 @@ void DataMaintenanceDialog::restore() {
             return;
         }
         refusal = RestoreFileRefusal(config, source);
-        if (!refusal.isEmpty()) {
-            ui::critical(this, refusal, kErrorTitle);
+        if (refusal.refused()) {
+            ui::critical(this, refusal.message(), kErrorTitle);
             return;
         }
         refusal = OtherStationsRefusal(mainStore(), lockStore(), QStringLiteral("恢复"));
@@ -255,10 +256,7 @@ void DataMaintenanceDialog::restore() {
         ui::critical(this, e.message(), kErrorTitle);
         return;
     }
-    if (!refusal.isEmpty()) {
-        ui::info(this, refusal);
-        return;
-    }
+    if (ui::refusalShown(this, refusal)) return;
     if (!ui::ask(this, QStringLiteral("确定从 ") + QDir::toNativeSeparators(source) + QStringLiteral(" 中恢复数据吗？"), ui::kInfoTitle,
                  QMessageBox::Information))
         return;
@@ -295,10 +293,7 @@ void DataMaintenanceDialog::clear() {
         return;
     }
     try {
-        if (const QString r = OtherStationsRefusal(mainStore(), lockStore(), QStringLiteral("清理")); !r.isEmpty()) {
-            ui::info(this, r);
-            return;
-        }
+        if (ui::refusalShown(this, OtherStationsRefusal(mainStore(), lockStore(), QStringLiteral("清理")))) return;
         if (!ui::ask(this, QStringLiteral("确定清理数据吗？（建议先备份数据）"), ui::kInfoTitle, QMessageBox::Information)) return;
         ClearData(mainStore(), groups);
     } catch (const DbError& e) {

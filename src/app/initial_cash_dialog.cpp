@@ -20,7 +20,7 @@ InitialCashDialog::InitialCashDialog(QWidget* parent) : QDialog(parent) {
 
     auto* note = new QLabel(QStringLiteral("当前钱箱为空，必须设置初始金额！"), this);
     note->setObjectName(QStringLiteral("cashNote"));
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
 
     m_amount = new ui::NumericEdit(QStringLiteral("0.00"), this);
     m_amount->setMinimumWidth(160);
@@ -50,8 +50,8 @@ InitialCashDialog::InitialCashDialog(QWidget* parent) : QDialog(parent) {
 void InitialCashDialog::confirm() {
     const QString text = m_amount->text();
     // The box refuses amounts past its range as they are typed; this catches a text set otherwise.
-    if (const QString refusal = amountTextRefusal(text); !refusal.isEmpty()) {
-        ui::info(this, refusal);
+    if (const Refusal refusal = amountTextRefusal(text); refusal.refused()) {
+        ui::info(this, refusal.message());
         m_amount->setFocus();
         return;
     }
@@ -61,13 +61,12 @@ void InitialCashDialog::confirm() {
         return;
     }
     for (;;) {
-        const QString refusal = WriteOpeningCash(text);
-        if (refusal.isEmpty()) break;
+        const Refusal refusal = WriteOpeningCash(text);
+        if (!refusal.refused()) break;
         // Not written: the shift must not start with what [curr] cr held before. Cancel gives up
         // this login; the operator is asked again at the next one.
-        QMessageBox box(QMessageBox::Critical, ui::kInfoTitle, refusal, QMessageBox::Retry | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Retry);
-        if (box.exec() != QMessageBox::Retry) {
+        if (ui::choose(this, QMessageBox::Critical, refusal.message(), ui::kInfoTitle, QMessageBox::Retry | QMessageBox::Cancel,
+                       QMessageBox::Retry) != QMessageBox::Retry) {
             m_done = true;
             QDialog::reject();
             return;

@@ -15,9 +15,9 @@ namespace kw {
 
 const QString kOpeningCashNotWritten = QStringLiteral("初始金额保存失败：无法写入配置文件KW.ini！");
 
-QString WriteOpeningCash(const QString& text) {
-    if (QString refusal = amountTextRefusal(text); !refusal.isEmpty()) return refusal;
-    if (!WriteSetting(QStringLiteral("curr"), QStringLiteral("cr"), text)) return kOpeningCashNotWritten;
+Refusal WriteOpeningCash(const QString& text) {
+    if (const Refusal refusal = amountTextRefusal(text); refusal.refused()) return refusal;
+    if (!WriteSetting(QStringLiteral("curr"), QStringLiteral("cr"), text)) return Refusal::because(kOpeningCashNotWritten);
     return {};
 }
 

@@ -3,6 +3,7 @@
 // stale locks, shift start, house and station settings, rights and member expiry.
 #include <QString>
 #include <QStringList>
+#include "data/refusal.h"
 
 namespace kw {
 class Database;
@@ -16,10 +17,10 @@ struct LoginOutcome {
 };
 
 // The amount of the initial cash screen "设定初始金额" written to [curr] cr, where startShift
-// reads it. Empty when written, else the message for the operator: the amount's refusal
+// reads it. No refusal when written, else the amount's refusal
 // (amountTextRefusal), or kOpeningCashNotWritten when KW.ini could not be written, in which
 // case the shift must not start: it would record whatever cr held before.
-QString WriteOpeningCash(const QString& text);
+Refusal WriteOpeningCash(const QString& text);
 extern const QString kOpeningCashNotWritten;
 
 class LoginService {

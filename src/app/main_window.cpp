@@ -111,10 +111,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     m_navButton->setToolTip(QStringLiteral("打开功能导航"));
     m_navButton->setFixedWidth(44);
     m_navButton->setMinimumHeight(150);
-    m_navButton->setStyleSheet(QStringLiteral(
-        "QToolButton { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #a32222, stop:1 #7a1414);"
-        " color: white; font-weight: bold; border: 1px solid #5a0f12; border-radius: 4px; padding: 6px 2px; }"
-        "QToolButton:checked, QToolButton:hover { background: #c0392b; }"));
     auto* strip = new QVBoxLayout;
     strip->setContentsMargins(4, 4, 0, 4);
     strip->addWidget(m_navButton);
@@ -161,7 +157,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     // Notices from work that finished after its screen closed (a kitchen ticket that failed).
     auto* notice = new QLabel(this);
     notice->setObjectName(QStringLiteral("noticeLabel"));
-    notice->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     auto* noticeTimer = new QTimer(this);
     noticeTimer->setSingleShot(true);
     noticeTimer->setInterval(60000);
@@ -191,12 +186,6 @@ void MainWindow::buildToolbar() {
     m_toolbar->setIconSize(QSize(36, 36));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    m_toolbar->setStyleSheet(QStringLiteral(
-        "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fffaf0, stop:1 #efe2cc);"
-        " border-bottom: 2px solid #b98c4a; spacing: 2px; padding: 2px 6px; }"
-        "QToolBar QToolButton { min-width: 64px; padding: 3px 4px; font-size: 10pt; color: #3a1d0a; }"
-        "QToolBar QToolButton:hover { background: #fde9c0; border: 1px solid #d9a441; border-radius: 5px; }"
-        "QToolBar QToolButton:disabled { color: #a79a8a; }"));
     const QList<ToolbarButton>& buttons = toolbarButtons();
     for (int i = 0; i < buttons.size(); ++i) {
         const auto& look = kToolbarLook[i % 11];

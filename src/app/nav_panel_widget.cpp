@@ -98,15 +98,6 @@ NavPanelWidget::NavPanelWidget(QWidget* parent) : QFrame(parent) {
     setFixedSize(408, 515);
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "#navPanel { background: #fffdf8; border: 1px solid #b98c4a; }"
-        "#navCategories { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8b1a1a, stop:1 #5a0f12); }"
-        "#navCategories QToolButton { color: white; border: none; padding: 6px 8px; text-align: left; font-size: 11pt; }"
-        "#navCategories QToolButton:checked { background: rgba(255, 214, 120, 70); border-left: 4px solid #ffd27a; }"
-        "#navCategories QToolButton:hover { background: rgba(255, 255, 255, 40); }"
-        "#navCategories QToolButton:disabled { color: #c9a9a9; }"
-        "#navHeader { color: #7a1212; font-size: 13pt; font-weight: bold; padding: 8px 12px 4px 12px;"
-        " border-bottom: 2px solid #e0b060; }"));
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(18);
     shadow->setOffset(3, 3);
@@ -127,42 +118,8 @@ NavPanelWidget::NavPanelWidget(QWidget* parent) : QFrame(parent) {
 
     const QList<NavCategory>& cats = navCategories();
     for (int i = 0; i < cats.size(); ++i) {
-        const NavCategory& cat = cats.at(i);
-        auto* b = new QToolButton(categories);
-        b->setObjectName(QStringLiteral("navCategory%1").arg(i));
-        b->setText(cat.caption);
-        b->setIcon(ui::glyphIcon(QString::fromUtf16(kCategoryGlyphs[i % 9]), kCategoryColors[i % 9]));
-        b->setIconSize(QSize(30, 30));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setCheckable(true);
-        b->setAutoExclusive(false);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        b->setMinimumHeight(50);
-        b->setCursor(Qt::PointingHandCursor);
-        b->installEventFilter(this);
-        connect(b, &QToolButton::clicked, this, [this, i, b] {
-            b->setChecked(m_shown == i);
-            emit categoryTriggered(i);
-        });
-        catLayout->addWidget(b);
-        m_categories << b;
-
-        auto* page = new QWidget(m_stack);
-        auto* pageLayout = new QVBoxLayout(page);
-        pageLayout->setContentsMargins(6, 6, 6, 6);
-        pageLayout->setSpacing(1);
-        for (int index : cat.commands) {
-            const NavCommand* c = navCommand(index);
-            if (!c) continue;
-            auto* cb = new NavCommandButton(c->index, c->caption, c->description, page);
-            connect(cb, &QAbstractButton::clicked, this, [this, index] { emit commandTriggered(index); });
-            pageLayout->addWidget(cb);
-            m_commands.insert(index, cb);
-        }
-        pageLayout->addStretch();
-        m_stack->addWidget(page);
-        m_pages << page;
+        catLayout->addWidget(addCategoryButton(i, cats.at(i).caption, categories));
+        m_stack->addWidget(addCommandPage(cats.at(i)));
     }
     catLayout->addStretch();
 
@@ -180,6 +137,48 @@ NavPanelWidget::NavPanelWidget(QWidget* parent) : QFrame(parent) {
 
     showCategoryPage(0);
     hide();
+}
+
+// A category on the left: checked while its page shows.
+QToolButton* NavPanelWidget::addCategoryButton(int i, const QString& caption, QWidget* categories) {
+    auto* b = new QToolButton(categories);
+    b->setObjectName(QStringLiteral("navCategory%1").arg(i));
+    b->setText(caption);
+    b->setIcon(ui::glyphIcon(QString::fromUtf16(kCategoryGlyphs[i % 9]), kCategoryColors[i % 9]));
+    b->setIconSize(QSize(30, 30));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setCheckable(true);
+    b->setAutoExclusive(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setMinimumHeight(50);
+    b->setCursor(Qt::PointingHandCursor);
+    b->installEventFilter(this);
+    connect(b, &QToolButton::clicked, this, [this, i, b] {
+        b->setChecked(m_shown == i);
+        emit categoryTriggered(i);
+    });
+    m_categories << b;
+    return b;
+}
+
+// A category's page: a button per command, caption over description.
+QWidget* NavPanelWidget::addCommandPage(const NavCategory& category) {
+    auto* page = new QWidget(m_stack);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(6, 6, 6, 6);
+    pageLayout->setSpacing(1);
+    for (int index : category.commands) {
+        const NavCommand* c = navCommand(index);
+        if (!c) continue;
+        auto* cb = new NavCommandButton(c->index, c->caption, c->description, page);
+        connect(cb, &QAbstractButton::clicked, this, [this, index] { emit commandTriggered(index); });
+        pageLayout->addWidget(cb);
+        m_commands.insert(index, cb);
+    }
+    pageLayout->addStretch();
+    m_pages << page;
+    return page;
 }
 
 void NavPanelWidget::setCommandEnabled(int navIndex, bool enabled, const QString& toolTip) {

@@ -12,6 +12,7 @@ class QStackedWidget;
 class QToolButton;
 
 namespace kw {
+struct NavCategory;
 
 // A command button of a page: caption over its description line.
 class NavCommandButton : public QAbstractButton {
@@ -72,6 +73,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QToolButton* addCategoryButton(int i, const QString& caption, QWidget* categories);
+    QWidget* addCommandPage(const NavCategory& category);
     QList<QToolButton*> m_categories;
     QHash<int, NavCommandButton*> m_commands;
     QList<QWidget*> m_pages;

@@ -16,11 +16,13 @@ const QString kOpenShift = QStringLiteral("此操作员尚未交班，禁止修�
 const QString kGone = QStringLiteral("此操作员已经不存在！");
 const QString kOpenShiftState = QStringLiteral("未交班");
 
-OperatorRefusal refuse(const QString& message, OperatorField field = OperatorField::None) { return {message, field}; }
+OperatorRefusal refuse(const QString& message, OperatorField field = OperatorField::None) {
+    return OperatorRefusal::because(message, field);
+}
 // The login name is printed on every receipt ("收银员:"); neither text is ever stored cut.
 OperatorRefusal textsRefusal(const QString& number, const QString& name) {
-    if (const QString r = textRefusal(QStringLiteral("编号"), number, kMaxCodeLength); !r.isEmpty()) return refuse(r, OperatorField::Number);
-    if (const QString r = textRefusal(QStringLiteral("登陆名称"), name, kMaxCodeLength); !r.isEmpty()) return refuse(r, OperatorField::Name);
+    if (const Refusal r = textRefusal(QStringLiteral("编号"), number, kMaxCodeLength); r.refused()) return refuse(r.message(), OperatorField::Number);
+    if (const Refusal r = textRefusal(QStringLiteral("登陆名称"), name, kMaxCodeLength); r.refused()) return refuse(r.message(), OperatorField::Name);
     return {};
 }
 } // namespace
@@ -52,7 +54,7 @@ OperatorRefusal OperatorService::add(const OperatorForm& form) {
     const QString number = form.number.trimmed(), name = form.name.trimmed();
     if (number.isEmpty()) return refuse(QStringLiteral("编号不能为空！"), OperatorField::Number);
     if (name.isEmpty()) return refuse(QStringLiteral("登陆名称不能为空！"), OperatorField::Name);
-    if (OperatorRefusal r = textsRefusal(number, name); !r.message.isEmpty()) return r;
+    if (const OperatorRefusal r = textsRefusal(number, name); r.refused()) return r;
     if (form.password.trimmed() != form.confirm.trimmed()) return refuse(QStringLiteral("两次密码输入不相同！"), OperatorField::Password);
     if (form.password.trimmed().isEmpty()) return refuse(QStringLiteral("口令不能为空！"), OperatorField::Password);
     auto exists = [&] {
@@ -78,7 +80,7 @@ OperatorRefusal OperatorService::add(const OperatorForm& form) {
 OperatorRefusal OperatorService::edit(const OperatorForm& form) {
     const QString number = form.number.trimmed(), name = form.name.trimmed();
     if (name.isEmpty()) return refuse(QStringLiteral("登陆名称不能为空！"), OperatorField::Name);
-    if (OperatorRefusal r = textsRefusal({}, name); !r.message.isEmpty()) return r;
+    if (const OperatorRefusal r = textsRefusal({}, name); r.refused()) return r;
     const RowSet rs = m_main.query(QStringLiteral("SELECT 操作员姓名 FROM czyh WHERE 操作员编号 = ?"), {number});
     if (rs.isEmpty()) return refuse(kGone, OperatorField::Number);
     const QString oldName = rs.first().text(c::loginName);
@@ -110,9 +112,9 @@ OperatorRefusal OperatorService::edit(const OperatorForm& form) {
     return refuse(kOpenShift, OperatorField::Name);
 }
 
-QString OperatorService::deleteRefusal(const QString& name) {
-    if (name.isEmpty()) return QStringLiteral("请选择要删除的操作员！");
-    if (name == kDefaultOperator) return QStringLiteral("系统默认用户禁止删除！");
+Refusal OperatorService::deleteRefusal(const QString& name) {
+    if (name.isEmpty()) return Refusal::because(QStringLiteral("请选择要删除的操作员！"));
+    if (name == kDefaultOperator) return Refusal::because(QStringLiteral("系统默认用户禁止删除！"));
     return {};
 }
 
@@ -134,7 +136,7 @@ OperatorRefusal OperatorService::checkOwnPassword(const QString& operatorNumber,
 
 OperatorRefusal OperatorService::changeOwnPassword(const QString& operatorNumber, const QString& oldPassword,
                                                    const QString& newPassword, const QString& confirm) {
-    if (OperatorRefusal r = checkOwnPassword(operatorNumber, oldPassword, newPassword, confirm); !r.message.isEmpty()) return r;
+    if (const OperatorRefusal r = checkOwnPassword(operatorNumber, oldPassword, newPassword, confirm); r.refused()) return r;
     const QString stored = m_main.scalar(QStringLiteral("SELECT 操作员密码 FROM czyh WHERE 操作员编号 = ?"), {operatorNumber}).toString();
     if (!password::verify(oldPassword, stored)) return refuse(QStringLiteral("输入的旧密码有误！"), OperatorField::OldPassword);
     // Written only over the hash that was checked: a change made meanwhile elsewhere wins.

@@ -26,7 +26,7 @@ inline const QString kDefaultOperator = QStringLiteral("admin");
 
 // The field a refusal concerns, so the screen can put the focus there.
 enum class OperatorField { None, Number, Name, Password, OldPassword, NewPassword };
-struct OperatorRefusal { QString message; OperatorField field = OperatorField::None; };
+using OperatorRefusal = FieldRefusal<OperatorField>;
 
 class OperatorService {
 public:
@@ -36,11 +36,11 @@ public:
     // The form of an existing operator (password fields hold no secret); nullopt when gone.
     std::optional<OperatorForm> load(const QString& number);
 
-    // Empty message when done.
+    // No refusal when done.
     OperatorRefusal add(const OperatorForm& form);
     OperatorRefusal edit(const OperatorForm& form);      // by number; the password stays
     // Refusal for the list's selection before asking: empty, "admin".
-    static QString deleteRefusal(const QString& name);
+    static Refusal deleteRefusal(const QString& name);
     void remove(const QString& number);
     // The logged-in operator's own password, found by his number.
     OperatorRefusal changeOwnPassword(const QString& operatorNumber, const QString& oldPassword,

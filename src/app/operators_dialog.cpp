@@ -18,22 +18,12 @@
 #include "data/stores.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
 namespace {
 const QString kErrorTitle = QStringLiteral("错误");
-
-// Runs a store step; a store failure is shown and gives false.
-template <class F> bool guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), kErrorTitle);
-        return false;
-    }
-}
 
 QLineEdit* hiddenEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
@@ -50,12 +40,18 @@ OperatorsDialog::OperatorsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("operatorsDialog"));
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(bar->addAction(QStringLiteral("添加")), &QAction::triggered, this, &OperatorsDialog::addOperator);
-    connect(bar->addAction(QStringLiteral("修改")), &QAction::triggered, this, &OperatorsDialog::editOperator);
-    connect(bar->addAction(QStringLiteral("删除")), &QAction::triggered, this, &OperatorsDialog::deleteOperator);
-    connect(bar->addAction(QStringLiteral("退出")), &QAction::triggered, this, &QDialog::reject);
+    auto action = [bar](const QString& caption, const char* name) {
+        QAction* a = bar->addAction(caption);
+        bar->widgetForAction(a)->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    connect(action(QStringLiteral("添加"), "addButton"), &QAction::triggered, this, &OperatorsDialog::addOperator);
+    connect(action(QStringLiteral("修改"), "editButton"), &QAction::triggered, this, &OperatorsDialog::editOperator);
+    connect(action(QStringLiteral("删除"), "deleteButton"), &QAction::triggered, this, &OperatorsDialog::deleteOperator);
+    connect(action(QStringLiteral("退出"), "exitButton"), &QAction::triggered, this, &QDialog::reject);
 
     m_grid = new ui::Grid({QStringLiteral("编号"), QStringLiteral("登陆名称"), QStringLiteral("当前状态")}, this);
+    m_grid->setObjectName(QStringLiteral("operatorGrid"));
     m_grid->setShares({{0, 32}, {1, 32}, {2, 36}});
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { editOperator(); });
 
@@ -69,7 +65,7 @@ OperatorsDialog::OperatorsDialog(QWidget* parent) : QDialog(parent) {
 
 void OperatorsDialog::reload() {
     QList<QStringList> rows;
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const OperatorListRow& r : OperatorService(mainStore()).list()) rows << QStringList{r.number, r.name, r.state};
     });
     m_grid->setRows(rows);
@@ -105,12 +101,9 @@ void OperatorsDialog::editOperator() {
 void OperatorsDialog::deleteOperator() {
     const int row = m_grid->selectedRow();
     const QString name = row < 0 ? QString() : m_grid->cell(row, 1);
-    if (const QString refusal = OperatorService::deleteRefusal(name); !refusal.isEmpty()) {
-        ui::info(this, refusal);
-        return;
-    }
+    if (ui::refusalShown(this, OperatorService::deleteRefusal(name))) return;
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除吗？"))) return;
-    if (guarded(this, [&] { OperatorService(mainStore()).remove(m_grid->cell(row, 0)); })) reload();
+    if (ui::storeGuard(this, [&] { OperatorService(mainStore()).remove(m_grid->cell(row, 0)); }).done()) reload();
 }
 
 // ---- add / edit -----------------------------------------------------------------------------
@@ -122,12 +115,17 @@ OperatorEditDialog::OperatorEditDialog(const QString& number, QWidget* parent)
 
     // Neither box cuts what is typed or pasted: the logic refuses what is too long.
     m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("numberEdit"));
     m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("nameEdit"));
     m_password = hiddenEdit(this);
+    m_password->setObjectName(QStringLiteral("passwordEdit"));
     m_confirm = hiddenEdit(this);
+    m_confirm->setObjectName(QStringLiteral("confirmEdit"));
     m_state = new QComboBox(this);
     m_state->addItems({QStringLiteral("可用"), QStringLiteral("停用")});
     m_kitchen = new QCheckBox(QStringLiteral("后厨管理员"), this);
+    m_kitchen->setObjectName(QStringLiteral("kitchenBox"));
 
     auto* info = new QGroupBox(QStringLiteral("操作员信息"), this);
     auto* form = new QFormLayout(info);
@@ -139,16 +137,20 @@ OperatorEditDialog::OperatorEditDialog(const QString& number, QWidget* parent)
     form->addRow(QString(), m_kitchen);
 
     m_rights = new QListWidget(this);
+    m_rights->setObjectName(QStringLiteral("rightsList"));
     m_rights->setSelectionMode(QAbstractItemView::MultiSelection);
     m_rights->addItems(rightColumns());
     m_all = new QCheckBox(QStringLiteral("全选"), this);
+    m_all->setObjectName(QStringLiteral("allBox"));
     auto* rights = new QGroupBox(QStringLiteral("操作员权限"), this);
     auto* rightsLayout = new QVBoxLayout(rights);
     rightsLayout->addWidget(m_rights, 1);
     rightsLayout->addWidget(m_all);
 
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* quit = new QPushButton(QStringLiteral("退出"), this);
+    quit->setObjectName(QStringLiteral("exitButton"));
     save->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -178,7 +180,7 @@ OperatorEditDialog::OperatorEditDialog(const QString& number, QWidget* parent)
 
     if (!m_adding) {
         std::optional<OperatorForm> f;
-        m_loaded = guarded(this, [&] { f = OperatorService(mainStore()).load(number); }) && f.has_value();
+        m_loaded = ui::storeGuard(this, [&] { f = OperatorService(mainStore()).load(number); }).done() && f.has_value();
         if (f) {
             m_number->setText(f->number);
             m_name->setText(f->name);
@@ -213,14 +215,14 @@ OperatorForm OperatorEditDialog::form() const {
 
 void OperatorEditDialog::save() {
     OperatorRefusal r;
-    if (!guarded(this, [&] {
+    if (!ui::storeGuard(this, [&] {
             OperatorService svc(mainStore());
             r = m_adding ? svc.add(form()) : svc.edit(form());
-        }))
+        }).done())
         return;
-    if (!r.message.isEmpty()) {
-        ui::info(this, r.message);
-        switch (r.field) {
+    if (r.refused()) {
+        ui::info(this, r.message());
+        switch (r.field()) {
         case OperatorField::Number: m_number->setFocus(); break;
         case OperatorField::Name: m_name->setFocus(); break;
         case OperatorField::Password: m_password->setFocus(); break;
@@ -238,20 +240,24 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("修改口令"));
     setObjectName(QStringLiteral("changePasswordDialog"));
     auto* note = new QLabel(QStringLiteral("注意：只能修改当前操作员口令"), this);
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
     m_old = hiddenEdit(this);
+    m_old->setObjectName(QStringLiteral("oldEdit"));
     m_new = hiddenEdit(this);
+    m_new->setObjectName(QStringLiteral("newEdit"));
     m_confirm = hiddenEdit(this);
+    m_confirm->setObjectName(QStringLiteral("confirmEdit"));
     for (QLineEdit* e : {m_old, m_new, m_confirm}) {
         e->setMinimumWidth(200);
-        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // shown as "*"
     }
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("请输入旧口令："), m_old);
     form->addRow(QStringLiteral("请输入新口令："), m_new);
     form->addRow(QStringLiteral("请确认新口令："), m_confirm);
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* quit = new QPushButton(QStringLiteral("退出"), this);
+    quit->setObjectName(QStringLiteral("exitButton"));
     save->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -271,13 +277,13 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
 void ChangePasswordDialog::save() {
     const QString number = session().operatorNumber;
     auto handle = [this](const OperatorRefusal& r) {
-        if (r.message.isEmpty()) return false;
-        ui::info(this, r.message);
-        if (r.field == OperatorField::NewPassword) {
+        if (!r.refused()) return false;
+        ui::info(this, r.message());
+        if (r.field() == OperatorField::NewPassword) {
             m_new->clear();
             m_confirm->clear();
             m_new->setFocus();
-        } else if (r.field == OperatorField::OldPassword) {
+        } else if (r.field() == OperatorField::OldPassword) {
             m_old->clear();
             m_new->clear();
             m_confirm->clear();
@@ -288,11 +294,11 @@ void ChangePasswordDialog::save() {
         return true;
     };
     OperatorRefusal r;
-    if (!guarded(this, [&] { r = OperatorService(mainStore()).checkOwnPassword(number, m_old->text(), m_new->text(), m_confirm->text()); }))
+    if (!ui::storeGuard(this, [&] { r = OperatorService(mainStore()).checkOwnPassword(number, m_old->text(), m_new->text(), m_confirm->text()); }).done())
         return;
     if (handle(r)) return;
     if (!ui::ask(this, QStringLiteral("确定修改口令吗？"), ui::kInfoTitle, QMessageBox::Information)) return;
-    if (!guarded(this, [&] { r = OperatorService(mainStore()).changeOwnPassword(number, m_old->text(), m_new->text(), m_confirm->text()); }))
+    if (!ui::storeGuard(this, [&] { r = OperatorService(mainStore()).changeOwnPassword(number, m_old->text(), m_new->text(), m_confirm->text()); }).done())
         return;
     if (handle(r)) return;
     ui::info(this, QStringLiteral("新口令已经生效，请牢记新口令！"));

@@ -15,12 +15,11 @@ class OperatorsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit OperatorsDialog(QWidget* parent = nullptr);
-    ui::Grid* grid() const { return m_grid; }
+
+private:
     void addOperator();
     void editOperator();
     void deleteOperator();
-
-private:
     void reload();
     ui::Grid* m_grid;
 };
@@ -31,18 +30,9 @@ public:
     // Empty number: "添加操作员"; else "修改操作员" of that operator.
     OperatorEditDialog(const QString& number, QWidget* parent = nullptr);
     bool loaded() const { return m_loaded; }
-    void save();
-
-    QLineEdit* numberEdit() const { return m_number; }
-    QLineEdit* nameEdit() const { return m_name; }
-    QLineEdit* passwordEdit() const { return m_password; }
-    QLineEdit* confirmEdit() const { return m_confirm; }
-    QComboBox* stateBox() const { return m_state; }
-    QListWidget* rightsList() const { return m_rights; }
-    QCheckBox* allBox() const { return m_all; }
-    QCheckBox* kitchenBox() const { return m_kitchen; }
 
 private:
+    void save();
     OperatorForm form() const;
     QLineEdit *m_number, *m_name, *m_password, *m_confirm;
     QComboBox* m_state;
@@ -56,12 +46,9 @@ class ChangePasswordDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ChangePasswordDialog(QWidget* parent = nullptr);
-    void save();
-    QLineEdit* oldEdit() const { return m_old; }
-    QLineEdit* newEdit() const { return m_new; }
-    QLineEdit* confirmEdit() const { return m_confirm; }
 
 private:
+    void save();
     QLineEdit *m_old, *m_new, *m_confirm;
 };
 

@@ -66,7 +66,7 @@ Refusal SaveBasicSettings(Database& main, const BasicSettings& s) {
     if (s.pointsOn && s.yuanPerPoint < 1) return Refusal::because(kPointsMinimumMessage);
     if (s.pointsOn && s.yuanPerPoint > kMaxGuests) return Refusal::because(QStringLiteral("消费积分金额过大！"));
     if (s.zeroingOn) {
-        if (QString why = amountRefusal(s.zeroingLimit); !why.isEmpty()) return Refusal::because(why);
+        if (const Refusal why = amountRefusal(s.zeroingLimit); why.refused()) return why;
     }
     Transaction tx(main);
     writeSingleRow(main, tbl::jfsz::name, tbl::jfsz::pointsState, tbl::jfsz::yuanPerPoint, onOff(s.pointsOn),
@@ -116,7 +116,7 @@ Refusal BillingModeDeleteRefusal(Database& main, const QString& name) {
 }
 
 Refusal DeleteBillingMode(Database& main, const QString& name) {
-    if (Refusal r = BillingModeDeleteRefusal(main, name)) return r;
+    if (const Refusal r = BillingModeDeleteRefusal(main, name); r.refused()) return r;
     const int n = main.exec(QStringLiteral("DELETE FROM jflx WHERE name = ? AND NOT EXISTS (SELECT 1 FROM ctb WHERE 计费方式 = ?)"),
                             {name, name});
     if (n == 0 && !main.query(QStringLiteral("SELECT 1 FROM jflx WHERE name = ?"), {name}).isEmpty())
@@ -276,7 +276,7 @@ Refusal SaveStoreChoice(const StoreChoice& c) {
     case StoreChoice::SharedFolder: {
         const QString path = c.path.trimmed();
         if (!fitsSetting(path)) return Refusal::because(QStringLiteral("数据库路径过长（最多127个字节），无法保存！"));
-        if (Refusal r = NetworkPathRefusal(path)) return r;
+        if (const Refusal r = NetworkPathRefusal(path); r.refused()) return r;
         written = WriteSetting(dt, QStringLiteral("yxfs"), QStringLiteral("F")) && WriteSetting(dt, QStringLiteral("Path"), path);
         break;
     }
@@ -298,14 +298,14 @@ Refusal SaveStoreChoice(const StoreChoice& c) {
     return {};
 }
 
-ConnectionCheck TestPgConnection(const StoreChoice& c) {
+Result<QString> TestPgConnection(const StoreChoice& c) {
     QString conn = PgConnectionText(c);
     // The typed password reaches libpq through a password file of its own, never a
     // command line or the environment; it goes when the check is done.
     QTemporaryDir dir;
     if (!c.password.isEmpty()) {
         const QString file = dir.filePath(QStringLiteral("pgpass"));
-        if (!dir.isValid() || !WritePgPassword(file, c)) return {false, QStringLiteral("无法写入临时口令文件！")};
+        if (!dir.isValid() || !WritePgPassword(file, c)) return Refusal::because(QStringLiteral("无法写入临时口令文件！"));
         conn += QStringLiteral(" passfile=") + file;
     } else if (QFileInfo::exists(PgPasswordFile())) {
         conn += QStringLiteral(" passfile=") + PgPasswordFile();
@@ -317,14 +317,14 @@ ConnectionCheck TestPgConnection(const StoreChoice& c) {
         Database db(cfg, false);
         const int v = schema::version(db);
         if (v == 0 && !schema::isInitialized(db))
-            return {true, QStringLiteral("连接成功。此数据库中还没有本系统的数据表，登录时将自动建立。")};
+            return QStringLiteral("连接成功。此数据库中还没有本系统的数据表，登录时将自动建立。");
         if (v > schema::kCurrentVersion)
-            return {false, QStringLiteral("连接成功，但数据库版本(%1)高于本程序支持的版本(%2)，请升级软件！").arg(v).arg(schema::kCurrentVersion)};
+            return Refusal::because(QStringLiteral("连接成功，但数据库版本(%1)高于本程序支持的版本(%2)，请升级软件！").arg(v).arg(schema::kCurrentVersion));
         if (v < schema::kCurrentVersion)
-            return {true, QStringLiteral("连接成功。数据库版本(%1)较旧，登录时将自动升级。").arg(v)};
-        return {true, QStringLiteral("连接成功。")};
+            return QStringLiteral("连接成功。数据库版本(%1)较旧，登录时将自动升级。").arg(v);
+        return QStringLiteral("连接成功。");
     } catch (const DbError& e) {
-        return {false, QStringLiteral("连接失败：") + e.message()};
+        return Refusal::because(QStringLiteral("连接失败：") + e.message());
     }
 }
 

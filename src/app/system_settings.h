@@ -82,8 +82,8 @@ bool WritePgPassword(const QString& file, const StoreChoice& c);
 Refusal SaveStoreChoice(const StoreChoice& c);
 
 // "测试连接": connects with the typed values (password included) within a few seconds and
-// reads the schema version. Blocking: run it off the GUI thread.
-struct ConnectionCheck { bool ok = false; QString message; };
-ConnectionCheck TestPgConnection(const StoreChoice& c);
+// reads the schema version. Blocking: run it off the GUI thread. The text to show when the
+// store can be used ("连接成功。…"), else the refusal (shown as a warning).
+Result<QString> TestPgConnection(const StoreChoice& c);
 
 } // namespace kw

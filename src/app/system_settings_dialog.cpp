@@ -31,6 +31,7 @@
 #include "service/receipt_printer.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/numeric_edit.h"
 #include "ui/screen_fit.h"
 
@@ -39,16 +40,6 @@ namespace kw {
 namespace {
 const QString kErrorTitle = QStringLiteral("错误");
 BillingModeForm g_billingModeForm = nullptr;
-
-template <class F> bool guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), kErrorTitle);
-        return false;
-    }
-}
 
 QLineEdit* digitsEdit(int maxDigits, QWidget* parent) {
     auto* e = new QLineEdit(parent);
@@ -98,7 +89,7 @@ QWidget* SystemSettingsDialog::basicPage() {
     auto* save = new QPushButton(QStringLiteral("保存"), page);
 
     BasicSettings s;
-    guarded(this, [&] { s = LoadBasicSettings(mainStore()); });
+    ui::storeGuard(this, [&] { s = LoadBasicSettings(mainStore()); });
     pointsBox->setChecked(s.pointsOn);
     pointsAmount->setText(QString::number(s.yuanPerPoint));
     zeroingBox->setChecked(s.zeroingOn);
@@ -183,8 +174,8 @@ void SystemSettingsDialog::saveBasic() {
     s.tray = trayBox->isChecked();
     s.vouchers = voucherBox->isChecked();
     Refusal r;
-    if (!guarded(this, [&] { r = SaveBasicSettings(mainStore(), s); })) return;
-    if (r) {
+    if (!ui::storeGuard(this, [&] { r = SaveBasicSettings(mainStore(), s); }).done()) return;
+    if (r.refused()) {
         ui::info(this, r.message());
         if (r.message() == kPointsMinimumMessage) pointsAmount->setFocus();
         else zeroingLimit->setFocus();
@@ -220,7 +211,7 @@ QWidget* SystemSettingsDialog::billingPage() {
 
 void SystemSettingsDialog::fillModes() {
     QList<QStringList> rows;
-    guarded(this, [&] { rows = BillingModeRows(mainStore()); });
+    ui::storeGuard(this, [&] { rows = BillingModeRows(mainStore()); });
     m_modes->setRows(rows);
 }
 
@@ -236,7 +227,7 @@ void SystemSettingsDialog::editMode() {
     const int row = m_modes->selectedRow();
     if (row < 0) return;
     const QString name = m_modes->cell(row, 0);
-    if (Refusal r = BillingModeEditRefusal(name)) {
+    if (const Refusal r = BillingModeEditRefusal(name); r.refused()) {
         ui::info(this, r.message());
         return;
     }
@@ -252,14 +243,14 @@ void SystemSettingsDialog::deleteMode() {
     if (row < 0) return;
     const QString name = m_modes->cell(row, 0);
     Refusal r;
-    if (!guarded(this, [&] { r = BillingModeDeleteRefusal(mainStore(), name); })) return;
-    if (r) {
+    if (!ui::storeGuard(this, [&] { r = BillingModeDeleteRefusal(mainStore(), name); }).done()) return;
+    if (r.refused()) {
         ui::info(this, r.message());
         return;
     }
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此计费方式吗？"))) return;
-    if (!guarded(this, [&] { r = DeleteBillingMode(mainStore(), name); })) return;
-    if (r) ui::info(this, r.message());
+    if (!ui::storeGuard(this, [&] { r = DeleteBillingMode(mainStore(), name); }).done()) return;
+    if (r.refused()) ui::info(this, r.message());
     fillModes();
 }
 
@@ -330,7 +321,7 @@ QWidget* SystemSettingsDialog::printerPage() {
     frames->addWidget(front.frame);
     frames->addWidget(kitchen.frame);
     auto* note = new QLabel(QStringLiteral("注：当切纸位置不理想时，请调节结束空行数"), page);
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(frames);
     layout->addWidget(note);
@@ -352,7 +343,7 @@ PrinterSettings SystemSettingsDialog::frameValues(const PrinterFrame& f) const {
 
 void SystemSettingsDialog::savePrinter(bool isKitchen) {
     const PrinterFrame& f = isKitchen ? kitchen : front;
-    if (Refusal r = SavePrinter(isKitchen, frameValues(f), session())) {
+    if (const Refusal r = SavePrinter(isKitchen, frameValues(f), session()); r.refused()) {
         ui::info(this, r.message());
         f.port->setFocus();
         return;
@@ -492,7 +483,7 @@ static StoreChoice choiceOf(const SystemSettingsDialog& d) {
 }
 
 void SystemSettingsDialog::saveLocation() {
-    if (Refusal r = SaveStoreChoice(choiceOf(*this))) {
+    if (const Refusal r = SaveStoreChoice(choiceOf(*this)); r.refused()) {
         if (r.message() == kBadNetworkPathMessage) ui::critical(this, r.message(), kErrorTitle);
         else ui::info(this, r.message());
         return;
@@ -505,7 +496,7 @@ void SystemSettingsDialog::testConnection() {
     const StoreChoice c = choiceOf(*this);
     testButton->setEnabled(false);
     testButton->setText(QStringLiteral("正在连接…"));
-    auto result = std::make_shared<ConnectionCheck>();
+    auto result = std::make_shared<Result<QString>>(Refusal());
     // The connection may take its whole timeout: the window stays responsive meanwhile.
     QThread* thread = QThread::create([c, result] { *result = TestPgConnection(c); });
     QPointer<SystemSettingsDialog> self(this);
@@ -513,8 +504,8 @@ void SystemSettingsDialog::testConnection() {
         if (!self) return;
         self->testButton->setEnabled(true);
         self->testButton->setText(QStringLiteral("测试连接"));
-        if (result->ok) ui::info(self, result->message);
-        else ui::warning(self, result->message);
+        if (result->refused()) ui::warning(self, result->message());
+        else ui::info(self, **result);
     }, Qt::QueuedConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(qApp, &QCoreApplication::aboutToQuit, thread, [thread] { thread->wait(); });
@@ -556,7 +547,7 @@ NetworkPathDialog::NetworkPathDialog(const QString& path, QWidget* parent) : QDi
 QString NetworkPathDialog::path() const { return m_path->text().trimmed(); }
 
 void NetworkPathDialog::confirm() {
-    if (Refusal r = NetworkPathRefusal(path())) {
+    if (const Refusal r = NetworkPathRefusal(path()); r.refused()) {
         ui::critical(this, r.message(), QStringLiteral("错误"));
         return;
     }

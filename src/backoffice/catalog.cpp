@@ -186,11 +186,11 @@ QList<rec::Product> Catalog::singleProducts(const QString& search) {
 Refusal Catalog::checkProduct(const ProductInput& in, const QList<Component>& components) {
     if (in.name.trimmed().isEmpty()) return Refusal::because(kNameEmpty);
     // Names go on tickets and receipts in GBK; nothing is stored cut.
-    if (const QString r = textRefusal({{QStringLiteral("商品编号"), in.manualNumber ? in.number.trimmed() : QString(), kMaxProductNoLength},
+    if (const Refusal r = textRefusal({{QStringLiteral("商品编号"), in.manualNumber ? in.number.trimmed() : QString(), kMaxProductNoLength},
                                        {QStringLiteral("商品名称"), in.name.trimmed(), kMaxNameLength},
                                        {QStringLiteral("商品简拼"), in.shortCode.trimmed(), kMaxNameLength}});
-        !r.isEmpty())
-        return Refusal::because(r);
+        r.refused())
+        return r;
     if (in.category.isEmpty()) return Refusal::because(kCategoryEmpty);
     if (in.unit.isEmpty()) return Refusal::because(kUnitEmpty);
     const bool setMeal = in.category == kSetMealCategory;
@@ -198,12 +198,12 @@ Refusal Catalog::checkProduct(const ProductInput& in, const QList<Component>& co
     for (const Component& c : components) any = any || !c.productNo.isEmpty();
     if (setMeal && !any) return Refusal::because(kNoComponents);
     if (!setMeal && any) return Refusal::because(kStillSetMeal);
-    for (const QString& r : {amountRefusal(in.costPrice), amountRefusal(in.salePrice), quantityRefusal(in.alarmStock)})
-        if (!r.isEmpty()) return Refusal::because(r);
+    for (const Refusal& r : {amountRefusal(in.costPrice), amountRefusal(in.salePrice), quantityRefusal(in.alarmStock)})
+        if (r.refused()) return r;
     for (const Component& c : components) {
         if (c.productNo.isEmpty()) continue;
         if (!(c.quantity > 0)) return Refusal::because(kBadComponentQty);
-        if (const QString r = quantityRefusal(c.quantity); !r.isEmpty()) return Refusal::because(r);
+        if (const Refusal r = quantityRefusal(c.quantity); r.refused()) return r;
     }
     return {};
 }
@@ -224,7 +224,7 @@ Result<QString> Catalog::addProduct(const ProductInput& in, const QList<Componen
         if (in.number.trimmed().isEmpty()) return Refusal::because(kNumberEmpty);
         number = normalizedProductNumber(in.number);
     }
-    if (Refusal r = checkProduct(in, components)) return r;
+    if (const Refusal r = checkProduct(in, components); r.refused()) return r;
     const QString name = in.name.trimmed();
     const bool setMeal = in.category == kSetMealCategory;
     const bool tracked = in.stockTracked && !setMeal;
@@ -258,7 +258,7 @@ Result<QString> Catalog::addProduct(const ProductInput& in, const QList<Componen
 }
 
 Refusal Catalog::modifyProduct(const QString& number, const ProductInput& in, const QList<Component>& components) {
-    if (Refusal r = checkProduct(in, components)) return r;
+    if (const Refusal r = checkProduct(in, components); r.refused()) return r;
     const QString name = in.name.trimmed();
     const bool setMeal = in.category == kSetMealCategory;
     const bool tracked = in.stockTracked && !setMeal;
@@ -308,7 +308,7 @@ Refusal Catalog::deleteRefusal(const QString& number) {
 Refusal Catalog::deleteProduct(const QString& number) {
     if (number.isEmpty()) return Refusal::because(kNoProductToDelete);
     Transaction tx(m_db);
-    if (Refusal r = deleteRefusal(number)) return r;
+    if (const Refusal r = deleteRefusal(number); r.refused()) return r;
     // The same tests once more in the delete itself: what another workstation did since the
     // reads above is seen here.
     const int n = m_db.exec(QStringLiteral(
@@ -320,7 +320,7 @@ Refusal Catalog::deleteProduct(const QString& number) {
         {number, number, number, number, number});
     if (n == 0) {
         const Refusal r = deleteRefusal(number);
-        return r ? r : Refusal::because(kNoProductToDelete);
+        return r.refused() ? r : Refusal::because(kNoProductToDelete);
     }
     m_db.exec(QStringLiteral("DELETE FROM kcb WHERE 商品编号 = ?"), {number});
     m_db.exec(QStringLiteral("DELETE FROM kcbxx WHERE 商品编号 = ?"), {number});
@@ -339,7 +339,7 @@ QStringList Catalog::categoryChoices() { return QStringList{kSetMealCategory, kC
 Refusal Catalog::addCategory(const QString& typed) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  类别名称不能为空！   "));
-    if (const QString r = textRefusal(QStringLiteral("类别名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("类别名称"), name, kMaxNameLength); r.refused()) return r;
     const QString exists = QStringLiteral("此商品类别已经存在！");
     if (builtInCategory(name)) return Refusal::because(exists);
     if (m_db.exec(QStringLiteral("INSERT INTO splb (商品类别) VALUES (?) ON CONFLICT DO NOTHING"), {name}) == 0)
@@ -352,7 +352,7 @@ Refusal Catalog::renameCategory(const QString& oldName, const QString& typed) {
     if (oldName.isEmpty()) return Refusal::because(QStringLiteral("无商品类别修改！  "));
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  类别名称不能为空！   "));
-    if (const QString r = textRefusal(QStringLiteral("类别名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("类别名称"), name, kMaxNameLength); r.refused()) return r;
     if (name == oldName) return {};
     const QString exists = QStringLiteral("此类别名称已经存在！   ");
     if (builtInCategory(name)) return Refusal::because(exists);
@@ -388,7 +388,7 @@ QStringList Catalog::units() { return column(m_db, QStringLiteral("dwb"), QStrin
 Refusal Catalog::addUnit(const QString& typed) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  单位名称不能为空！   "));
-    if (const QString r = textRefusal(QStringLiteral("单位名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("单位名称"), name, kMaxNameLength); r.refused()) return r;
     if (m_db.exec(QStringLiteral("INSERT INTO dwb (商品单位) VALUES (?) ON CONFLICT DO NOTHING"), {name}) == 0)
         return Refusal::because(QStringLiteral("此商品单位已经存在！"));
     return {};
@@ -398,7 +398,7 @@ Refusal Catalog::renameUnit(const QString& oldName, const QString& typed) {
     if (oldName.isEmpty()) return Refusal::because(QStringLiteral("无商品单位修改！  "));
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("单位名称不能为空！ "));
-    if (const QString r = textRefusal(QStringLiteral("单位名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("单位名称"), name, kMaxNameLength); r.refused()) return r;
     if (name == oldName) return {};
     Transaction tx(m_db);
     if (!m_db.query(QStringLiteral("SELECT 1 FROM dwb WHERE 商品单位 = ?"), {name}).isEmpty())
@@ -439,7 +439,7 @@ Refusal Catalog::saveCommissions(const QString& number, bool enabled, QList<rec:
     if (number.isEmpty()) return Refusal::because(kNoProduct);
     // Checked first: a refused amount leaves the stored set as it was.
     for (const rec::CommissionSetting& r : rows)
-        if (const QString why = amountRefusal(r.commission); !why.isEmpty()) return Refusal::because(why);
+        if (const Refusal why = amountRefusal(r.commission); why.refused()) return why;
     bool hasDuty = false;
     for (const rec::CommissionSetting& r : rows) hasDuty = hasDuty || r.employeeNo == kDutyEmployeeNo;
     if (!hasDuty) rows.prepend({number, kDutyEmployeeNo, kDutyEmployeeName, Money(), kDutyPosition, 0});

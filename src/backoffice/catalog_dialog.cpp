@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include "text/pinyin.h"
 #include "backoffice/product_table_model.h"
+#include "ui/button_row.h"
 #include "ui/rows_model.h"
 #include "ui/screen_support.h"
 #include "backoffice/staff.h"
@@ -31,16 +32,9 @@
 namespace kw {
 
 namespace {
-QPushButton* button(const QString& caption, QWidget* parent, QLayout* into) {
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    into->addWidget(b);
-    return b;
-}
-
 QLabel* boldLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    l->setProperty("role", "accent");
     return l;
 }
 
@@ -93,17 +87,17 @@ CatalogDialog::CatalogDialog(Database& db, QWidget* parent) : QDialog(parent), m
     ui::keepColumnsFitted(m_view);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, buttons);
-    QPushButton* modify = button(QStringLiteral("修改"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, buttons);
-    QPushButton* discount = button(QStringLiteral("打折"), this, buttons);
-    QPushButton* commission = button(QStringLiteral("提成"), this, buttons);
-    QPushButton* categories = button(QStringLiteral("类别"), this, buttons);
-    QPushButton* units = button(QStringLiteral("单位"), this, buttons);
-    QPushButton* print = button(QStringLiteral("打印"), this, buttons);
-    QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* modify = ui::addButton(buttons, QStringLiteral("修改"), "modifyButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* discount = ui::addButton(buttons, QStringLiteral("打折"), "discountButton", this);
+    QPushButton* commission = ui::addButton(buttons, QStringLiteral("提成"), "commissionButton", this);
+    QPushButton* categories = ui::addButton(buttons, QStringLiteral("类别"), "categoriesButton", this);
+    QPushButton* units = ui::addButton(buttons, QStringLiteral("单位"), "unitsButton", this);
+    QPushButton* print = ui::addButton(buttons, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exportButton = ui::addButton(buttons, QStringLiteral("导出Excel"), "exportButton", this);
     buttons->addStretch();
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -147,7 +141,7 @@ CatalogDialog::~CatalogDialog() = default;
 
 void CatalogDialog::fillCategories() {
     QStringList choices;
-    if (!storeCall(this, [&] { choices = m_catalog.categoryChoices(); })) return;
+    if (!ui::storeGuard(this, [&] { choices = m_catalog.categoryChoices(); }).done()) return;
     QSignalBlocker block(m_category);
     m_category->clear();
     m_category->addItem(kAllCategories);
@@ -158,7 +152,7 @@ void CatalogDialog::fillCategories() {
 void CatalogDialog::refill() {
     const ProductFilter filter{m_category->currentText(), m_search->text()};
     int total = 0;
-    storeCall(this, [&] { total = m_model->fill(filter); });
+    ui::storeGuard(this, [&] { total = m_model->fill(filter); });
     m_count->setText(QString::number(total));
 }
 
@@ -184,14 +178,14 @@ void CatalogDialog::modifyProduct() {
     }
     const int row = selectedRow(m_view);
     std::optional<rec::Product> fresh;
-    if (!storeCall(this, [&] { fresh = m_catalog.product(p->productNo); })) return;
+    if (!ui::storeGuard(this, [&] { fresh = m_catalog.product(p->productNo); }).done()) return;
     if (!fresh) {
         ui::info(this, QStringLiteral("无商品修改！  "));
         return;
     }
     ProductFormDialog form(m_catalog, fresh, this);
     form.exec();
-    if (form.saved()) storeCall(this, [&] { m_model->refreshRow(row); });
+    if (form.saved()) ui::storeGuard(this, [&] { m_model->refreshRow(row); }).done();
 }
 
 void CatalogDialog::deleteProduct() {
@@ -204,9 +198,9 @@ void CatalogDialog::deleteProduct() {
     const QString number = p->productNo;
     Refusal r;
     // What keeps it is said before the question; the delete tests it again.
-    if (!storeCall(this, [&] { r = m_catalog.deleteRefusal(number); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_catalog.deleteRefusal(number); }).done() || ui::refusalShown(this, r)) return;
     if (!ui::ask(this, QStringLiteral("确定删除商品：") + p->productName + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
-    if (!storeCall(this, [&] { r = m_catalog.deleteProduct(number); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_catalog.deleteProduct(number); }).done() || ui::refusalShown(this, r)) return;
     m_model->removeProductRow(row);
     m_count->setText(QString::number(m_model->total()));
 }
@@ -220,7 +214,7 @@ void CatalogDialog::discount() {
     const int row = selectedRow(m_view);
     DiscountDialog d(m_catalog, *p, this);
     d.exec();
-    if (d.saved()) storeCall(this, [&] { m_model->refreshRow(row); });
+    if (d.saved()) ui::storeGuard(this, [&] { m_model->refreshRow(row); }).done();
 }
 
 void CatalogDialog::commission() {
@@ -232,7 +226,7 @@ void CatalogDialog::commission() {
     const int row = selectedRow(m_view);
     CommissionDialog d(m_db, m_catalog, *p, this);
     d.exec();
-    if (d.saved()) storeCall(this, [&] { m_model->refreshRow(row); });
+    if (d.saved()) ui::storeGuard(this, [&] { m_model->refreshRow(row); }).done();
 }
 
 void CatalogDialog::categories() {
@@ -280,13 +274,13 @@ void CatalogDialog::print() {
         return;
     }
     GridReport r{.title = QStringLiteral("基本商品信息"), .subtitle = QStringLiteral("商品类别：") + m_category->currentText()};
-    if (!storeCall(this, [&] { takeViewRows(r, *m_view, {ProductTableModel::Number, ProductTableModel::ShortCode}); })) return;
+    if (!ui::storeGuard(this, [&] { takeViewRows(r, *m_view, {ProductTableModel::Number, ProductTableModel::ShortCode}); }).done()) return;
     PrintGridReport(this, r);
 }
 
 void CatalogDialog::exportSheet() {
     GridReport r{.title = QStringLiteral("基本商品信息"), .sheetName = QStringLiteral("商品信息")};
-    if (!storeCall(this, [&] { takeViewRows(r, *m_view, {ProductTableModel::Number, ProductTableModel::ShortCode}); })) return;
+    if (!ui::storeGuard(this, [&] { takeViewRows(r, *m_view, {ProductTableModel::Number, ProductTableModel::ShortCode}); }).done()) return;
     ExportGridReport(this, r);
 }
 
@@ -331,7 +325,7 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     form->addWidget(new QLabel(QStringLiteral("报警库存："), this), 4, 2);
     form->addWidget(m_alarm, 4, 3);
     auto* note = new QLabel(QStringLiteral("注意：不参与库存计算的商品是不能入库的。"), this);
-    note->setStyleSheet(QStringLiteral("color: #a04000;"));
+    note->setProperty("role", "caution");
     form->addWidget(note, 5, 0, 1, 4);
 
     auto* partsBox = new QGroupBox(QStringLiteral("套餐成本由其组成项目核算成本"), this);
@@ -339,7 +333,9 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     setUpComponentGrid(m_grid);
     m_grid->setMinimumHeight(150);
     m_parts = new QPushButton(QStringLiteral("套餐成份"), partsBox);
+    m_parts->setObjectName(QStringLiteral("componentsButton"));
     m_removePart = new QPushButton(QStringLiteral("删除"), partsBox);
+    m_removePart->setObjectName(QStringLiteral("removeComponentButton"));
     for (QPushButton* b : {m_parts, m_removePart}) b->setAutoDefault(false);
     auto* partButtons = new QVBoxLayout;
     partButtons->addWidget(m_parts);
@@ -350,7 +346,9 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     partsLayout->addLayout(partButtons);
 
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     save->setAutoDefault(false);
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -364,7 +362,7 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
     layout->addLayout(buttons);
     resize(640, 520);
 
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         m_category->addItems(m_catalog.categoryChoices());
         m_unit->addItems(m_catalog.units());
     });
@@ -373,10 +371,10 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
 
     if (adding) {
         bool automatic = true;
-        storeCall(this, [&] { automatic = m_catalog.automaticNumbering(); });
+        ui::storeGuard(this, [&] { automatic = m_catalog.automaticNumbering(); });
         m_manual->setChecked(!automatic);
         m_number->setReadOnly(automatic);
-        if (automatic) storeCall(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); });
+        if (automatic) ui::storeGuard(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); }).done();
     } else {
         m_number->setText(product->productNo);
         m_number->setReadOnly(true);
@@ -388,7 +386,7 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
         m_cost->setText(product->costPrice.toString());
         m_alarm->setText(formatQuantity(product->alarmStock));
         m_stock->setChecked(product->stockTracked == YesNo::Yes);
-        if (product->category == kSetMealCategory) storeCall(this, [&] { m_components = m_catalog.components(product->productNo); });
+        if (product->category == kSetMealCategory) ui::storeGuard(this, [&] { m_components = m_catalog.components(product->productNo); }).done();
         m_shortCode->setText(product->shortCode);   // the name's change above recomputed it
     }
     m_lastCategory = m_category->currentText();
@@ -416,13 +414,13 @@ ProductFormDialog::ProductFormDialog(Catalog& catalog, const std::optional<rec::
 
 void ProductFormDialog::numberingChanged() {
     const bool manual = m_manual->isChecked();
-    storeCall(this, [&] { m_catalog.setAutomaticNumbering(!manual); });
+    ui::storeGuard(this, [&] { m_catalog.setAutomaticNumbering(!manual); });
     m_number->setReadOnly(!manual);
     if (manual) {
         m_number->clear();
         m_number->setFocus();
     } else {
-        storeCall(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); });
+        ui::storeGuard(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); });
     }
 }
 
@@ -497,8 +495,8 @@ void ProductFormDialog::save() {
 
     if (m_product) {
         Refusal r;
-        if (!storeCall(this, [&] { r = m_catalog.modifyProduct(m_product->productNo, in, m_components); })) return;
-        if (shownRefusal(this, r)) {
+        if (!ui::storeGuard(this, [&] { r = m_catalog.modifyProduct(m_product->productNo, in, m_components); }).done()) return;
+        if (ui::refusalShown(this, r)) {
             if (in.name.trimmed().isEmpty()) m_name->setFocus();
             return;
         }
@@ -507,7 +505,7 @@ void ProductFormDialog::save() {
         return;
     }
     std::optional<Result<QString>> added;
-    if (!storeCall(this, [&] { added = m_catalog.addProduct(in, m_components); })) return;
+    if (!ui::storeGuard(this, [&] { added = m_catalog.addProduct(in, m_components); }).done()) return;
     if (added->refused()) {
         ui::info(this, added->message());
         if (added->message().startsWith(QStringLiteral("编号"))) m_number->setFocus();
@@ -517,7 +515,7 @@ void ProductFormDialog::save() {
     m_savedNumbers << added->value();
     // Ready for the next product; the form stays open.
     if (m_manual->isChecked()) m_number->clear();
-    else storeCall(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); });
+    else ui::storeGuard(this, [&] { m_number->setText(m_catalog.nextAutomaticNumber()); }).done();
     m_components.clear();
     showComponents();
     m_name->clear();
@@ -579,11 +577,11 @@ SetMealDialog::SetMealDialog(Catalog& catalog, const QList<Component>& component
     right->addLayout(facts);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
     buttons->addStretch();
-    QPushButton* save = button(QStringLiteral("保存"), this, buttons);
-    QPushButton* cancel = button(QStringLiteral("取消"), this, buttons);
+    QPushButton* save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    QPushButton* cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
 
     auto* lists = new QHBoxLayout;
     lists->addLayout(left, 1);
@@ -621,7 +619,7 @@ SetMealDialog::SetMealDialog(Catalog& catalog, const QList<Component>& component
 QTableWidget* SetMealDialog::componentList() const { return m_grid; }
 
 void SetMealDialog::search() {
-    storeCall(this, [&] { m_singles = m_catalog.singleProducts(m_search->text()); });
+    ui::storeGuard(this, [&] { m_singles = m_catalog.singleProducts(m_search->text()); });
     QList<QStringList> rows;
     for (const rec::Product& p : m_singles)
         rows << QStringList{p.productNo, p.productName, p.shortCode, p.unit, p.costPrice.toStringTrim(), p.salePrice.toStringTrim(),
@@ -696,9 +694,11 @@ DiscountDialog::DiscountDialog(Catalog& catalog, const rec::Product& product, QW
     form->addWidget(new QLabel(QStringLiteral("打折后单价："), this), 5, 0);
     form->addWidget(m_after, 5, 1);
     auto* note = new QLabel(QStringLiteral("提示：1为不打折，0为免费，0.8为八折，0.85为八点五折\n注：启用单品打折后，会员将根据单品打折计算。"), this);
-    note->setStyleSheet(QStringLiteral("color: #a04000;"));
+    note->setProperty("role", "caution");
     auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);
@@ -741,7 +741,7 @@ void DiscountDialog::save() {
     const QString t = m_ratio->text();
     const double ratio = t.isEmpty() || t == u"." ? 1.0 : t.toDouble();
     Refusal r;
-    if (!storeCall(this, [&] { r = m_catalog.setDiscount(m_product.productNo, m_enabled->isChecked(), ratio); }) || shownRefusal(this, r))
+    if (!ui::storeGuard(this, [&] { r = m_catalog.setDiscount(m_product.productNo, m_enabled->isChecked(), ratio); }).done() || ui::refusalShown(this, r))
         return;
     m_saved = true;
     accept();
@@ -782,16 +782,18 @@ CommissionDialog::CommissionDialog(Database& db, Catalog& catalog, const rec::Pr
     m_grid->setShares({{0, 25}, {1, 30}, {2, 25}, {3, 20}});
     m_grid->setAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     auto* listButtons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, listButtons);
-    QPushButton* edit = button(QStringLiteral("修改"), this, listButtons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, listButtons);
+    QPushButton* add = ui::addButton(listButtons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* edit = ui::addButton(listButtons, QStringLiteral("修改"), "modifyButton", this);
+    QPushButton* remove = ui::addButton(listButtons, QStringLiteral("删除"), "deleteButton", this);
     listButtons->addStretch();
 
     m_panel = new QGroupBox(QStringLiteral("修改提成金额"), this);
     m_panelName = boldLabel({}, m_panel);
     m_amount = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), m_panel);
     auto* ok = new QPushButton(QStringLiteral("确定"), m_panel);
+    ok->setObjectName(QStringLiteral("confirmAmountButton"));
     auto* hide = new QPushButton(QStringLiteral("取消"), m_panel);
+    hide->setObjectName(QStringLiteral("hideAmountButton"));
     auto* panel = new QHBoxLayout(m_panel);
     panel->addWidget(new QLabel(QStringLiteral("员工姓名："), m_panel));
     panel->addWidget(m_panelName);
@@ -812,14 +814,14 @@ CommissionDialog::CommissionDialog(Database& db, Catalog& catalog, const rec::Pr
     lists->addLayout(right, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* save = button(QStringLiteral("保存"), this, buttons);
-    QPushButton* cancel = button(QStringLiteral("取消"), this, buttons);
+    QPushButton* save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    QPushButton* cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
 
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         m_filter->addItem(QStringLiteral("所有员工"));
         m_filter->addItems(Staff(m_db).positions());
         m_rows = m_catalog.commissionSet(product.productNo);
@@ -844,7 +846,7 @@ QLineEdit* CommissionDialog::amountEdit() const { return m_amount; }
 void CommissionDialog::filterEmployees() {
     const QString position = m_filter->currentIndex() <= 0 ? kAllEmployees : m_filter->currentText();
     m_employeeRows.clear();
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const rec::Employee& e : Staff(m_db).employees(position, {}))
             m_employeeRows << QStringList{e.employeeNo, e.employeeName, e.employeeGender, e.position};
     });
@@ -910,7 +912,7 @@ void CommissionDialog::save() {
     const bool enabled = m_enabled->isChecked();
     if (!enabled && !ui::ask(this, QStringLiteral("此商品取消提成吗？"))) return;
     Refusal r;
-    if (!storeCall(this, [&] { r = m_catalog.saveCommissions(m_product.productNo, enabled, m_rows); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_catalog.saveCommissions(m_product.productNo, enabled, m_rows); }).done() || ui::refusalShown(this, r)) return;
     m_saved = true;
     accept();
 }

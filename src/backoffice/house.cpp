@@ -27,7 +27,7 @@ bool tableExists(Database& db, const QString& number) {
 }
 
 // A table number as typed: printed on tickets and receipts, so GBK, and never stored cut.
-QString tableNumberRefusal(const QString& number) { return textRefusal(QStringLiteral("餐台编号"), number, kMaxCodeLength); }
+Refusal tableNumberRefusal(const QString& number) { return textRefusal(QStringLiteral("餐台编号"), number, kMaxCodeLength); }
 
 // The states a table may be changed or deleted in: not occupied, not reserved.
 QVariantList busyStates() { return {toText(TableState::Occupied), toText(TableState::Reserved)}; }
@@ -76,10 +76,10 @@ Refusal House::addTable(const TableInput& in) {
     const QString number = in.number.trimmed();
     if (in.area.isEmpty()) return Refusal::because(kAreaNotChosen);
     if (number.isEmpty()) return Refusal::because(kNumberEmpty);
-    if (const QString r = tableNumberRefusal(number); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = tableNumberRefusal(number); r.refused()) return r;
     if (in.billingMode.isEmpty()) return Refusal::because(kModeNotChosen);
     if (in.seats.trimmed().isEmpty()) return Refusal::because(kSeatsEmpty);
-    if (const QString r = countTextRefusal(QStringLiteral("容纳人数"), in.seats, kMaxGuests); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = countTextRefusal(QStringLiteral("容纳人数"), in.seats, kMaxGuests); r.refused()) return r;
     const int seats = in.seats.trimmed().toInt();
     if (m_main.exec(QStringLiteral("INSERT INTO ctb (餐台编号, 餐台区域, 计费方式, 座位数) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"),
                     {number, in.area, in.billingMode, seats}) == 0)
@@ -93,14 +93,14 @@ Result<BatchResult> House::addTables(const BatchInput& in) {
     if (in.last.trimmed().isEmpty()) return Refusal::because(QStringLiteral("请输入餐台终止编号！  "));
     if (in.billingMode.isEmpty()) return Refusal::because(kModeNotChosen);
     if (in.seats.trimmed().isEmpty()) return Refusal::because(kSeatsEmpty);
-    if (const QString r = countTextRefusal(QStringLiteral("容纳人数"), in.seats, kMaxGuests); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = countTextRefusal(QStringLiteral("容纳人数"), in.seats, kMaxGuests); r.refused()) return r;
     const int seats = in.seats.trimmed().toInt();
     for (const QString& end : {in.first, in.last})
-        if (const QString r = countTextRefusal(QStringLiteral("餐台范围"), end, kMaxTableRangeNumber); !r.isEmpty())
-            return Refusal::because(r);
+        if (const Refusal r = countTextRefusal(QStringLiteral("餐台范围"), end, kMaxTableRangeNumber); r.refused())
+            return r;
     const qint64 first = in.first.trimmed().toLongLong(), last = in.last.trimmed().toLongLong();
     if (first > last) return Refusal::because(QStringLiteral("起始编号不能大于终止编号！  "));
-    if (const QString r = tableNumberRefusal(in.prefix.trimmed() + QString::number(last)); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = tableNumberRefusal(in.prefix.trimmed() + QString::number(last)); r.refused()) return r;
     if (last - first >= 1000) return Refusal::because(QStringLiteral("一次最多添加1000个餐台！"));
     const QString prefix = in.prefix.trimmed();
     BatchResult result;
@@ -119,9 +119,9 @@ Refusal House::modifyTable(const QString& oldNumber, const TableInput& in) {
     const QString number = in.number.trimmed();
     if (oldNumber.isEmpty() || !tableExists(m_main, oldNumber)) return Refusal::because(kNoTableToModify);
     if (number.isEmpty()) return Refusal::because(kNumberEmpty);
-    if (const QString r = tableNumberRefusal(number); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = tableNumberRefusal(number); r.refused()) return r;
     if (in.seats.trimmed().isEmpty()) return Refusal::because(kSeatsEmpty);
-    if (const QString r = countTextRefusal(QStringLiteral("容纳人数"), in.seats, kMaxGuests); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = countTextRefusal(QStringLiteral("容纳人数"), in.seats, kMaxGuests); r.refused()) return r;
     const int seats = in.seats.trimmed().toInt();
     if (number != oldNumber && tableExists(m_main, number)) return Refusal::because(kNumberExists);
 
@@ -201,7 +201,7 @@ QStringList House::areaNames() {
 
 namespace {
 Result<Money> minimumOf(const QString& text) {
-    if (const QString why = amountTextRefusal(text); !why.isEmpty()) return Refusal::because(why);
+    if (const Refusal why = amountTextRefusal(text); why.refused()) return why;
     bool ok = false;
     const Money m = Money::parse(text.trimmed().isEmpty() || text.trimmed() == u"." ? QStringLiteral("0") : text.trimmed(), &ok);
     return m;
@@ -211,7 +211,7 @@ Result<Money> minimumOf(const QString& text) {
 Refusal House::addArea(const QString& typed, const QString& minimum) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  区域名称不能为空！   "));
-    if (const QString r = textRefusal(QStringLiteral("区域名称"), name, kMaxShortNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("区域名称"), name, kMaxShortNameLength); r.refused()) return r;
     const auto m = minimumOf(minimum);
     if (m.refused()) return m.refusal();
     if (m_main.exec(QStringLiteral("INSERT INTO qyb (区域名称, 最低消费) VALUES (?, ?) ON CONFLICT DO NOTHING"), {name, m->toDb()}) == 0)
@@ -223,7 +223,7 @@ Refusal House::modifyArea(const QString& oldName, const QString& typed, const QS
     if (oldName.isEmpty()) return Refusal::because(QStringLiteral("无餐台区域修改！  "));
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("区域名称不能为空！   "));
-    if (const QString r = textRefusal(QStringLiteral("区域名称"), name, kMaxShortNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("区域名称"), name, kMaxShortNameLength); r.refused()) return r;
     const auto m = minimumOf(minimum);
     if (m.refused()) return m.refusal();
     Transaction tx(m_main);
@@ -269,8 +269,8 @@ std::optional<rec::BillingMode> House::billingMode(const QString& name) {
 // The values of A, B, C, D, then the starts, the ends and the prices (the table's order).
 Refusal House::checkBillingMode(const BillingModeInput& in, QVariantList* values) {
     if (in.name.trimmed().isEmpty()) return Refusal::because(QStringLiteral("计费名称不能为空！"));
-    if (const QString r = textRefusal(QStringLiteral("计费名称"), in.name.trimmed(), kMaxShortNameLength); !r.isEmpty())
-        return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("计费名称"), in.name.trimmed(), kMaxShortNameLength); r.refused())
+        return r;
     static const char16_t* const kLabels[] = {u"A段：", u"B段：", u"C段：", u"D段："};
     QVariantList used, starts, ends, prices;
     for (int i = 0; i < 4; ++i) {
@@ -280,7 +280,7 @@ Refusal House::checkBillingMode(const BillingModeInput& in, QVariantList* values
             return Refusal::because(QString::fromUtf16(kLabels[i]) + QStringLiteral("计费金额不能为空！"));
         Money m;
         if (s.enabled) {
-            if (const QString why = amountTextRefusal(price); !why.isEmpty()) return Refusal::because(why);
+            if (const Refusal why = amountTextRefusal(price); why.refused()) return why;
             bool ok = false;
             m = Money::parse(price, &ok);
         }
@@ -295,7 +295,7 @@ Refusal House::checkBillingMode(const BillingModeInput& in, QVariantList* values
 
 Refusal House::addBillingMode(const BillingModeInput& in) {
     QVariantList values;
-    if (Refusal r = checkBillingMode(in, &values)) return r;
+    if (const Refusal r = checkBillingMode(in, &values); r.refused()) return r;
     const int n = m_main.exec(QStringLiteral("INSERT INTO jflx (name, A, B, C, D, A_S, B_S, C_S, D_S, A_E, B_E, C_E, D_E, AM, BM, CM, DM) "
                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
                               QVariantList{in.name.trimmed()} + values);
@@ -304,7 +304,7 @@ Refusal House::addBillingMode(const BillingModeInput& in) {
 
 Refusal House::modifyBillingMode(const BillingModeInput& in) {
     QVariantList values;
-    if (Refusal r = checkBillingMode(in, &values)) return r;
+    if (const Refusal r = checkBillingMode(in, &values); r.refused()) return r;
     const int n = m_main.exec(QStringLiteral("UPDATE jflx SET A = ?, B = ?, C = ?, D = ?, A_S = ?, B_S = ?, C_S = ?, D_S = ?, "
                                              "A_E = ?, B_E = ?, C_E = ?, D_E = ?, AM = ?, BM = ?, CM = ?, DM = ? WHERE name = ?"),
                               values + QVariantList{in.name.trimmed()});

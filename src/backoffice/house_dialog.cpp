@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/rows_model.h"
 #include "ui/screen_support.h"
 #include "data/states.h"
@@ -24,13 +25,6 @@
 namespace kw {
 
 namespace {
-QPushButton* button(const QString& caption, QWidget* parent, QLayout* into) {
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    into->addWidget(b);
-    return b;
-}
-
 // Digits only: a number above the range, typed or pasted, is refused with "<label>过大！" and
 // the text stays as it was (never cut); the logic refuses it again on saving.
 QLineEdit* digitsEdit(QWidget* parent, qint64 max, const QString& label) {
@@ -51,14 +45,14 @@ void chainEnter(const QList<QLineEdit*>& boxes, QPushButton* save) {
 QHBoxLayout* saveCancel(QDialog* d, QPushButton** save) {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    *save = button(QStringLiteral("保存"), d, row);
-    QPushButton* cancel = button(QStringLiteral("取消"), d, row);
+    *save = ui::addButton(row, QStringLiteral("保存"), "saveButton", d);
+    QPushButton* cancel = ui::addButton(row, QStringLiteral("取消"), "cancelButton", d);
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     return row;
 }
 
 void fillChoices(QWidget* parent, House& house, QComboBox* area, QComboBox* mode) {
-    storeCall(parent, [&] {
+    ui::storeGuard(parent, [&] {
         area->addItems(house.areaNames());
         mode->addItems(house.billingModeChoices());
     });
@@ -79,7 +73,7 @@ TablesDialog::TablesDialog(Database& main, Database& lock, QWidget* parent) : QD
     m_number = new QLineEdit(this);
     m_number->setMaxLength(20);
     m_count = new QLabel(QStringLiteral("0"), this);
-    m_count->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    m_count->setProperty("role", "accent");
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("餐台过滤："), this));
     filters->addWidget(m_area);
@@ -110,15 +104,15 @@ TablesDialog::TablesDialog(Database& main, Database& lock, QWidget* parent) : QD
     for (int c = 0; c < 4; ++c) m_view->setColumnWidth(c, 140);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, buttons);
-    QPushButton* batch = button(QStringLiteral("批量添加"), this, buttons);
-    QPushButton* modify = button(QStringLiteral("修改"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, buttons);
-    QPushButton* areas = button(QStringLiteral("区域管理"), this, buttons);
-    QPushButton* print = button(QStringLiteral("打印"), this, buttons);
-    QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* batch = ui::addButton(buttons, QStringLiteral("批量添加"), "batchButton", this);
+    QPushButton* modify = ui::addButton(buttons, QStringLiteral("修改"), "modifyButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* areas = ui::addButton(buttons, QStringLiteral("区域管理"), "areasButton", this);
+    QPushButton* print = ui::addButton(buttons, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exportButton = ui::addButton(buttons, QStringLiteral("导出Excel"), "exportButton", this);
     buttons->addStretch();
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
@@ -156,7 +150,7 @@ void TablesDialog::fillAreas() {
     QSignalBlocker block(m_area);
     m_area->clear();
     m_area->addItem(kAllTables);
-    storeCall(this, [&] { m_area->addItems(m_house.areaNames()); });
+    ui::storeGuard(this, [&] { m_area->addItems(m_house.areaNames()); });
     m_area->setCurrentIndex(0);
 }
 
@@ -165,7 +159,7 @@ void TablesDialog::refill() {
     for (QRadioButton* b : m_states)
         if (b->isChecked()) state = b->text();
     QList<QStringList> rows;
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const rec::DiningTable& t : m_house.tables({m_area->currentText(), state, m_number->text()}))
             rows << QStringList{t.tableNo, t.tableArea, toText(t.tableState), t.billingMode, QString::number(t.seats)};
     });
@@ -217,9 +211,9 @@ void TablesDialog::deleteTable() {
     }
     Refusal r;
     // The state the store holds decides, not the one the list showed.
-    if (!storeCall(this, [&] { r = m_house.deleteTableRefusal(cells[0]); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.deleteTableRefusal(cells[0]); }).done() || ui::refusalShown(this, r)) return;
     if (!ui::ask(this, QStringLiteral("确定删除餐台：") + cells[0] + QStringLiteral(" ？\r\n(注：删除后不可恢复)"))) return;
-    if (!storeCall(this, [&] { r = m_house.deleteTable(cells[0]); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.deleteTable(cells[0]); }).done() || ui::refusalShown(this, r)) return;
     m_changed = true;
     refill();
 }
@@ -284,8 +278,8 @@ TableFormDialog::TableFormDialog(House& house, const rec::DiningTable* table, QW
 void TableFormDialog::save() {
     const TableInput in{m_area->currentText(), m_number->text(), m_mode->currentText(), m_seats->text()};
     Refusal r;
-    if (!storeCall(this, [&] { r = m_oldNumber.isEmpty() ? m_house.addTable(in) : m_house.modifyTable(m_oldNumber, in); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = m_oldNumber.isEmpty() ? m_house.addTable(in) : m_house.modifyTable(m_oldNumber, in); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (r.message().contains(QStringLiteral("编号"))) m_number->setFocus();
         else if (r.message().contains(QStringLiteral("容纳人数"))) m_seats->setFocus();
         return;
@@ -331,7 +325,7 @@ BatchTablesDialog::BatchTablesDialog(House& house, QWidget* parent) : QDialog(pa
 void BatchTablesDialog::save() {
     const BatchInput in{m_area->currentText(), m_prefix->text(), m_first->text(), m_last->text(), m_mode->currentText(), m_seats->text()};
     std::optional<Result<BatchResult>> r;
-    if (!storeCall(this, [&] { r = m_house.addTables(in); })) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.addTables(in); }).done()) return;
     if (r->refused()) {
         ui::info(this, r->message());
         if (r->message().contains(QStringLiteral("起始"))) m_first->setFocus();
@@ -356,10 +350,10 @@ AreasDialog::AreasDialog(House& house, QWidget* parent) : QDialog(parent), m_hou
     m_view->setModel(m_model);
     m_view->setColumnWidth(0, 200);
     auto* buttons = new QVBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加区域"), this, buttons);
-    QPushButton* modify = button(QStringLiteral("修改区域"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除区域"), this, buttons);
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加区域"), "addAreaButton", this);
+    QPushButton* modify = ui::addButton(buttons, QStringLiteral("修改区域"), "modifyAreaButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除区域"), "deleteAreaButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_view, 1);
@@ -373,7 +367,7 @@ AreasDialog::AreasDialog(House& house, QWidget* parent) : QDialog(parent), m_hou
 
 void AreasDialog::refill() {
     QList<QStringList> rows;
-    storeCall(this, [&] { m_areas = m_house.areas(); });
+    ui::storeGuard(this, [&] { m_areas = m_house.areas(); });
     for (const rec::Area& a : m_areas) rows << QStringList{a.areaName, a.minimumCharge.toString()};
     m_model->setRows(rows);
 }
@@ -395,11 +389,11 @@ bool AreasDialog::editArea(const QString& title, const rec::Area* old) {
     layout->addLayout(saveCancel(&d, &save));
     connect(save, &QPushButton::clicked, &d, [&] {
         Refusal r;
-        if (!storeCall(&d, [&] {
+        if (!ui::storeGuard(&d, [&] {
                 r = old ? m_house.modifyArea(old->areaName, name->text(), minimum->text()) : m_house.addArea(name->text(), minimum->text());
-            }))
+            }).done())
             return;
-        if (shownRefusal(&d, r)) {
+        if (ui::refusalShown(&d, r)) {
             name->setFocus();
             return;
         }
@@ -434,9 +428,9 @@ void AreasDialog::deleteArea() {
     }
     const QString name = m_areas.at(row).areaName;
     Refusal r;
-    if (!storeCall(this, [&] { r = m_house.deleteAreaRefusal(name); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.deleteAreaRefusal(name); }).done() || ui::refusalShown(this, r)) return;
     if (!ui::ask(this, QStringLiteral("确定删除区域名称： ") + name + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
-    if (!storeCall(this, [&] { r = m_house.deleteArea(name); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_house.deleteArea(name); }).done() || ui::refusalShown(this, r)) return;
     m_changed = true;
     refill();
 }
@@ -470,8 +464,8 @@ BillingModeDialog::BillingModeDialog(House& house, const QString& existing, QWid
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* save = button(QStringLiteral("保存"), this, buttons);
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
@@ -484,7 +478,7 @@ BillingModeDialog::BillingModeDialog(House& house, const QString& existing, QWid
     m_end[3]->setEnabled(false);
     if (m_modifying) {
         std::optional<rec::BillingMode> mode;
-        storeCall(this, [&] { mode = m_house.billingMode(existing); });
+        ui::storeGuard(this, [&] { mode = m_house.billingMode(existing); });
         if (mode)
             for (int i = 0; i < 4; ++i) {
                 const rec::BillingSegment& s = mode->segments[size_t(i)];
@@ -543,8 +537,8 @@ void BillingModeDialog::save() {
         in.segments[size_t(i)] = {m_price[size_t(i)]->isEnabled(), m_start[size_t(i)]->currentText(), m_end[size_t(i)]->currentText(),
                                   m_price[size_t(i)]->text()};
     Refusal r;
-    if (!storeCall(this, [&] { r = m_modifying ? m_house.modifyBillingMode(in) : m_house.addBillingMode(in); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = m_modifying ? m_house.modifyBillingMode(in) : m_house.addBillingMode(in); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (in.name.trimmed().isEmpty()) m_name->setFocus();
         for (int i = 0; i < 4; ++i)
             if (r.message().startsWith(QString(QChar(u'A' + i)))) m_price[size_t(i)]->setFocus();

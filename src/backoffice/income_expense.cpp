@@ -48,7 +48,7 @@ Result<QStringList> AddIncomeExpense(Database& db, const QString& operatorName, 
     if (item.isEmpty()) return Refusal::because(QStringLiteral("项目名称不能为空！"));
     if (e.inCharge.trimmed().isEmpty()) return Refusal::because(QStringLiteral("负责人不能为空！"));
     if (e.amount == Money()) return Refusal::because(AmountMissingText(e.type));
-    if (const QString r = amountRefusal(e.amount); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = amountRefusal(e.amount); r.refused()) return r;
 
     rec::IncomeExpense x;
     x.itemName = item;

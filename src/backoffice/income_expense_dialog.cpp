@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/income_expense.h"
 #include "backoffice/money_screens.h"
@@ -24,6 +25,7 @@
 #include "ui/date_edit.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -41,9 +43,9 @@ ItemNameDialog::ItemNameDialog(const QString& type, QWidget* parent) : QDialog(p
     top->addWidget(m_name, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* add = money_ui::button(buttons, QStringLiteral("添加"), this);
-    QPushButton* del = money_ui::button(buttons, QStringLiteral("删除"), this);
-    QPushButton* exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* del = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
@@ -56,25 +58,23 @@ ItemNameDialog::ItemNameDialog(const QString& type, QWidget* parent) : QDialog(p
 
 void ItemNameDialog::reload() {
     QList<QStringList> rows;
-    try {
+    ui::storeGuard(this, [&] {
         for (const QString& n : ItemNames(mainStore(), m_type)) rows << QStringList{n};
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     m_view->setRows(rows);
 }
 
 void ItemNameDialog::add() {
-    try {
-        if (const Refusal r = AddItemName(mainStore(), m_name->text(), m_type)) {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
+        if (const Refusal r = AddItemName(mainStore(), m_name->text(), m_type); r.refused()) {
             ui::info(this, r.message());
             m_name->setFocus();
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_lastAdded = m_name->text().trimmed();
     m_view->cells()->appendRow({m_lastAdded});
     m_view->selectRow(m_view->cells()->dataRows() - 1);
@@ -89,15 +89,15 @@ void ItemNameDialog::remove() {
         return;
     }
     if (!ui::ask(this, QStringLiteral("确定删除此项目名称？"))) return;
-    try {
-        if (const Refusal r = DeleteItemName(mainStore(), name)) {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
+        if (const Refusal r = DeleteItemName(mainStore(), name); r.refused()) {
             ui::info(this, r.message());
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     if (m_lastAdded == name) m_lastAdded.clear();
     m_view->cells()->removeRow(at);
 }
@@ -139,20 +139,18 @@ IncomeExpenseEntryDialog::IncomeExpenseEntryDialog(const QString& type, QWidget*
     g->addWidget(m_note, 4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_confirm = money_ui::button(buttons, QStringLiteral("确定"), this);
-    m_exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    m_confirm = ui::addButton(buttons, QStringLiteral("确定"), "confirmButton", this);
+    m_exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 14);
     layout->addLayout(g);
     layout->addLayout(buttons);
     setMinimumWidth(380);
 
-    try {
+    ui::storeGuard(this, [&] {
         m_inCharge->addItem(QString(), QString());
         for (const auto& [number, name] : EmployeeChoices(mainStore())) m_inCharge->addItem(name, number);
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     reloadItems({});
     connect(names, &QToolButton::clicked, this, [this] {
         ItemNameDialog d(m_type, this);
@@ -167,11 +165,9 @@ IncomeExpenseEntryDialog::IncomeExpenseEntryDialog(const QString& type, QWidget*
 
 void IncomeExpenseEntryDialog::reloadItems(const QString& select) {
     m_item->clear();
-    try {
+    ui::storeGuard(this, [&] {
         m_item->addItems(ItemNames(mainStore(), m_type));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     m_item->setCurrentIndex(m_item->findText(select));
 }
 
@@ -183,7 +179,8 @@ void IncomeExpenseEntryDialog::confirm() {
     e.inCharge = m_inCharge->currentText();
     e.inChargeNo = m_inCharge->currentData().toString();
     e.note = m_note->toPlainText();
-    try {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         const Result<QStringList> r = AddIncomeExpense(mainStore(), session().operatorName, e);
         if (r.refused()) {
             if (r.message() == AmountMissingText(m_type)) {
@@ -195,10 +192,9 @@ void IncomeExpenseEntryDialog::confirm() {
             }
             return;
         }
-    } catch (const DbError& err) {
-        money_ui::showStoreError(this, err.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_added = true;
     accept();
 }
@@ -228,7 +224,7 @@ IncomeExpenseDialog::IncomeExpenseDialog(QWidget* parent) : QDialog(parent) {
         d->setEnabled(false);
     }
     m_title = new QLabel(this);
-    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #1a4f8b;"));
+    m_title->setProperty("role", "accentTitle");
     m_total = new QLabel(this);
     m_view = new CellTableView(IncomeExpenseHeaders(), {900, 1300, 1100, 2200, 1000, 1000, 900, 2000, 1000}, this);
     m_view->cells()->setNumericColumns({IeAmount});
@@ -244,7 +240,7 @@ IncomeExpenseDialog::IncomeExpenseDialog(QWidget* parent) : QDialog(parent) {
     top->addWidget(m_from);
     top->addWidget(new QLabel(QStringLiteral("至"), this));
     top->addWidget(m_to);
-    QPushButton* find = money_ui::button(top, QStringLiteral("查询"), this);
+    QPushButton* find = ui::addButton(top, QStringLiteral("查询"), "queryButton", this);
     top->addStretch();
     auto* head = new QHBoxLayout;
     head->addWidget(m_title);
@@ -252,11 +248,11 @@ IncomeExpenseDialog::IncomeExpenseDialog(QWidget* parent) : QDialog(parent) {
     head->addWidget(m_total);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* addIncome = money_ui::button(buttons, QStringLiteral("添加收入"), this);
-    QPushButton* addExpense = money_ui::button(buttons, QStringLiteral("添加支出"), this);
-    QPushButton* del = money_ui::button(buttons, QStringLiteral("删除"), this);
-    QPushButton* print = money_ui::button(buttons, QStringLiteral("打印"), this);
-    QPushButton* exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    QPushButton* addIncome = ui::addButton(buttons, QStringLiteral("添加收入"), "addIncomeButton", this);
+    QPushButton* addExpense = ui::addButton(buttons, QStringLiteral("添加支出"), "addExpenseButton", this);
+    QPushButton* del = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* print = ui::addButton(buttons, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(head);
@@ -281,11 +277,9 @@ void IncomeExpenseDialog::chooseType() {
     m_title->setText(type() + QStringLiteral("信息"));
     m_item->clear();
     m_item->addItem(QString());   // every item
-    try {
+    ui::storeGuard(this, [&] {
         m_item->addItems(ItemNames(mainStore(), type()));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     query();
 }
 
@@ -295,11 +289,9 @@ void IncomeExpenseDialog::query() {
     q.item = m_item->currentText();
     if (m_useDates->isChecked()) { q.from = m_from->date(); q.to = m_to->date(); }
     IncomeExpenseList l;
-    try {
+    ui::storeGuard(this, [&] {
         l = IncomeExpenseRows(mainStore(), q);
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     m_view->setRows(l.rows);
     m_total->setText(QStringLiteral("合计金额：") + l.total.toString());
 }
@@ -329,15 +321,15 @@ void IncomeExpenseDialog::deleteEntry() {
         return;
     }
     if (!ui::ask(this, QStringLiteral("确定删除此") + row.value(IeType) + QStringLiteral("项目吗？\r\n(注：删除后不可恢复)"))) return;
-    try {
-        if (const Refusal r = DeleteIncomeExpense(mainStore(), row.value(IeNo))) {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
+        if (const Refusal r = DeleteIncomeExpense(mainStore(), row.value(IeNo)); r.refused()) {
             ui::info(this, r.message());
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_view->cells()->removeRow(at);
     query();
 }

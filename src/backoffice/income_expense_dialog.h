@@ -65,13 +65,12 @@ public:
     QLabel* totalLabel() const { return m_total; }
     QString type() const;
 
+private:
     void chooseType();
     void query();
     void addEntry(const QString& type);
     void deleteEntry();
     void print();
-
-private:
     CellTableView* m_view;
     QRadioButton *m_income, *m_expense;
     QComboBox* m_item;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/money_screens.h"
 #include "backoffice/recharge.h"
@@ -16,13 +17,14 @@
 #include "report_engine/grid_report.h"
 #include "report_engine/grid_report_gui.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
 namespace {
 QLabel* titleLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; color: #1a4f8b;"));
+    l->setProperty("role", "accentSubtitle");
     return l;
 }
 } // namespace
@@ -60,11 +62,11 @@ MemberConsumptionDialog::MemberConsumptionDialog(QWidget* parent) : QDialog(pare
     top->addSpacing(16);
     top->addWidget(new QLabel(QStringLiteral("编号/姓名："), this));
     top->addWidget(m_search);
-    QPushButton* find = money_ui::button(top, QStringLiteral("查询"), this);
+    QPushButton* find = ui::addButton(top, QStringLiteral("查询"), "queryButton", this);
     top->addStretch();
-    m_export = money_ui::button(top, QStringLiteral("导出Excel"), this);
-    QPushButton* print = money_ui::button(top, QStringLiteral("打印"), this);
-    QPushButton* exit = money_ui::button(top, QStringLiteral("退出"), this);
+    m_export = ui::addButton(top, QStringLiteral("导出Excel"), "exportButton", this);
+    QPushButton* print = ui::addButton(top, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exit = ui::addButton(top, QStringLiteral("退出"), "exitButton", this);
 
     m_bills = new CellTableView(MemberBillHeaders(), {1000, 1000, 1100, 1100, 1700, 900, 1000, 1000, 900, 900}, this);
     m_bills->cells()->setNumericColumns({6, 7});
@@ -106,11 +108,10 @@ MemberConsumptionDialog::MemberConsumptionDialog(QWidget* parent) : QDialog(pare
 }
 
 void MemberConsumptionDialog::query() {
-    try {
+    if (!ui::storeGuard(this, [&] {
         m_bills->setRows(MemberBills(mainStore(), {m_useDates->isChecked(), m_from->date(), m_to->date(), m_search->text()}));
-    } catch (const DbError& e) {
+    }).done()) {
         m_bills->setRows({});
-        money_ui::showStoreError(this, e.message());
     }
     m_billCount->setText(QStringLiteral("记录总数：%1").arg(m_bills->cells()->dataRows()));
     showLines();
@@ -120,11 +121,9 @@ void MemberConsumptionDialog::showLines() {
     const QStringList bill = m_bills->selectedCells();
     BillLines lines;
     if (!bill.value(MbTable).isEmpty()) {
-        try {
+        ui::storeGuard(this, [&] {
             lines = MemberBillLines(mainStore(), bill.value(MbBillNo));
-        } catch (const DbError& e) {
-            money_ui::showStoreError(this, e.message());
-        }
+        });
     }
     m_lines->setRows(lines.rows);
     m_lineCount->setText(QStringLiteral("项目个数：%1").arg(lines.rows.size()));

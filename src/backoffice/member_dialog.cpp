@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/money_screens.h"
 #include "data/limits.h"
@@ -22,6 +23,7 @@
 #include "report_engine/grid_report.h"
 #include "report_engine/grid_report_gui.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -108,18 +110,16 @@ MemberFormDialog::MemberFormDialog(QWidget* parent, const QStringList* row) : QD
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_save = money_ui::button(buttons, QStringLiteral("保存"), this);
-    m_cancel = money_ui::button(buttons, QStringLiteral("取消"), this);
+    m_save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    m_cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 14, 18, 12);
     layout->addWidget(box);
     layout->addLayout(buttons);
 
-    try {
+    ui::storeGuard(this, [&] {
         m_type->addItems(MemberTypeNames(mainStore()));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
 
     connect(m_expires, &QCheckBox::toggled, m_expiry, &QWidget::setEnabled);
     connect(m_usesPassword, &QCheckBox::toggled, this, [this](bool on) {
@@ -196,9 +196,9 @@ bool MemberFormDialog::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusOut) {
         if (watched == m_points && m_points->text().isEmpty()) m_points->setText(QStringLiteral("0"));
         if (watched == m_password && isVisible()) {
-            if (const QString r = PasswordLengthRefusal(m_password->text()); !r.isEmpty()) {
+            if (const Refusal r = PasswordLengthRefusal(m_password->text()); r.refused()) {
                 m_password->clear();
-                ui::info(this, r);
+                ui::info(this, r.message());
             }
         }
     }
@@ -207,19 +207,18 @@ bool MemberFormDialog::eventFilter(QObject* watched, QEvent* e) {
 
 void MemberFormDialog::save() {
     MemberRefusal r;
-    try {
+    if (!ui::storeGuard(this, [&] {
         r = m_adding ? AddMember(mainStore(), form()) : EditMember(mainStore(), form());
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
+    }).done())
         return;
-    }
-    if (!r) { accept(); return; }
-    if (r.clearPasswords) { m_password->clear(); m_confirmation->clear(); }
-    ui::info(this, r.message);
-    switch (r.field) {
+    if (!r.refused()) { accept(); return; }
+    if (r.field() == MemberField::PasswordAgain) { m_password->clear(); m_confirmation->clear(); }
+    ui::info(this, r.message());
+    switch (r.field()) {
     case MemberField::Number: m_number->setFocus(); break;
     case MemberField::Name: m_name->setFocus(); break;
-    case MemberField::Password: m_password->setFocus(); break;
+    case MemberField::Password:
+    case MemberField::PasswordAgain: m_password->setFocus(); break;
     case MemberField::None: break;
     }
 }
@@ -253,8 +252,8 @@ RechargeDialog::RechargeDialog(const QString& number, const QString& name, const
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_recharge = money_ui::button(buttons, QStringLiteral("充值"), this);
-    m_cancel = money_ui::button(buttons, QStringLiteral("取消"), this);
+    m_recharge = ui::addButton(buttons, QStringLiteral("充值"), "rechargeButton", this);
+    m_cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 14);
     layout->setSpacing(12);
@@ -282,8 +281,9 @@ void RechargeDialog::recharge() {
         m_amount->setFocus();
         return;
     }
-    if (!ui::ask(this, RechargeQuestion(in))) return;
-    try {
+    if (!ui::confirmed(this, RechargeQuestion(in))) return;
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         const Result<RechargeOutcome> r = RechargeMember(mainStore(), session().operatorName, in);
         if (r.refused()) {
             ui::info(this, r.message());
@@ -291,10 +291,9 @@ void RechargeDialog::recharge() {
         }
         m_done = true;
         ui::info(this, RechargeDoneText(*r));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     accept();
 }
 
@@ -308,13 +307,15 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
 
     auto titleLabel = [this](const QString& text) {
         auto* l = new QLabel(text, this);
-        l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #1a4f8b;"));
+        l->setProperty("role", "accentTitle");
         return l;
     };
     // One tab: title and search above the list, count and buttons below.
-    auto page = [&](QLabel* title, QLineEdit*& search, CellTableView* view, QLabel*& count,
-                    const QStringList& captions, QList<QPushButton*>& made, std::function<void()> query) {
+    using Buttons = QList<std::pair<QString, const char*>>;   // caption, object name
+    auto page = [&](const char* name, QLabel* title, QLineEdit*& search, CellTableView* view, QLabel*& count,
+                    const Buttons& pageButtons, QList<QPushButton*>& made, std::function<void()> query) {
         auto* w = new QWidget(this);
+        w->setObjectName(QString::fromLatin1(name));
         auto* top = new QHBoxLayout;
         top->addWidget(title);
         top->addStretch();
@@ -322,14 +323,14 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
         search = new QLineEdit(w);
         search->setMaximumWidth(180);
         top->addWidget(search);
-        QPushButton* find = money_ui::button(top, QStringLiteral("查询"), w);
+        QPushButton* find = ui::addButton(top, QStringLiteral("查询"), "queryButton", w);
         connect(find, &QPushButton::clicked, this, query);
         connect(search, &QLineEdit::returnPressed, this, query);
         auto* bottom = new QHBoxLayout;
         count = new QLabel(w);
         bottom->addWidget(count);
         bottom->addStretch();
-        for (const QString& c : captions) made << money_ui::button(bottom, c, w);
+        for (const auto& [buttonCaption, buttonName] : pageButtons) made << ui::addButton(bottom, buttonCaption, buttonName, w);
         auto* v = new QVBoxLayout(w);
         v->addLayout(top);
         v->addWidget(view, 1);
@@ -345,12 +346,15 @@ MemberManageDialog::MemberManageDialog(QWidget* parent) : QDialog(parent) {
     m_rechargeTitle = titleLabel(QStringLiteral("会员充值清单"));
 
     QList<QPushButton*> mb, rb;
-    QWidget* members = page(m_memberTitle, m_memberSearch, m_members, m_memberCount,
-                            {QStringLiteral("添加"), QStringLiteral("编辑"), QStringLiteral("删除"), QStringLiteral("充值"),
-                             QStringLiteral("导出Excel"), QStringLiteral("打印"), QStringLiteral("退出")},
+    QWidget* members = page("memberPage", m_memberTitle, m_memberSearch, m_members, m_memberCount,
+                            {{QStringLiteral("添加"), "addButton"}, {QStringLiteral("编辑"), "editButton"},
+                             {QStringLiteral("删除"), "deleteButton"}, {QStringLiteral("充值"), "rechargeButton"},
+                             {QStringLiteral("导出Excel"), "exportButton"}, {QStringLiteral("打印"), "printButton"},
+                             {QStringLiteral("退出"), "exitButton"}},
                             mb, [this] { queryMembers(); });
-    QWidget* recharges = page(m_rechargeTitle, m_rechargeSearch, m_recharges, m_rechargeCount,
-                              {QStringLiteral("删除"), QStringLiteral("导出Excel"), QStringLiteral("打印"), QStringLiteral("退出")},
+    QWidget* recharges = page("rechargePage", m_rechargeTitle, m_rechargeSearch, m_recharges, m_rechargeCount,
+                              {{QStringLiteral("删除"), "deleteButton"}, {QStringLiteral("导出Excel"), "exportButton"},
+                               {QStringLiteral("打印"), "printButton"}, {QStringLiteral("退出"), "exitButton"}},
                               rb, [this] { queryRecharges(); });
     connect(mb[0], &QPushButton::clicked, this, &MemberManageDialog::addMember);
     connect(mb[1], &QPushButton::clicked, this, &MemberManageDialog::editMember);
@@ -382,29 +386,27 @@ void MemberManageDialog::updateCounts() {
 void MemberManageDialog::queryMembers() {
     // The first window now, the rest as the list is scrolled: a house with tens of thousands
     // of members sees its list at once.
-    constexpr int kWindow = 200;
+    static constexpr int kWindow = 200;
     const QString search = m_memberSearch->text();
-    try {
+    if (!ui::storeGuard(this, [&] {
         const MemberPage first = MemberRowsAfter(mainStore(), search, 0, kWindow);
         m_memberTotal = first.more ? MemberCount(mainStore(), search) : int(first.rows.size());
         m_members->setRows(first.rows, first.more, [search](const QStringList& last) {
             const MemberPage next = MemberRowsAfter(mainStore(), search, last.value(kMemberKeyColumn).toLongLong(), kWindow);
             return std::make_pair(next.rows, next.more);
         });
-    } catch (const DbError& e) {
+    }).done()) {
         m_memberTotal = 0;
         m_members->setRows({});
-        money_ui::showStoreError(this, e.message());
     }
     updateCounts();
 }
 
 void MemberManageDialog::queryRecharges() {
-    try {
+    if (!ui::storeGuard(this, [&] {
         m_recharges->setRows(RechargeRows(mainStore(), m_rechargeSearch->text()));
-    } catch (const DbError& e) {
+    }).done()) {
         m_recharges->setRows({});
-        money_ui::showStoreError(this, e.message());
     }
     updateCounts();
 }
@@ -412,14 +414,12 @@ void MemberManageDialog::queryRecharges() {
 void MemberManageDialog::addMember() {
     MemberFormDialog d(this);
     if (d.exec() != QDialog::Accepted) return;
-    try {
+    ui::storeGuard(this, [&] {
         if (const std::optional<QStringList> row = MemberRow(mainStore(), d.number())) {
             m_members->selectRow(m_members->cells()->appendStored(*row, kMemberKeyColumn));
             ++m_memberTotal;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     updateCounts();
 }
 
@@ -432,11 +432,9 @@ void MemberManageDialog::editMember() {
     }
     MemberFormDialog d(this, &row);
     if (d.exec() != QDialog::Accepted) return;
-    try {
+    ui::storeGuard(this, [&] {
         if (const std::optional<QStringList> fresh = MemberRow(mainStore(), d.number())) m_members->cells()->replaceRow(at, *fresh);
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
 }
 
 void MemberManageDialog::deleteMember() {
@@ -446,25 +444,25 @@ void MemberManageDialog::deleteMember() {
         ui::info(this, QStringLiteral("请选择要删除的会员！"));
         return;
     }
-    try {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         // The balance the store holds decides, not the one the list showed.
-        if (const Refusal r = MemberDeleteRefusal(mainStore(), row.value(McNumber))) {
+        if (const Refusal r = MemberDeleteRefusal(mainStore(), row.value(McNumber)); r.refused()) {
             ui::info(this, r.message());
             if (const std::optional<QStringList> fresh = MemberRow(mainStore(), row.value(McNumber)))
                 m_members->cells()->replaceRow(at, *fresh);
             return;
         }
         if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此会员吗？"))) return;
-        if (const Refusal r = DeleteMember(mainStore(), row.value(McNumber))) {
+        if (const Refusal r = DeleteMember(mainStore(), row.value(McNumber)); r.refused()) {
             ui::info(this, r.message());
             if (const std::optional<QStringList> fresh = MemberRow(mainStore(), row.value(McNumber)))
                 m_members->cells()->replaceRow(at, *fresh);
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_members->cells()->removeRow(at);
     m_memberTotal = std::max(0, m_memberTotal - 1);
     updateCounts();
@@ -484,11 +482,9 @@ void MemberManageDialog::rechargeMember() {
     RechargeDialog d(row.value(McNumber), row.value(McName), row.value(McBalance), this);
     d.exec();
     if (!d.recharged()) return;
-    try {
+    ui::storeGuard(this, [&] {
         if (const std::optional<QStringList> fresh = MemberRow(mainStore(), row.value(McNumber))) m_members->cells()->replaceRow(at, *fresh);
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
 }
 
 void MemberManageDialog::printMembers() {
@@ -516,23 +512,23 @@ void MemberManageDialog::deleteRecharge() {
         return;
     }
     const qint64 key = row.value(kRechargeKeyColumn).toLongLong();
-    try {
-        const Result<QString> question = RechargeDeleteQuestion(mainStore(), key);
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
+        const Result<Question> question = RechargeDeleteQuestion(mainStore(), key);
         if (question.refused()) {
             ui::info(this, question.message());
             queryRecharges();
             return;
         }
-        if (!ui::ask(this, *question)) return;
-        if (const Refusal r = DeleteRecharge(mainStore(), key)) {
+        if (!ui::confirmed(this, *question)) return;
+        if (const Refusal r = DeleteRecharge(mainStore(), key); r.refused()) {
             ui::info(this, r.message());
             queryRecharges();
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_recharges->cells()->removeRow(at);
     updateCounts();
 }

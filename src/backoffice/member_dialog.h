@@ -81,6 +81,7 @@ public:
     QLabel* memberCount() const { return m_memberCount; }
     QLabel* rechargeCount() const { return m_rechargeCount; }
 
+private:
     void queryMembers();
     void queryRecharges();
     void addMember();
@@ -92,8 +93,6 @@ public:
     void deleteRecharge();
     void printRecharges();
     void exportRecharges();
-
-private:
     void updateCounts();
     QTabWidget* m_tabs;
     CellTableView *m_members, *m_recharges;

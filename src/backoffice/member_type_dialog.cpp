@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/members.h"
 #include "backoffice/money_screens.h"
@@ -15,6 +16,7 @@
 #include "data/database.h"
 #include "data/stores.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -41,12 +43,12 @@ MemberTypeFormDialog::MemberTypeFormDialog(QWidget* parent, const QStringList* r
     g->addWidget(new QLabel(QStringLiteral("初始积分："), this), 2, 0);
     g->addWidget(m_points, 2, 1);
     auto* note = new QLabel(QStringLiteral("注：1为不打折，0.8为八折。"), this);
-    note->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
+    note->setProperty("role", "remark");
     g->addWidget(note, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_save = money_ui::button(buttons, QStringLiteral("保存"), this);
-    m_exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    m_save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    m_exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 14);
     layout->addLayout(g);
@@ -54,9 +56,9 @@ MemberTypeFormDialog::MemberTypeFormDialog(QWidget* parent, const QStringList* r
     setMinimumWidth(300);
 
     connect(m_ratio, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (const QString r = RatioInputRefusal(text); !r.isEmpty()) {
+        if (const Refusal r = RatioInputRefusal(text); r.refused()) {
             m_ratio->setText(m_previousRatio);
-            ui::info(this, r);
+            ui::info(this, r.message());
             return;
         }
         m_previousRatio = text;
@@ -78,17 +80,17 @@ bool MemberTypeFormDialog::eventFilter(QObject* watched, QEvent* e) {
 
 void MemberTypeFormDialog::save() {
     const MemberTypeForm f{m_type->text(), NormalizedRatio(m_ratio->text()), m_points->text()};
-    try {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         const Refusal r = m_adding ? AddMemberType(mainStore(), f) : EditMemberType(mainStore(), f);
-        if (r) {
+        if (r.refused()) {
             ui::info(this, r.message());
             m_type->setFocus();
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     accept();
 }
 
@@ -101,10 +103,10 @@ MemberTypeDialog::MemberTypeDialog(QWidget* parent) : QDialog(parent) {
     m_view->cells()->setNumericColumns({1, 2});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* add = money_ui::button(buttons, QStringLiteral("添加类型"), this);
-    QPushButton* modify = money_ui::button(buttons, QStringLiteral("修改类型"), this);
-    QPushButton* remove = money_ui::button(buttons, QStringLiteral("删除类型"), this);
-    QPushButton* exit = money_ui::button(buttons, QStringLiteral("退出"), this);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加类型"), "addTypeButton", this);
+    QPushButton* modify = ui::addButton(buttons, QStringLiteral("修改类型"), "modifyTypeButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除类型"), "deleteTypeButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
@@ -116,11 +118,9 @@ MemberTypeDialog::MemberTypeDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void MemberTypeDialog::reload() {
-    try {
+    ui::storeGuard(this, [&] {
         m_view->setRows(MemberTypeRows(mainStore()));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
 }
 
 void MemberTypeDialog::addType() {
@@ -145,7 +145,8 @@ void MemberTypeDialog::deleteType() {
         ui::info(this, QStringLiteral("无会员类型删除！  "));
         return;
     }
-    try {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         // The in-use test comes before the question, as the operator expects; the delete
         // names it again.
         if (MemberTypeInUse(mainStore(), row.value(0))) {
@@ -153,14 +154,13 @@ void MemberTypeDialog::deleteType() {
             return;
         }
         if (!ui::ask(this, QStringLiteral("确定删除此会员类型吗？ \r\n(注：删除后不可恢复)"))) return;
-        if (const Refusal r = DeleteMemberType(mainStore(), row.value(0))) {
+        if (const Refusal r = DeleteMemberType(mainStore(), row.value(0)); r.refused()) {
             ui::info(this, r.message());
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_view->cells()->removeRow(at);
 }
 

@@ -107,35 +107,36 @@ std::optional<QStringList> MemberRow(Database& db, const QString& number) {
 
 // ---- member form ---------------------------------------------------------------------------
 
-QString PasswordLengthRefusal(const QString& password) {
-    return !password.isEmpty() && password.size() != 6 ? QStringLiteral("密码长度必须为6位，请重新输入！") : QString();
+Refusal PasswordLengthRefusal(const QString& password) {
+    if (!password.isEmpty() && password.size() != 6) return Refusal::because(QStringLiteral("密码长度必须为6位，请重新输入！"));
+    return {};
 }
 
 MemberRefusal CheckMemberForm(const MemberForm& f, bool adding, bool keepsPassword) {
-    if (adding && f.number.trimmed().isEmpty()) return {QStringLiteral("会员编号不能为空！"), MemberField::Number};
-    if (f.name.trimmed().isEmpty()) return {QStringLiteral("会员姓名不能为空！"), MemberField::Name};
+    if (adding && f.number.trimmed().isEmpty()) return MemberRefusal::because(QStringLiteral("会员编号不能为空！"), MemberField::Number);
+    if (f.name.trimmed().isEmpty()) return MemberRefusal::because(QStringLiteral("会员姓名不能为空！"), MemberField::Name);
     // The name goes on receipts and GBK exports; nothing is stored cut.
-    if (const QString r = textRefusal(QStringLiteral("会员编号"), f.number.trimmed(), kMaxCodeLength); !r.isEmpty())
+    if (const Refusal r = textRefusal(QStringLiteral("会员编号"), f.number.trimmed(), kMaxCodeLength); r.refused())
         return {r, MemberField::Number};
-    if (const QString r = textRefusal(QStringLiteral("会员姓名"), f.name.trimmed(), kMaxCodeLength); !r.isEmpty())
+    if (const Refusal r = textRefusal(QStringLiteral("会员姓名"), f.name.trimmed(), kMaxCodeLength); r.refused())
         return {r, MemberField::Name};
-    if (const QString r = textRefusal(QStringLiteral("联系电话"), f.phone.trimmed(), kMaxShortNameLength); !r.isEmpty()) return {r};
-    if (f.points < 0 || f.points > kMaxPoints) return {QStringLiteral("积分过大！")};
+    if (const Refusal r = textRefusal(QStringLiteral("联系电话"), f.phone.trimmed(), kMaxShortNameLength); r.refused()) return r;
+    if (f.points < 0 || f.points > kMaxPoints) return MemberRefusal::because(QStringLiteral("积分过大！"));
     if (f.usesPassword) {
         const bool keep = keepsPassword && f.password.isEmpty() && f.confirmation.isEmpty();
         if (!keep) {
-            if (f.password.isEmpty()) return {QStringLiteral("请设置密码！"), MemberField::Password};
-            if (f.password != f.confirmation) return {QStringLiteral("两次输入的密码不一致！"), MemberField::Password, true};
-            if (const QString r = PasswordLengthRefusal(f.password); !r.isEmpty()) return {r, MemberField::Password, true};
+            if (f.password.isEmpty()) return MemberRefusal::because(QStringLiteral("请设置密码！"), MemberField::Password);
+            if (f.password != f.confirmation) return MemberRefusal::because(QStringLiteral("两次输入的密码不一致！"), MemberField::PasswordAgain);
+            if (const Refusal r = PasswordLengthRefusal(f.password); r.refused()) return {r, MemberField::PasswordAgain};
         }
     }
     return {};
 }
 
 MemberRefusal AddMember(Database& db, const MemberForm& f) {
-    if (MemberRefusal r = CheckMemberForm(f, true)) return r;
+    if (const MemberRefusal r = CheckMemberForm(f, true); r.refused()) return r;
     const QString number = f.number.trimmed();
-    const MemberRefusal taken{QStringLiteral("此会员编号已经存在！"), MemberField::Number};
+    const MemberRefusal taken = MemberRefusal::because(QStringLiteral("此会员编号已经存在！"), MemberField::Number);
     if (exists(db, QStringLiteral("SELECT 1 FROM hyb WHERE 会员编号 = ?"), {number})) return taken;
     try {
         db.exec(QStringLiteral("INSERT INTO hyb (密码, 会员编号, 会员姓名, 会员性别, 会员生日, 联系电话, 启动失效日期, 登记日期, "
@@ -154,7 +155,7 @@ MemberRefusal AddMember(Database& db, const MemberForm& f) {
 
 MemberRefusal EditMember(Database& db, const MemberForm& f) {
     const QString number = f.number.trimmed();
-    if (MemberRefusal r = CheckMemberForm(f, false, MemberUsesPassword(db, number))) return r;
+    if (const MemberRefusal r = CheckMemberForm(f, false, MemberUsesPassword(db, number)); r.refused()) return r;
     QString sql = QStringLiteral("UPDATE hyb SET 会员姓名 = ?, 会员性别 = ?, 会员生日 = ?, 联系电话 = ?, 启动失效日期 = ?, "
                                  "登记日期 = ?, 失效日期 = ?, 会员类型 = ?, 当前状态 = ?, 是否使用密码 = ?");
     QVariantList params{f.name.trimmed(), f.gender, f.birthday, f.phone.trimmed(), yesNoText(f.expires), todayText(),
@@ -168,7 +169,7 @@ MemberRefusal EditMember(Database& db, const MemberForm& f) {
     }
     params << number;
     if (db.exec(sql + QStringLiteral(" WHERE 会员编号 = ?"), params) == 0)
-        return {QStringLiteral("此会员已经不存在！"), MemberField::None};
+        return MemberRefusal::because(QStringLiteral("此会员已经不存在！"), MemberField::None);
     return {};
 }
 
@@ -221,11 +222,12 @@ std::optional<int> InitialPoints(Database& db, const QString& type) {
     return int(rs.first().integer(tbl::hydj::initialPoints));
 }
 
-QString RatioInputRefusal(const QString& text) {
+Refusal RatioInputRefusal(const QString& text) {
     if (text.isEmpty() || text == u".") return {};
     bool ok = false;
     const double v = text.toDouble(&ok);
-    return !ok || v > 1 || v < 0 ? QStringLiteral("输入打折比率错误！  ") : QString();
+    if (!ok || v > 1 || v < 0) return Refusal::because(QStringLiteral("输入打折比率错误！  "));
+    return {};
 }
 
 QString NormalizedRatio(const QString& text) {
@@ -238,12 +240,12 @@ namespace {
 // The form's three boxes as stored: the ratio checked and normalized, points whole.
 Refusal typeValues(const MemberTypeForm& f, QVariantList& out) {
     const QString ratio = NormalizedRatio(f.ratio.trimmed());
-    if (!RatioInputRefusal(ratio).isEmpty()) return Refusal::because(QStringLiteral("输入打折比率错误！  "));
-    if (const QString r = textRefusal(QStringLiteral("会员类型"), f.type.trimmed(), kMaxShortNameLength); !r.isEmpty())
-        return Refusal::because(r);
+    if (RatioInputRefusal(ratio).refused()) return Refusal::because(QStringLiteral("输入打折比率错误！  "));
+    if (const Refusal r = textRefusal(QStringLiteral("会员类型"), f.type.trimmed(), kMaxShortNameLength); r.refused())
+        return r;
     const QString p = f.points.trimmed();
-    if (const QString r = p.isEmpty() ? QString() : countTextRefusal(QStringLiteral("初始积分"), p, kMaxPoints); !r.isEmpty())
-        return Refusal::because(r);
+    if (const Refusal r = p.isEmpty() ? Refusal() : countTextRefusal(QStringLiteral("初始积分"), p, kMaxPoints); r.refused())
+        return r;
     const qint64 points = p.toLongLong();
     out = {f.type.trimmed(), ratio.toDouble(), points};
     return {};
@@ -256,7 +258,7 @@ Refusal AddMemberType(Database& db, const MemberTypeForm& f) {
     const Refusal taken = Refusal::because(QStringLiteral("此会员类型已经存在！"));
     if (exists(db, QStringLiteral("SELECT 1 FROM hydj WHERE 会员类型 = ?"), {type})) return taken;
     QVariantList v;
-    if (Refusal r = typeValues(f, v)) return r;
+    if (const Refusal r = typeValues(f, v); r.refused()) return r;
     try {
         db.exec(QStringLiteral("INSERT INTO hydj (会员类型, 打折比率, 初始积分) VALUES (?, ?, ?)"), v);
     } catch (const DbError&) {
@@ -268,7 +270,7 @@ Refusal AddMemberType(Database& db, const MemberTypeForm& f) {
 
 Refusal EditMemberType(Database& db, const MemberTypeForm& f) {
     QVariantList v;
-    if (Refusal r = typeValues(f, v)) return r;
+    if (const Refusal r = typeValues(f, v); r.refused()) return r;
     v << f.type.trimmed();   // the type is the key: the form cannot rename it
     db.exec(QStringLiteral("UPDATE hydj SET 会员类型 = ?, 打折比率 = ?, 初始积分 = ? WHERE 会员类型 = ?"), v);
     return {};

@@ -62,16 +62,12 @@ struct MemberForm {
     QString password, confirmation;
 };
 
-enum class MemberField { None, Number, Name, Password };
-struct MemberRefusal {
-    QString message;
-    MemberField field = MemberField::None;   // where the focus goes
-    bool clearPasswords = false;             // both password boxes are emptied
-    explicit operator bool() const { return !message.isEmpty(); }
-};
+// Where the focus goes; PasswordAgain: both password boxes are emptied first.
+enum class MemberField { None, Number, Name, Password, PasswordAgain };
+using MemberRefusal = FieldRefusal<MemberField>;
 
 // "密码长度必须为6位，请重新输入！" for a password box left with another length than 6.
-QString PasswordLengthRefusal(const QString& password);
+Refusal PasswordLengthRefusal(const QString& password);
 // The checks of "保存" in their order, without the store. keepsPassword: edit of a member
 // whose password is set (empty boxes then keep it).
 MemberRefusal CheckMemberForm(const MemberForm& f, bool adding, bool keepsPassword = false);
@@ -98,7 +94,7 @@ std::optional<int> InitialPoints(Database& db, const QString& type);
 
 struct MemberTypeForm { QString type, ratio = QStringLiteral("1"), points = QStringLiteral("100"); };
 // "输入打折比率错误！  " for a ratio above 1 or below 0 while it is typed ("" and "." pass).
-QString RatioInputRefusal(const QString& text);
+Refusal RatioInputRefusal(const QString& text);
 // The ratio as it reads after leaving its box: "0.##" between 0 and 1, "" and 0 become "1".
 QString NormalizedRatio(const QString& text);
 Refusal AddMemberType(Database& db, const MemberTypeForm& f);

@@ -16,12 +16,12 @@ QString s(QStringView v) { return v.toString(); }
 const QString kCrlf = QStringLiteral("\r\n");
 } // namespace
 
-QString RechargeQuestion(const RechargeInput& in) {
-    return QStringLiteral("     确定充值吗？(注：充值后不可修改,可以从会员充值查询中删除.)") + kCrlf + kCrlf + kCrlf +
+Question RechargeQuestion(const RechargeInput& in) {
+    return Question::ask(QStringLiteral("     确定充值吗？(注：充值后不可修改,可以从会员充值查询中删除.)") + kCrlf + kCrlf + kCrlf +
            QStringLiteral(" 会员编号：") + in.memberNo.trimmed() + kCrlf + kCrlf +
            QStringLiteral(" 充值金额：") + in.amount.toStringTrim() + kCrlf + kCrlf +
            QStringLiteral(" 奖励金额：") + in.bonus.toStringTrim() + kCrlf + kCrlf +
-           QStringLiteral(" 奖励积分：") + QString::number(in.bonusPoints);
+           QStringLiteral(" 奖励积分：") + QString::number(in.bonusPoints));
 }
 
 QString RechargeDoneText(const RechargeOutcome& out) {
@@ -32,7 +32,7 @@ QString RechargeDoneText(const RechargeOutcome& out) {
 Result<RechargeOutcome> RechargeMember(Database& db, const QString& operatorName, const RechargeInput& in) {
     if (in.amount == Money()) return Refusal::because(QStringLiteral("请输入充值金额！"));
     for (Money m : {in.amount, in.bonus})
-        if (const QString r = amountRefusal(m); !r.isEmpty()) return Refusal::because(r);
+        if (const Refusal r = amountRefusal(m); r.refused()) return r;
     if (in.bonusPoints < 0) return Refusal::because(QStringLiteral("积分不能为负数！"));
     const QString number = in.memberNo.trimmed();
     const QString available = toText(Availability::Available);
@@ -88,19 +88,20 @@ QList<QStringList> RechargeRows(Database& db, const QString& search) {
     return rows;
 }
 
-Result<QString> RechargeDeleteQuestion(Database& db, qint64 key) {
+Result<Question> RechargeDeleteQuestion(Database& db, qint64 key) {
     const QString question = QStringLiteral("删除后无法恢复，确定删除此会员充值信息吗？");
     const RowSet rs = db.query(QStringLiteral("SELECT c.充值金额, c.奖励金额, h.存储卡余额 FROM czb c LEFT JOIN hyb h ON h.会员编号 = c.会员编号 "
                                               "WHERE c.ID = ?"), {key});
     if (rs.isEmpty()) return Refusal::because(QStringLiteral("此充值信息已经删除！"));
     const Row r = rs.first();
-    if (r.isNull(tbl::hyb::balance)) return question;   // the member is gone: only the record goes
+    if (r.isNull(tbl::hyb::balance)) return Question::ask(question);   // the member is gone: only the record goes
     const Money after = Money::fromDb(r.value(tbl::hyb::balance)) - Money::fromDb(r.value(tbl::czb::rechargeAmount)) -
                         Money::fromDb(r.value(tbl::czb::bonusAmount));
-    if (after >= Money()) return question;
+    if (after >= Money()) return Question::ask(question);
     // Spent since: the balance goes below zero, as a stored-value checkout may leave it; the
     // operator sees by how much before agreeing.
-    return question + kCrlf + kCrlf + QStringLiteral("注意：删除后此会员存储卡余额将为 ") + after.toString() + QStringLiteral(" 元（负数）。");
+    return Question::ask(question + kCrlf + kCrlf + QStringLiteral("注意：删除后此会员存储卡余额将为 ") + after.toString() +
+                         QStringLiteral(" 元（负数）。"));
 }
 
 Refusal DeleteRecharge(Database& db, qint64 key) {

@@ -26,7 +26,7 @@ struct RechargeOutcome {
 
 // The whole-number boxes of the dialog: "" reads 0.
 // The confirmation the operator answers before the recharge is stored.
-QString RechargeQuestion(const RechargeInput& in);
+Question RechargeQuestion(const RechargeInput& in);
 // "充值成功！…" with the balance and points after the recharge.
 QString RechargeDoneText(const RechargeOutcome& out);
 // Refused: amount 0 ("请输入充值金额！"), a member that is missing or 停用
@@ -45,7 +45,7 @@ QList<QStringList> RechargeRows(Database& db, const QString& search);
 // The question the operator answers before DeleteRecharge: "删除后无法恢复，确定删除此会员充值信息吗？",
 // followed by the balance that will result when it is below zero (the recharge was spent).
 // Refused when the row is gone.
-Result<QString> RechargeDeleteQuestion(Database& db, qint64 key);
+Result<Question> RechargeDeleteQuestion(Database& db, qint64 key);
 // Deletes exactly the recharge with this key and takes its amounts back off its member, in one
 // transaction; the balance may go below 0. Refused when the row is gone.
 Refusal DeleteRecharge(Database& db, qint64 key);

@@ -10,7 +10,7 @@
 namespace kw {
 
 void productsScreen(QWidget* parent) {
-    storeCall(parent, [&] {
+    ui::storeGuard(parent, [&] {
         CatalogDialog d(mainStore(), parent);
         d.exec();
     });
@@ -18,7 +18,7 @@ void productsScreen(QWidget* parent) {
 
 bool tablesScreen(QWidget* parent) {
     bool changed = false;
-    storeCall(parent, [&] {
+    ui::storeGuard(parent, [&] {
         TablesDialog d(mainStore(), lockStore(), parent);
         d.exec();
         changed = d.changed();
@@ -27,14 +27,14 @@ bool tablesScreen(QWidget* parent) {
 }
 
 void staffScreen(QWidget* parent) {
-    storeCall(parent, [&] {
+    ui::storeGuard(parent, [&] {
         StaffDialog d(mainStore(), parent);
         d.exec();
     });
 }
 
 void commissionQueryScreen(QWidget* parent) {
-    storeCall(parent, [&] {
+    ui::storeGuard(parent, [&] {
         CommissionQueryDialog d(mainStore(), parent);
         d.exec();
     });
@@ -43,20 +43,20 @@ void commissionQueryScreen(QWidget* parent) {
 bool disableTableScreen(QWidget* parent, const QString& table) {
     if (table.isEmpty() || !ui::ask(parent, table + QStringLiteral(" 餐台将被停用，确定继续吗？"))) return false;
     Refusal r;
-    if (!storeCall(parent, [&] { r = House(mainStore(), lockStore()).disableTable(table); })) return true;
-    return !shownRefusal(parent, r);
+    if (!ui::storeGuard(parent, [&] { r = House(mainStore(), lockStore()).disableTable(table); }).done()) return true;
+    return !ui::refusalShown(parent, r);
 }
 
 bool restoreTableScreen(QWidget* parent, const QString& table) {
     if (table.isEmpty() || !ui::ask(parent, table + QStringLiteral(" 餐台将恢复使用，确定继续吗？"))) return false;
     Refusal r;
-    if (!storeCall(parent, [&] { r = House(mainStore(), lockStore()).restoreTable(table); })) return true;
-    return !shownRefusal(parent, r);
+    if (!ui::storeGuard(parent, [&] { r = House(mainStore(), lockStore()).restoreTable(table); }).done()) return true;
+    return !ui::refusalShown(parent, r);
 }
 
 bool billingModeScreen(QWidget* parent, const QString& existing) {
     bool saved = false;
-    storeCall(parent, [&] {
+    ui::storeGuard(parent, [&] {
         House house(mainStore(), lockStore());
         BillingModeDialog d(house, existing, parent);
         d.exec();

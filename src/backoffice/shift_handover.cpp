@@ -103,8 +103,9 @@ ShiftFigures ComputeShift(Database& db, const QString& operatorName, const Shift
     return f;
 }
 
-QString KeptBackRefusal(Money keptBack, Money handoverTotal) {
-    return keptBack > handoverTotal || keptBack < Money() ? QStringLiteral("预留金额不能大于交接总额！") : QString();
+Refusal KeptBackRefusal(Money keptBack, Money handoverTotal) {
+    if (keptBack > handoverTotal || keptBack < Money()) return Refusal::because(QStringLiteral("预留金额不能大于交接总额！"));
+    return {};
 }
 
 namespace {
@@ -130,7 +131,7 @@ Result<ShiftFigures> handOver(Database& db, const QString& operatorName, Money k
     f.shiftDate = s.shiftDate;
     f.shiftTime = s.shiftTime;
     f.openingCash = s.openingCash;
-    if (const QString r = KeptBackRefusal(keptBack, f.handoverTotal()); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = KeptBackRefusal(keptBack, f.handoverTotal()); r.refused()) return r;
 
     db.exec(QStringLiteral("UPDATE jbb SET 当班营业额 = ?, 额外收入 = ?, 额外支出 = ?, 预留金额 = ?, 上交金额 = ? WHERE ID = ?"),
             {f.takings.toDb(), f.income.toDb(), f.expense.toDb(), keptBack.toDb(), (f.handoverTotal() - keptBack).toDb(), key});

@@ -37,7 +37,7 @@ struct ShiftFigures {
 ShiftFigures ComputeShift(Database& db, const QString& operatorName, const ShiftFigures* within = nullptr);
 
 // "预留金额不能大于交接总额！" when the cash kept exceeds the handover total (or is negative).
-QString KeptBackRefusal(Money keptBack, Money handoverTotal);
+Refusal KeptBackRefusal(Money keptBack, Money handoverTotal);
 
 // Hands the shift over in one transaction: the jbb row closed (guarded on "未交班"), the
 // figures recomputed from the store over the rows the screen showed (`shown`; all unmarked

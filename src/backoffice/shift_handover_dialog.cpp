@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include "ui/button_row.h"
 #include "ui/cell_table_view.h"
 #include "backoffice/money_screens.h"
 #include "data/clock.h"
@@ -19,8 +20,10 @@
 #include "report_engine/grid_report.h"
 #include "report_engine/grid_report_gui.h"
 #include "ui/date_edit.h"
+#include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -48,7 +51,7 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
 
     auto valueLabel = [this](const QString& key, const QString& text, QWidget* owner) {
         auto* l = new QLabel(text, owner);
-        l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+        l->setProperty("role", "accent");
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_values.insert(key + QString::number(quintptr(owner)), l);
         if (!m_values.contains(key)) m_values.insert(key, l);
@@ -68,8 +71,7 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     }
     m_keptBack = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QStringLiteral("0.00"), handover);
     m_keptBack->setMaximumWidth(160);
-    m_handedIn = new QLabel(QStringLiteral("0.00"), handover);
-    m_handedIn->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    m_handedIn = ui::totalLabel(handover);
     hg->addWidget(new QLabel(QStringLiteral("预留金额："), handover), row, 0, Qt::AlignRight);
     hg->addWidget(m_keptBack, row++, 1);
     hg->addWidget(new QLabel(QStringLiteral("上交金额："), handover), row, 0, Qt::AlignRight);
@@ -77,12 +79,12 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     hg->setColumnStretch(0, 2);
     hg->setColumnStretch(1, 3);
     auto* note = new QLabel(QStringLiteral("注：当班营业额不包括存储卡收入！"), handover);
-    note->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
+    note->setProperty("role", "remark");
     auto* hb = new QHBoxLayout;
     hb->addWidget(note);
     hb->addStretch();
-    m_handOver = money_ui::button(hb, QStringLiteral("交班"), handover);
-    m_cancel = money_ui::button(hb, QStringLiteral("取消"), handover);
+    m_handOver = ui::addButton(hb, QStringLiteral("交班"), "handOverButton", handover);
+    m_cancel = ui::addButton(hb, QStringLiteral("取消"), "cancelButton", handover);
     auto* hv = new QVBoxLayout(handover);
     hv->setContentsMargins(40, 20, 40, 12);
     hv->addLayout(hg);
@@ -105,7 +107,7 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
         cg->addWidget(valueLabel(kRegister[i], QStringLiteral("0.00"), cash), r, c + 1);
     }
     auto* rechargeNote = new QLabel(QStringLiteral("注：会员充值为当班收取的充值现金，不计入当班营业额和交接总额。"), cash);
-    rechargeNote->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
+    rechargeNote->setProperty("role", "remark");
     cg->addWidget(rechargeNote, 2 + int(kRegister.size() + 1) / 2, 0, 1, 4);
     cg->setRowStretch(3 + int(kRegister.size() + 1) / 2, 1);
     cg->setColumnStretch(1, 1);
@@ -125,9 +127,9 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     lt->addSpacing(12);
     lt->addWidget(m_useDate);
     lt->addWidget(m_date);
-    QPushButton* find = money_ui::button(lt, QStringLiteral("查询"), list);
+    QPushButton* find = ui::addButton(lt, QStringLiteral("查询"), "queryButton", list);
     lt->addStretch();
-    QPushButton* print = money_ui::button(lt, QStringLiteral("打印"), list);
+    QPushButton* print = ui::addButton(lt, QStringLiteral("打印"), "printButton", list);
     auto* lv = new QVBoxLayout(list);
     lv->addLayout(lt);
     lv->addWidget(m_shifts, 1);
@@ -147,13 +149,11 @@ ShiftHandoverDialog::ShiftHandoverDialog(QWidget* parent) : QDialog(parent) {
     connect(find, &QPushButton::clicked, this, &ShiftHandoverDialog::queryShifts);
     connect(print, &QPushButton::clicked, this, &ShiftHandoverDialog::printShifts);
 
-    try {
+    ui::storeGuard(this, [&] {
         m_figures = ComputeShift(mainStore(), session().operatorName);
         m_operator->addItem(kAllOperators);
         m_operator->addItems(OperatorNames(mainStore()));
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-    }
+    });
     m_operator->setCurrentText(session().operatorName);
     connect(m_operator, &QComboBox::currentTextChanged, this, &ShiftHandoverDialog::queryShifts);
     showFigures();
@@ -185,7 +185,7 @@ void ShiftHandoverDialog::showFigures() {
 void ShiftHandoverDialog::keptBackEdited() {
     const Money total = m_figures.handoverTotal();
     const Money kept = m_keptBack->money();
-    if (!KeptBackRefusal(kept, total).isEmpty()) {
+    if (KeptBackRefusal(kept, total).refused()) {
         // Everything stays in the drawer: nothing is handed in.
         const QSignalBlocker quiet(m_keptBack);
         m_keptBack->setText(total.toString());
@@ -199,16 +199,16 @@ void ShiftHandoverDialog::keptBackEdited() {
 void ShiftHandoverDialog::handOver() {
     if (!ui::ask(this, QStringLiteral("确定交班吗？"))) return;
     const Money kept = m_keptBack->money();
-    try {
+    bool carriedOn = false;   // no refusal, no store failure
+    ui::storeGuard(this, [&] {
         const Result<ShiftFigures> r = HandOver(mainStore(), session().operatorName, kept, &m_figures);
         if (r.refused()) {
             ui::info(this, r.message());
             return;
         }
-    } catch (const DbError& e) {
-        money_ui::showStoreError(this, e.message());
-        return;
-    }
+        carriedOn = true;
+    });
+    if (!carriedOn) return;
     m_handedOver = true;
     // The next shift on this workstation starts with the cash kept.
     if (!WriteSetting(QStringLiteral("curr"), QStringLiteral("cr"), kept.toString()))
@@ -217,12 +217,11 @@ void ShiftHandoverDialog::handOver() {
 }
 
 void ShiftHandoverDialog::queryShifts() {
-    try {
+    if (!ui::storeGuard(this, [&] {
         m_shifts->setRows(ShiftRows(mainStore(), m_operator->currentText(),
                                     m_useDate->isChecked() ? std::optional<QDate>(m_date->date()) : std::nullopt));
-    } catch (const DbError& e) {
+    }).done()) {
         m_shifts->setRows({});
-        money_ui::showStoreError(this, e.message());
     }
 }
 

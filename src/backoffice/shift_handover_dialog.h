@@ -27,16 +27,14 @@ public:
     QLabel* figure(const QString& caption) const { return m_values.value(caption); }
     ui::NumericEdit* keptBackBox() const { return m_keptBack; }
     QLabel* handedInLabel() const { return m_handedIn; }
-    QPushButton* handOverButton() const { return m_handOver; }
     CellTableView* shiftView() const { return m_shifts; }
     QComboBox* operatorBox() const { return m_operator; }
     QCheckBox* dateCheck() const { return m_useDate; }
 
+private:
     void handOver();
     void queryShifts();
     void printShifts();
-
-private:
     void showFigures();
     void keptBackEdited();
     ShiftFigures m_figures;

@@ -49,7 +49,7 @@ bool Staff::employeeOnDuty(const QString& number) { return onDuty(m_db, number);
 
 namespace {
 // The employee's texts: the name is printed (commission lists, exports in GBK); none is cut.
-QString employeeTextRefusal(const EmployeeInput& in) {
+Refusal employeeTextRefusal(const EmployeeInput& in) {
     return textRefusal({{QStringLiteral("员工编号"), in.number.trimmed(), kMaxCodeLength},
                         {QStringLiteral("员工姓名"), in.name.trimmed(), kMaxCodeLength},
                         {QStringLiteral("简拼"), in.initials.trimmed(), kMaxCodeLength},
@@ -61,7 +61,7 @@ Refusal Staff::addEmployee(const EmployeeInput& in) {
     const QString number = in.number.trimmed();
     if (number.isEmpty()) return Refusal::because(QStringLiteral("员工编号不能为空！"));
     if (in.name.trimmed().isEmpty()) return Refusal::because(kNameEmpty);
-    if (const QString r = employeeTextRefusal(in); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = employeeTextRefusal(in); r.refused()) return r;
     const int n = m_db.exec(QStringLiteral("INSERT INTO ygb (员工编号, 员工姓名, 简拼, 员工性别, 职务, 联系电话, 备注) "
                                            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
                             {number, in.name.trimmed(), in.initials.trimmed(), in.gender, in.position, in.phone, in.remark});
@@ -72,7 +72,7 @@ Refusal Staff::editEmployee(const EmployeeInput& in) {
     const QString number = in.number.trimmed();
     if (number.isEmpty()) return Refusal::because(QStringLiteral("请选择员工！"));
     if (in.name.trimmed().isEmpty()) return Refusal::because(kNameEmpty);
-    if (const QString r = employeeTextRefusal(in); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = employeeTextRefusal(in); r.refused()) return r;
     const int n = m_db.exec(QStringLiteral("UPDATE ygb SET 员工姓名 = ?, 简拼 = ?, 员工性别 = ?, 职务 = ?, 联系电话 = ?, 备注 = ? "
                                            "WHERE 员工编号 = ? AND ") + notOnDuty(),
                             {in.name.trimmed(), in.initials.trimmed(), in.gender, in.position, in.phone, in.remark, number, number});
@@ -99,7 +99,7 @@ QStringList Staff::positions() {
 Refusal Staff::addPosition(const QString& typed) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("职务名称不能为空！"));
-    if (const QString r = textRefusal(QStringLiteral("职务名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("职务名称"), name, kMaxNameLength); r.refused()) return r;
     if (builtInPositions().contains(name)) return Refusal::because(QStringLiteral("系统职务已经存在！"));
     if (m_db.exec(QStringLiteral("INSERT INTO zwb (职务名称) VALUES (?) ON CONFLICT DO NOTHING"), {name}) == 0)
         return Refusal::because(QStringLiteral("此职务名称已经存在！"));
@@ -111,7 +111,7 @@ Refusal Staff::renamePosition(const QString& oldName, const QString& typed) {
     if (oldName.isEmpty()) return Refusal::because(QStringLiteral("无职务名称修改！  "));
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  职务名称不能为空！   "));
-    if (const QString r = textRefusal(QStringLiteral("职务名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("职务名称"), name, kMaxNameLength); r.refused()) return r;
     if (builtInPositions().contains(name)) return Refusal::because(QStringLiteral("系统职务已经存在！"));
     if (name == oldName) return {};
     Transaction tx(m_db);

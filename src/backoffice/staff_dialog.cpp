@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include "text/pinyin.h"
+#include "ui/button_row.h"
 #include "ui/rows_model.h"
 #include "ui/screen_support.h"
 #include "data/clock.h"
@@ -29,15 +30,9 @@
 namespace kw {
 
 namespace {
-QPushButton* button(const QString& caption, QWidget* parent, QLayout* into) {
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    into->addWidget(b);
-    return b;
-}
 QLabel* boldLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    l->setProperty("role", "accent");
     return l;
 }
 const QStringList kEmployeeHeaders = {QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("简拼"), QStringLiteral("员工性别"),
@@ -57,14 +52,14 @@ StaffDialog::StaffDialog(Database& db, QWidget* parent) : QDialog(parent), m_sta
     m_count = boldLabel(QStringLiteral("0"), this);
     auto* top = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("员工信息"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    title->setProperty("role", "title");
     top->addWidget(title);
     top->addSpacing(20);
     top->addWidget(new QLabel(QStringLiteral("员工职务："), this));
     top->addWidget(m_position);
     top->addWidget(new QLabel(QStringLiteral("编号/名称/简拼："), this));
     top->addWidget(m_search, 1);
-    QPushButton* find = button(QStringLiteral("查询"), this, top);
+    QPushButton* find = ui::addButton(top, QStringLiteral("查询"), "queryButton", this);
     top->addSpacing(12);
     top->addWidget(new QLabel(QStringLiteral("员工人数："), this));
     top->addWidget(m_count);
@@ -74,14 +69,14 @@ StaffDialog::StaffDialog(Database& db, QWidget* parent) : QDialog(parent), m_sta
     setUpListView(m_view);
     m_view->setModel(m_model);
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(QStringLiteral("添加"), this, buttons);
-    QPushButton* edit = button(QStringLiteral("编辑"), this, buttons);
-    QPushButton* remove = button(QStringLiteral("删除"), this, buttons);
-    QPushButton* positions = button(QStringLiteral("员工职务"), this, buttons);
-    QPushButton* print = button(QStringLiteral("打印"), this, buttons);
-    QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, buttons);
+    QPushButton* add = ui::addButton(buttons, QStringLiteral("添加"), "addButton", this);
+    QPushButton* edit = ui::addButton(buttons, QStringLiteral("编辑"), "editButton", this);
+    QPushButton* remove = ui::addButton(buttons, QStringLiteral("删除"), "deleteButton", this);
+    QPushButton* positions = ui::addButton(buttons, QStringLiteral("员工职务"), "positionsButton", this);
+    QPushButton* print = ui::addButton(buttons, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exportButton = ui::addButton(buttons, QStringLiteral("导出Excel"), "exportButton", this);
     buttons->addStretch();
-    QPushButton* exit = button(QStringLiteral("退出"), this, buttons);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
@@ -119,13 +114,13 @@ void StaffDialog::fillPositions() {
     const QString was = m_position->currentText();
     m_position->clear();
     m_position->addItem(kAllEmployees);
-    storeCall(this, [&] { m_position->addItems(m_staff.positions()); });
+    ui::storeGuard(this, [&] { m_position->addItems(m_staff.positions()); });
     m_position->setCurrentText(was.isEmpty() ? kAllEmployees : was);
 }
 
 void StaffDialog::query() {
     QList<QStringList> rows;
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const rec::Employee& e : m_staff.employees(m_position->currentText(), m_search->text()))
             rows << QStringList{e.employeeNo, e.employeeName, e.initials, e.employeeGender, e.position, e.phone, e.remark};
     });
@@ -145,7 +140,7 @@ void StaffDialog::editEmployee() {
         return;
     }
     bool busy = false;
-    storeCall(this, [&] { busy = m_staff.employeeOnDuty(cells[0]); });
+    ui::storeGuard(this, [&] { busy = m_staff.employeeOnDuty(cells[0]); });
     if (busy) {
         ui::info(this, QStringLiteral("正在当班服务员，禁止编辑！"));
         return;
@@ -162,14 +157,14 @@ void StaffDialog::deleteEmployee() {
         return;
     }
     bool busy = false;
-    storeCall(this, [&] { busy = m_staff.employeeOnDuty(cells[0]); });
+    ui::storeGuard(this, [&] { busy = m_staff.employeeOnDuty(cells[0]); });
     if (busy) {
         ui::info(this, QStringLiteral("正在当班服务员，禁止删除！"));
         return;
     }
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此员工吗？"))) return;
     Refusal r;
-    if (!storeCall(this, [&] { r = m_staff.deleteEmployee(cells[0]); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_staff.deleteEmployee(cells[0]); }).done() || ui::refusalShown(this, r)) return;
     query();
 }
 
@@ -209,7 +204,7 @@ EmployeeDialog::EmployeeDialog(Staff& staff, const rec::Employee* employee, QWid
     m_gender = new QComboBox(this);
     m_gender->addItems({QStringLiteral("女"), QStringLiteral("男")});
     m_position = new QComboBox(this);
-    storeCall(this, [&] { m_position->addItems(m_staff.positions()); });
+    ui::storeGuard(this, [&] { m_position->addItems(m_staff.positions()); });
     m_phone = new QLineEdit(this);
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
@@ -226,8 +221,8 @@ EmployeeDialog::EmployeeDialog(Staff& staff, const rec::Employee* employee, QWid
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* save = button(QStringLiteral("保存"), this, buttons);
-    QPushButton* cancel = button(QStringLiteral("取消"), this, buttons);
+    QPushButton* save = ui::addButton(buttons, QStringLiteral("保存"), "saveButton", this);
+    QPushButton* cancel = ui::addButton(buttons, QStringLiteral("取消"), "cancelButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
@@ -251,8 +246,8 @@ void EmployeeDialog::save() {
     const EmployeeInput in{m_number->text(), m_name->text(), m_initials->text(), m_gender->currentText(), m_position->currentText(),
                            m_phone->text(), m_remark->toPlainText()};
     Refusal r;
-    if (!storeCall(this, [&] { r = m_editing ? m_staff.editEmployee(in) : m_staff.addEmployee(in); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = m_editing ? m_staff.editEmployee(in) : m_staff.addEmployee(in); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (r.message().contains(QStringLiteral("姓名"))) m_name->setFocus();
         else if (r.message().contains(QStringLiteral("编号"))) m_number->setFocus();
         return;
@@ -270,7 +265,7 @@ CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent)
     m_employee = new QComboBox(this);
     m_employee->setMinimumWidth(140);
     m_employee->addItem(QString(), QString());
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const rec::Employee& e : m_staff.employees(kAllEmployees, {})) m_employee->addItem(e.employeeName, e.employeeNo);
     });
     const QDate today = QDate::fromString(todayText(), QStringLiteral("yyyy-MM-dd"));
@@ -289,7 +284,7 @@ CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent)
 
     m_title = new QLabel(QStringLiteral("提成汇总"), this);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    m_title->setProperty("role", "bigTitle");
     m_summary = new RowsModel({QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("合计金额")}, this);
     m_summary->setRightAligned({2});
     m_detail = commissionDetailModel(this);
@@ -313,10 +308,10 @@ CommissionQueryDialog::CommissionQueryDialog(Database& db, QWidget* parent)
     bottom->addWidget(m_total);
     bottom->addStretch();
     bottom->addWidget(new QueryBusyWidget(m_worker, this));
-    QPushButton* find = button(QStringLiteral("查询"), this, bottom);
-    QPushButton* exportButton = button(QStringLiteral("导出Excel"), this, bottom);
-    QPushButton* print = button(QStringLiteral("打印"), this, bottom);
-    QPushButton* exit = button(QStringLiteral("退出"), this, bottom);
+    QPushButton* find = ui::addButton(bottom, QStringLiteral("查询"), "queryButton", this);
+    QPushButton* exportButton = ui::addButton(bottom, QStringLiteral("导出Excel"), "exportButton", this);
+    QPushButton* print = ui::addButton(bottom, QStringLiteral("打印"), "printButton", this);
+    QPushButton* exit = ui::addButton(bottom, QStringLiteral("退出"), "exitButton", this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_title);
@@ -347,7 +342,7 @@ void CommissionQueryDialog::query() {
                     [this, q, totals](const QString& error) {
                         QList<QStringList> summary;
                         Money total;
-                        const bool ok = error.isEmpty() && storeCall(this, [&] { m_detail->query(m_db, commissionRange(q)); });
+                        const bool ok = error.isEmpty() && ui::storeGuard(this, [&] { m_detail->query(m_db, commissionRange(q)); }).done();
                         if (!error.isEmpty()) ui::critical(this, error, QStringLiteral("错误"));
                         if (ok) {
                             for (const CommissionTotal& t : *totals) {

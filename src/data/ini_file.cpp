@@ -5,8 +5,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace kw::ini {
+namespace kw {
 
+namespace ini {
 QByteArray toGbk(const QString& text) {
     QStringEncoder enc("GBK");
     if (!enc.isValid()) return text.toLocal8Bit();
@@ -18,29 +19,21 @@ QString fromGbk(const QByteArray& bytes) {
     if (!dec.isValid()) return QString::fromLocal8Bit(bytes);
     return dec.decode(bytes);
 }
+} // namespace ini
 
 namespace {
-QList<QByteArray> readLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QList<QByteArray> lines = f.readAll().split('\n');
-    for (QByteArray& l : lines) if (l.endsWith('\r')) l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
-
 bool isSection(const QByteArray& trimmed, QString* name) {
     if (!trimmed.startsWith('[')) return false;
-    const int close = trimmed.indexOf(']');
+    const qsizetype close = trimmed.indexOf(']');
     if (close < 0) return false;
-    *name = fromGbk(trimmed.mid(1, close - 1)).trimmed();
+    *name = ini::fromGbk(trimmed.mid(1, close - 1)).trimmed();
     return true;
 }
 
 bool keyOf(const QByteArray& line, QString* key, QByteArray* value) {
-    const int eq = line.indexOf('=');
+    const qsizetype eq = line.indexOf('=');
     if (eq <= 0) return false;
-    *key = fromGbk(line.left(eq)).trimmed();
+    *key = ini::fromGbk(line.left(eq)).trimmed();
     *value = line.mid(eq + 1).trimmed();
     return true;
 }
@@ -58,11 +51,18 @@ QByteArray cutBytes(const QByteArray& b, int n) {
 }
 } // namespace
 
-QString read(const QString& path, const QString& section, const QString& key, bool* found, int maxBytes) {
-    if (found) *found = false;
+IniFile::IniFile(QString path) : m_path(std::move(path)) {
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    m_lines = f.readAll().split('\n');
+    for (QByteArray& l : m_lines) if (l.endsWith('\r')) l.chop(1);
+    if (!m_lines.isEmpty() && m_lines.last().isEmpty()) m_lines.removeLast();
+}
+
+std::optional<QString> IniFile::value(const QString& section, const QString& key, int maxBytes) const {
     QString current;
     bool inSection = false;
-    for (const QByteArray& raw : readLines(path)) {
+    for (const QByteArray& raw : m_lines) {
         const QByteArray t = raw.trimmed();
         if (t.isEmpty() || t.startsWith(';')) continue;
         if (isSection(t, &current)) { inSection = current.compare(section, Qt::CaseInsensitive) == 0; continue; }
@@ -70,25 +70,21 @@ QString read(const QString& path, const QString& section, const QString& key, bo
         QString k; QByteArray v;
         if (keyOf(t, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
             if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
-            if (found) *found = true;
-            return fromGbk(maxBytes > 0 ? cutBytes(v, maxBytes) : v);
+            return ini::fromGbk(maxBytes > 0 ? cutBytes(v, maxBytes) : v);
         }
     }
-    return {};
+    return std::nullopt;
 }
 
-bool write(const QString& path, const QString& section, const QString& key, const QString& value) {
-    QList<QByteArray> lines = readLines(path);
-    const QByteArray newLine = toGbk(key) + '=' + toGbk(value);
-    QString current;
-    int sectionLine = -1, lastInSection = -1, keyLine = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QByteArray t = lines[i].trimmed();
+void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
+    const QByteArray newLine = ini::toGbk(key) + '=' + ini::toGbk(value);
+    qsizetype sectionLine = -1, lastInSection = -1, keyLine = -1;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QByteArray t = m_lines[i].trimmed();
         QString name;
         if (isSection(t, &name)) {
-            if (sectionLine >= 0 && keyLine < 0 && lastInSection >= 0) break;   // left our section
-            if (name.compare(section, Qt::CaseInsensitive) == 0 && sectionLine < 0) { sectionLine = i; lastInSection = i; }
-            else if (sectionLine >= 0) break;
+            if (sectionLine >= 0) break;                    // left our section
+            if (name.compare(section, Qt::CaseInsensitive) == 0) sectionLine = lastInSection = i;
             continue;
         }
         if (sectionLine < 0) continue;
@@ -96,16 +92,19 @@ bool write(const QString& path, const QString& section, const QString& key, cons
         QString k; QByteArray v;
         if (keyOf(t, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) { keyLine = i; break; }
     }
-    if (keyLine >= 0) lines[keyLine] = newLine;
-    else if (sectionLine >= 0) lines.insert(lastInSection + 1, newLine);
+    if (keyLine >= 0) m_lines[keyLine] = newLine;
+    else if (sectionLine >= 0) m_lines.insert(lastInSection + 1, newLine);
     else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QByteArray();
-        lines << '[' + toGbk(section) + ']' << newLine;
+        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty()) m_lines << QByteArray();
+        m_lines << '[' + ini::toGbk(section) + ']' << newLine;
     }
-    QSaveFile f(path);
+}
+
+bool IniFile::save() const {
+    QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    for (const QByteArray& l : lines) { f.write(l); f.write("\r\n"); }
+    for (const QByteArray& l : m_lines) { f.write(l); f.write("\r\n"); }
     return f.commit();
 }
 
-} // namespace kw::ini
+} // namespace kw

@@ -18,34 +18,34 @@ const QString kAmountNegative = QStringLiteral("金额不能为负数！");
 const QString kAmountNotNumber = QStringLiteral("金额只能输入数字！");
 } // namespace
 
-QString quantityRefusal(double quantity) {
-    if (std::isnan(quantity)) return kQuantityNotNumber;
-    if (quantity < 0) return kQuantityNegative;
-    if (quantity > kMaxQuantity) return kQuantityTooLarge;
+Refusal quantityRefusal(double quantity) {
+    if (std::isnan(quantity)) return Refusal::because(kQuantityNotNumber);
+    if (quantity < 0) return Refusal::because(kQuantityNegative);
+    if (quantity > kMaxQuantity) return Refusal::because(kQuantityTooLarge);
     return {};
 }
 
-QString amountRefusal(Money amount) {
-    if (amount < Money()) return kAmountNegative;
-    if (amount > kMaxAmount) return kAmountTooLarge;
+Refusal amountRefusal(Money amount) {
+    if (amount < Money()) return Refusal::because(kAmountNegative);
+    if (amount > kMaxAmount) return Refusal::because(kAmountTooLarge);
     return {};
 }
 
-QString amountRefusal(double yuan) {
-    if (std::isnan(yuan)) return kAmountNotNumber;
-    if (yuan < 0) return kAmountNegative;
-    if (yuan > kMaxAmount.toDouble()) return kAmountTooLarge;
+Refusal amountRefusal(double yuan) {
+    if (std::isnan(yuan)) return Refusal::because(kAmountNotNumber);
+    if (yuan < 0) return Refusal::because(kAmountNegative);
+    if (yuan > kMaxAmount.toDouble()) return Refusal::because(kAmountTooLarge);
     return {};
 }
 
-QString amountTextRefusal(const QString& text) {
+Refusal amountTextRefusal(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty() || t == u".") return {};
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    if (!number.match(t).hasMatch()) return kAmountNotNumber;
+    if (!number.match(t).hasMatch()) return Refusal::because(kAmountNotNumber);
     bool ok = false;
     const Money m = Money::parse(t, &ok);
-    if (!ok) return t.startsWith(u'-') ? kAmountNegative : kAmountTooLarge;
+    if (!ok) return Refusal::because(t.startsWith(u'-') ? kAmountNegative : kAmountTooLarge);
     return amountRefusal(m);
 }
 
@@ -68,26 +68,26 @@ QString firstNonGbkCharacter(const QString& text) {
     return {};
 }
 
-QString textRefusal(const QString& label, const QString& text, int maxLength) {
+Refusal textRefusal(const QString& label, const QString& text, int maxLength) {
     if (const QString c = firstNonGbkCharacter(text); !c.isEmpty())
-        return QStringLiteral("%1中有无法打印的字符“%2”，请删除或换用其他字符！").arg(label, c);
-    if (text.size() > maxLength) return QStringLiteral("%1过长！（最多 %2 个字符）").arg(label).arg(maxLength);
+        return Refusal::because(QStringLiteral("%1中有无法打印的字符“%2”，请删除或换用其他字符！").arg(label, c));
+    if (text.size() > maxLength) return Refusal::because(QStringLiteral("%1过长！（最多 %2 个字符）").arg(label).arg(maxLength));
     return {};
 }
 
-QString textRefusal(std::initializer_list<TextField> fields) {
+Refusal textRefusal(std::initializer_list<TextField> fields) {
     for (const TextField& f : fields)
-        if (QString r = textRefusal(f.label, f.text, f.maxLength); !r.isEmpty()) return r;
+        if (Refusal r = textRefusal(f.label, f.text, f.maxLength); r.refused()) return r;
     return {};
 }
 
-QString countTextRefusal(const QString& label, const QString& text, qint64 max) {
+Refusal countTextRefusal(const QString& label, const QString& text, qint64 max) {
     const QString t = text.trimmed();
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (!digits.match(t).hasMatch()) return label + QStringLiteral("只能输入数字！");
+    if (!digits.match(t).hasMatch()) return Refusal::because(label + QStringLiteral("只能输入数字！"));
     bool ok = false;
     const qint64 n = t.toLongLong(&ok);
-    if (!ok || n > max) return label + QStringLiteral("过大！");
+    if (!ok || n > max) return Refusal::because(label + QStringLiteral("过大！"));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <initializer_list>
 #include "data/money.h"
+#include "data/refusal.h"
 
 namespace kw {
 
@@ -21,33 +22,33 @@ inline constexpr int kMaxShortNameLength = 30;   // areas, billing modes, member
 inline constexpr int kMaxNameLength = 50;        // products and their short codes, categories, units, positions, warehouses
 inline constexpr int kMaxTextLength = 100;       // addresses, remarks, supplier details
 
-// "" when the value may be used, else the refusal for the operator:
+// No refusal when the value may be used, else the refusal for the operator:
 // "数量过大！" (above kMaxQuantity or +infinity), "数量不能为负数！", NaN "数量只能输入数字！".
-QString quantityRefusal(double quantity);
+Refusal quantityRefusal(double quantity);
 // A text typed into a stored field (a name, a number, a short code) that may reach a kitchen
-// ticket, a receipt or a GBK file (KW.ini, the .xls export). "" when it may be stored as it is,
+// ticket, a receipt or a GBK file (KW.ini, the .xls export). None when it may be stored as it is,
 // else the refusal: a character GBK cannot write ("商品名称中有无法打印的字符“🌶”，请删除或换用其他字符！")
 // or more than maxLength characters ("商品名称过长！（最多 50 个字符）"). Nothing is ever cut.
-QString textRefusal(const QString& label, const QString& text, int maxLength);
-// The first refusal among several fields of one form, "" when all may be stored.
+Refusal textRefusal(const QString& label, const QString& text, int maxLength);
+// The first refusal among several fields of one form, none when all may be stored.
 struct TextField {
     QString label;
     QString text;
     int maxLength;
 };
-QString textRefusal(std::initializer_list<TextField> fields);
+Refusal textRefusal(std::initializer_list<TextField> fields);
 // The first character (a whole code point) of text that GBK cannot write, or "" when none.
 QString firstNonGbkCharacter(const QString& text);
-// A whole number typed into a box with a range: "" when 0 ≤ value ≤ max; "<label>过大！" above
+// A whole number typed into a box with a range: none when 0 ≤ value ≤ max; "<label>过大！" above
 // it (a text of any length), "<label>只能输入数字！" for what is not a whole number.
-QString countTextRefusal(const QString& label, const QString& text, qint64 max);
+Refusal countTextRefusal(const QString& label, const QString& text, qint64 max);
 
-// "" or "金额过大！" (above kMaxAmount), "金额不能为负数！".
-QString amountRefusal(Money amount);
+// None, or "金额过大！" (above kMaxAmount), "金额不能为负数！".
+Refusal amountRefusal(Money amount);
 // The same for yuan given as a double; NaN "金额只能输入数字！", infinities as too large or negative.
-QString amountRefusal(double yuan);
+Refusal amountRefusal(double yuan);
 // The text of an amount box: "" and "." read 0; not a number "金额只能输入数字！"; then as above,
 // a number too long for Money included.
-QString amountTextRefusal(const QString& text);
+Refusal amountTextRefusal(const QString& text);
 
 } // namespace kw

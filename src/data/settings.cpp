@@ -9,12 +9,19 @@ namespace kw {
 
 static QString kwIni() { return programPath(QStringLiteral("KW.ini")); }
 
+// KW.ini keeps at most 127 bytes of a value.
+static QString setting(const IniFile& ini, const QString& section, const QString& key) {
+    return ini.value(section, key, 127).value_or(QString());
+}
+
 QString ReadSetting(const QString& section, const QString& key) {
-    return ini::read(kwIni(), section, key, nullptr, 127);
+    return setting(IniFile(kwIni()), section, key);
 }
 
 bool WriteSetting(const QString& section, const QString& key, const QString& value) {
-    return ini::write(kwIni(), section, key, value);
+    IniFile f(kwIni());
+    f.setValue(section, key, value);
+    return f.save();
 }
 
 QString profilePath(const QString& fileName) {
@@ -25,26 +32,28 @@ QString profilePath(const QString& fileName) {
 }
 
 QString ReadProfile(const QString& section, const QString& key, const QString& defaultValue, const QString& fileName) {
-    bool found = false;
-    const QString v = ini::read(profilePath(fileName), section, key, &found, 127);
-    return found ? v.trimmed() : defaultValue;
+    const std::optional<QString> v = IniFile(profilePath(fileName)).value(section, key, 127);
+    return v ? v->trimmed() : defaultValue;
 }
 
 bool WriteProfile(const QString& section, const QString& key, const QString& value, const QString& fileName) {
-    return ini::write(profilePath(fileName), section, key, value);
+    IniFile f(profilePath(fileName));
+    f.setValue(section, key, value);
+    return f.save();
 }
 
 StoreLocation ReadStoreLocation() {
     StoreLocation loc;
-    const QString mode = ReadSetting(QStringLiteral("dt"), QStringLiteral("yxfs")).trimmed().toUpper();
+    const IniFile ini(kwIni());
+    const QString mode = setting(ini, QStringLiteral("dt"), QStringLiteral("yxfs")).trimmed().toUpper();
     if (mode == u"F") {
         loc.kind = StoreLocation::NetworkDir;
-        loc.dataDir = ReadSetting(QStringLiteral("dt"), QStringLiteral("Path")).trimmed();
+        loc.dataDir = setting(ini, QStringLiteral("dt"), QStringLiteral("Path")).trimmed();
         while (loc.dataDir.size() > 1 && (loc.dataDir.endsWith(QLatin1Char('/')) || loc.dataDir.endsWith(QLatin1Char('\\'))))
             loc.dataDir.chop(1);
     } else if (mode == u"P") {
         loc.kind = StoreLocation::Postgres;
-        loc.pgConnection = ini::read(kwIni(), QStringLiteral("dt"), QStringLiteral("pglj"));
+        loc.pgConnection = ini.value(QStringLiteral("dt"), QStringLiteral("pglj")).value_or(QString());
         // The password lives in the program's own libpq password file (owner-only), never here.
         const QString passFile = programPath(QStringLiteral("pgpass.conf"));
         if (!loc.pgConnection.contains(QStringLiteral("passfile=")) && QFileInfo::exists(passFile))
@@ -63,42 +72,47 @@ SessionState& session() {
 
 static QString orDefault(const QString& v, const QString& def) { return v.isEmpty() ? def : v; }
 
-PrinterSettings ReadPrinterSettings(bool kitchen) {
+static PrinterSettings printerSettings(const IniFile& ini, bool kitchen) {
     const QString sec = kitchen ? QStringLiteral("xddy") : QStringLiteral("qtdy");
     const QString p = kitchen ? QStringLiteral("xd") : QStringLiteral("qt");
     PrinterSettings s;
-    s.enabled = ReadSetting(sec, p + QStringLiteral("qy"));
-    s.port = ReadSetting(sec, p + QStringLiteral("dk"));
-    s.width = orDefault(ReadSetting(sec, p + QStringLiteral("cc")), QStringLiteral("58"));
-    s.title = ReadSetting(sec, p + QStringLiteral("bt"));
-    s.footer1 = ReadSetting(sec, p + QStringLiteral("qz1"));
-    s.footer2 = ReadSetting(sec, p + QStringLiteral("qz2"));
-    s.feedLines = orDefault(ReadSetting(sec, p + QStringLiteral("kh")), QStringLiteral("0"));
-    if (kitchen) s.printOnExit = orDefault(ReadSetting(sec, QStringLiteral("xdtcp")), QStringLiteral("0"));
+    s.enabled = setting(ini, sec, p + QStringLiteral("qy"));
+    s.port = setting(ini, sec, p + QStringLiteral("dk"));
+    s.width = orDefault(setting(ini, sec, p + QStringLiteral("cc")), QStringLiteral("58"));
+    s.title = setting(ini, sec, p + QStringLiteral("bt"));
+    s.footer1 = setting(ini, sec, p + QStringLiteral("qz1"));
+    s.footer2 = setting(ini, sec, p + QStringLiteral("qz2"));
+    s.feedLines = orDefault(setting(ini, sec, p + QStringLiteral("kh")), QStringLiteral("0"));
+    if (kitchen) s.printOnExit = orDefault(setting(ini, sec, QStringLiteral("xdtcp")), QStringLiteral("0"));
     return s;
 }
+
+PrinterSettings ReadPrinterSettings(bool kitchen) { return printerSettings(IniFile(kwIni()), kitchen); }
 
 void WritePrinterSettings(bool kitchen, const PrinterSettings& s) {
     const QString sec = kitchen ? QStringLiteral("xddy") : QStringLiteral("qtdy");
     const QString p = kitchen ? QStringLiteral("xd") : QStringLiteral("qt");
-    WriteSetting(sec, p + QStringLiteral("qy"), s.enabled);
-    WriteSetting(sec, p + QStringLiteral("dk"), s.port);
-    WriteSetting(sec, p + QStringLiteral("cc"), s.width);
-    WriteSetting(sec, p + QStringLiteral("bt"), s.title);
-    WriteSetting(sec, p + QStringLiteral("qz1"), s.footer1);
-    WriteSetting(sec, p + QStringLiteral("qz2"), s.footer2);
-    WriteSetting(sec, p + QStringLiteral("kh"), s.feedLines);
-    if (kitchen) WriteSetting(sec, QStringLiteral("xdtcp"), s.printOnExit);
+    IniFile ini(kwIni());
+    ini.setValue(sec, p + QStringLiteral("qy"), s.enabled);
+    ini.setValue(sec, p + QStringLiteral("dk"), s.port);
+    ini.setValue(sec, p + QStringLiteral("cc"), s.width);
+    ini.setValue(sec, p + QStringLiteral("bt"), s.title);
+    ini.setValue(sec, p + QStringLiteral("qz1"), s.footer1);
+    ini.setValue(sec, p + QStringLiteral("qz2"), s.footer2);
+    ini.setValue(sec, p + QStringLiteral("kh"), s.feedLines);
+    if (kitchen) ini.setValue(sec, QStringLiteral("xdtcp"), s.printOnExit);
+    ini.save();
 }
 
 void LoadStationSettings(SessionState& s) {
-    s.warehouseName = orDefault(ReadSetting(QStringLiteral("long_ck"), QStringLiteral("ck")), QStringLiteral("总仓库"));
-    s.departmentName = orDefault(ReadSetting(QStringLiteral("long_bm"), QStringLiteral("bm")), QStringLiteral("总台"));
-    s.voucherEnabled = orDefault(ReadSetting(QStringLiteral("djq"), QStringLiteral("dj")), QStringLiteral("F"));
-    s.trayMode = ReadSetting(QStringLiteral("Tray_tp"), QStringLiteral("tp"));
+    const IniFile ini(kwIni());
+    s.warehouseName = orDefault(setting(ini, QStringLiteral("long_ck"), QStringLiteral("ck")), QStringLiteral("总仓库"));
+    s.departmentName = orDefault(setting(ini, QStringLiteral("long_bm"), QStringLiteral("bm")), QStringLiteral("总台"));
+    s.voucherEnabled = orDefault(setting(ini, QStringLiteral("djq"), QStringLiteral("dj")), QStringLiteral("F"));
+    s.trayMode = setting(ini, QStringLiteral("Tray_tp"), QStringLiteral("tp"));
     s.shiftHandedOver = false;
-    s.frontPrinter = ReadPrinterSettings(false);
-    s.kitchenPrinter = ReadPrinterSettings(true);
+    s.frontPrinter = printerSettings(ini, false);
+    s.kitchenPrinter = printerSettings(ini, true);
 }
 
 const QStringList& rightColumns() {

@@ -69,16 +69,6 @@ Stores ReopenStores(const StoreConfig& main) {
     return OpenSqliteStores(QFileInfo(main.sqlitePath).absolutePath(), false, main.sharedFolder);
 }
 
-QString CheckMainDatabase(const StoreLocation& location) {
-    try {
-        Stores s = OpenStores(location);
-        s.main->query(QStringLiteral("SELECT * FROM czyh"));
-        return {};
-    } catch (const DbError& e) {
-        return e.message();
-    }
-}
-
 void setCurrentStores(Stores stores) { g_stores = std::move(stores); }
 
 Stores currentStores() { return g_stores; }

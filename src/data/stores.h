@@ -28,9 +28,6 @@ Stores OpenPostgresStores(const QString& connection);
 // on, whatever KW.ini says by now (a changed setting takes effect at the next start).
 Stores ReopenStores(const StoreConfig& main);
 
-// Checks the main store the way login needs it: empty text when it opens and czyh reads.
-QString CheckMainDatabase(const StoreLocation& location);
-
 // Process-wide stores of the running application (set after a successful open).
 void setCurrentStores(Stores stores);
 Stores currentStores();   // shared handles that keep the stores alive

@@ -59,17 +59,18 @@ void releaseNow(Database& main, Database& lock, const QString& table, bool* flag
 }
 } // namespace
 
-bool TryLockTable(Database& main, Database& lock, const QString& table) {
+QString noSuchTableMessage(const QString& table) { return QStringLiteral("找不到餐台：") + table; }
+
+LockTry TryLockTable(Database& main, Database& lock, const QString& table) {
     // Another screen of this holder has it: the lock keeps screens apart as well.
-    if (lock.heldLocks().contains(table)) return true;
+    if (lock.heldLocks().contains(table)) return LockTry::Busy;
     const QString me = lock.lockOwner();
     try {
         if (sharedConnection(main, lock)) {
             Transaction tx(main);
             if (takeFlag(main, table) == 0) {
                 tx.rollback();
-                if (!tableExists(main, table)) throw DbError(QStringLiteral("找不到餐台：") + table);
-                return true;
+                return tableExists(main, table) ? LockTry::Busy : LockTry::NoSuchTable;
             }
             main.exec(QStringLiteral("INSERT INTO czs (cid, 工作站, 锁定时间) VALUES (?, ?, ?)"), {table, me, timestampText()});
             tx.commit();
@@ -86,8 +87,7 @@ bool TryLockTable(Database& main, Database& lock, const QString& table) {
                 lock.exec(QStringLiteral("DELETE FROM czs WHERE cid = ? AND 工作站 = ?"), {table, me});
                 clearOrphanFlag(main, lock, table);
                 lt.commit();
-                if (!tableExists(main, table)) throw DbError(QStringLiteral("找不到餐台：") + table);
-                return true;
+                return tableExists(main, table) ? LockTry::Busy : LockTry::NoSuchTable;
             }
         }
     } catch (const DbError&) {
@@ -106,7 +106,7 @@ bool TryLockTable(Database& main, Database& lock, const QString& table) {
         if (!mine) throw;
     }
     lock.heldLocks() << table;
-    return false;
+    return LockTry::Taken;
 }
 
 void UnlockTable(Database& main, Database& lock, const QString& table) {
@@ -182,9 +182,9 @@ Result<LeasePtr> TableLease::acquire(Database& main, Database& lock, const QStri
     LeasePtr lease(new TableLease(main, lock));
     for (const QString& t : tables) {
         if (lease->covers(t)) continue;
-        if (!lease->extend(t)) {
+        if (const Refusal r = lease->extend(t, busyMessage ? busyMessage(t) : QString::fromUtf16(kTableBusyMessage)); r.refused()) {
             lease->release();   // all or none
-            return Refusal::because(busyMessage ? busyMessage(t) : QString::fromUtf16(kTableBusyMessage));
+            return r;
         }
     }
     return lease;
@@ -197,11 +197,15 @@ TableLease::~TableLease() {
     }
 }
 
-bool TableLease::extend(const QString& table) {
-    if (covers(table)) return true;
-    if (TryLockTable(m_main, m_lock, table)) return false;
+Refusal TableLease::extend(const QString& table, const QString& busy) {
+    if (covers(table)) return {};
+    switch (TryLockTable(m_main, m_lock, table)) {
+    case LockTry::Busy: return Refusal::because(busy);
+    case LockTry::NoSuchTable: return Refusal::because(noSuchTableMessage(table));
+    case LockTry::Taken: break;
+    }
     m_tables << table;
-    return true;
+    return {};
 }
 
 bool TableLease::releaseOne(const QString& table) {

@@ -13,14 +13,19 @@ class Database;
 inline constexpr const char16_t* kTableBusyMessage = u"餐台正在被操作！请稍后重试。";
 inline constexpr const char16_t* kLockStoreBrokenMessage = u"软件运行必要文件损坏！";
 
-// True = busy (someone, or another screen of this workstation, holds it; nothing changed).
-// False = this caller now holds the lock. The test-and-set is one conditional UPDATE, so two
-// workstations never both get False. Both halves are written together: in one transaction
+// What trying a table's lock found: Taken = this caller now holds the lock; Busy = someone,
+// or another screen of this workstation, holds it; NoSuchTable = there is no such table.
+// Busy and NoSuchTable change nothing.
+enum class LockTry { Taken, Busy, NoSuchTable };
+// The refusal of a lease on a table that does not exist: "找不到餐台：" + the table.
+QString noSuchTableMessage(const QString& table);
+
+// The test-and-set is one conditional UPDATE, so two workstations never both get Taken. Both halves are written together: in one transaction
 // where both live in one database, else the czs row first, so a crash at any point leaves
 // a row that ClearStaleLocks finds. A write whose answer was lost is not repeated: the
 // outcome is read back from czs.
-// Throws DbError when the table does not exist or the lock store fails.
-bool TryLockTable(Database& main, Database& lock, const QString& table);
+// Throws DbError when the lock store fails.
+LockTry TryLockTable(Database& main, Database& lock, const QString& table);
 // Releases the lock only when this holder has it; another workstation's lock is never
 // touched. A release that fails (the store is unreachable) is kept and done again by
 // RetryPendingReleases once the connection is back.
@@ -41,7 +46,8 @@ bool CompactMainDatabase(Database& main);
 class TableLease {
 public:
     // A refusal names the busy table: "餐台正在被操作！请稍后重试。" for one table, or
-    // busyMessage(table) when given (merged bills name the member table).
+    // busyMessage(table) when given (merged bills name the member table); a table that does
+    // not exist is refused with noSuchTableMessage.
     static Result<std::shared_ptr<TableLease>> acquire(Database& main, Database& lock, const QStringList& tables,
                                                        QString (*busyMessage)(const QString&) = nullptr);
     ~TableLease();
@@ -50,8 +56,9 @@ public:
 
     bool covers(const QString& table) const { return m_tables.contains(table); }
     const QStringList& tables() const { return m_tables; }
-    // Takes one more table into the lease (a table joining a merged bill); false = busy.
-    bool extend(const QString& table);
+    // Takes one more table into the lease (a table joining a merged bill); refused with
+    // `busy` when another holds it, or noSuchTableMessage.
+    Refusal extend(const QString& table, const QString& busy = QString::fromUtf16(kTableBusyMessage));
     // Gives one table back early (a table leaving the bill); false when the lease lacks it.
     bool releaseOne(const QString& table);
     // Gives every lock back now; further calls do nothing.

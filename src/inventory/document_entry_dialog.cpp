@@ -25,6 +25,7 @@
 #include "inventory/document_screens.h"
 #include "report_engine/grid_report.h"
 #include "report_engine/grid_report_gui.h"
+#include "ui/button_row.h"
 #include "ui/date_edit.h"
 #include "ui/numeric_edit.h"
 
@@ -34,7 +35,7 @@ namespace {
 QLineEdit* redBox(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setReadOnly(true);
-    e->setStyleSheet(QStringLiteral("color: red;"));
+    e->setProperty("role", "warn");
     return e;
 }
 
@@ -131,6 +132,7 @@ DocumentEntryDialog::DocumentEntryDialog(DocKind kind, QWidget* parent) : QDialo
     m_price = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QString(), m_panel);
     m_quantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QString(), m_panel);
     auto* ok = new QPushButton(QStringLiteral("确定"), m_panel);
+    ok->setObjectName(QStringLiteral("confirmPanelButton"));
     auto* cancel = plainButton(QStringLiteral("取消"), m_panel);
     auto* panelRow = new QHBoxLayout(m_panel);
     panelRow->addWidget(new QLabel(QStringLiteral("商品编号："), m_panel));
@@ -147,18 +149,16 @@ DocumentEntryDialog::DocumentEntryDialog(DocKind kind, QWidget* parent) : QDialo
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto addButton = [&](const QString& caption, auto slot) {
-        auto* b = plainButton(caption, this);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
+        connect(ui::addButton(buttons, caption, name, this), &QPushButton::clicked, this, slot);
     };
-    addButton(QStringLiteral("添加商品"), &DocumentEntryDialog::addProducts);
-    addButton(QStringLiteral("修改商品"), &DocumentEntryDialog::modifyLine);
-    addButton(QStringLiteral("删除商品"), &DocumentEntryDialog::deleteLine);
-    addButton(QStringLiteral("导出Excel"), &DocumentEntryDialog::exportSheet);
-    addButton(QStringLiteral("打印单据"), &DocumentEntryDialog::print);
-    addButton(QStringLiteral("保存"), &DocumentEntryDialog::save);
-    addButton(QStringLiteral("取消"), &QDialog::reject);
+    addButton(QStringLiteral("添加商品"), "addProductsButton", &DocumentEntryDialog::addProducts);
+    addButton(QStringLiteral("修改商品"), "modifyLineButton", &DocumentEntryDialog::modifyLine);
+    addButton(QStringLiteral("删除商品"), "deleteLineButton", &DocumentEntryDialog::deleteLine);
+    addButton(QStringLiteral("导出Excel"), "exportButton", &DocumentEntryDialog::exportSheet);
+    addButton(QStringLiteral("打印单据"), "printButton", &DocumentEntryDialog::print);
+    addButton(QStringLiteral("保存"), "saveButton", &DocumentEntryDialog::save);
+    addButton(QStringLiteral("取消"), "cancelButton", &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
@@ -188,7 +188,7 @@ DocumentEntryDialog::DocumentEntryDialog(DocKind kind, QWidget* parent) : QDialo
 }
 
 void DocumentEntryDialog::fillChoices() {
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         DocumentPicker picker(mainStore());
         const QStringList warehouses = picker.warehouses();
         m_warehouse->addItems(warehouses);
@@ -218,7 +218,7 @@ void DocumentEntryDialog::guardWarehouse(QComboBox* combo, QString* remembered) 
 }
 
 void DocumentEntryDialog::renumber() {
-    storeCall(this, [&] { m_number->setText(Documents(mainStore(), m_kind).nextNumber(m_date->date())); });
+    ui::storeGuard(this, [&] { m_number->setText(Documents(mainStore(), m_kind).nextNumber(m_date->date())); });
 }
 
 void DocumentEntryDialog::setAmounts(const Money& payable, const Money& paid) {
@@ -360,7 +360,7 @@ void DocumentEntryDialog::save() {
     hidePanel();
     const DocumentHeader h = header();
     const QList<DocumentLine>& lines = m_lines->lines();
-    if (const Refusal r = Documents::check(m_kind, h, lines)) {
+    if (const Refusal r = Documents::check(m_kind, h, lines); r.refused()) {
         ui::info(this, r.message());
         if (m_supplier && h.supplier.trimmed().isEmpty()) m_supplier->setFocus();
         else if (h.handledBy.trimmed().isEmpty()) m_employee->setFocus();
@@ -371,13 +371,9 @@ void DocumentEntryDialog::save() {
     if (!ui::ask(this, QStringLiteral("单据保存后不可修改，确定保存") + noun + QStringLiteral("单据吗？\r\n(注：可以在") + managerPlace(m_kind) +
                            QStringLiteral("中删除错误的单据)")))
         return;
-    std::optional<Result<QString>> saved;
-    if (!storeCall(this, [&] { saved.emplace(Documents(mainStore(), m_kind).save(h, lines)); })) return;
-    if (!*saved) {
-        ui::info(this, saved->message());
-        return;
-    }
-    m_saved = **saved;
+    Result<QString> saved = Refusal();
+    if (!ui::storeGuard(this, [&] { return saved = Documents(mainStore(), m_kind).save(h, lines); }).done()) return;
+    m_saved = *saved;
     m_number->setText(m_saved);
     accept();
 }

@@ -23,6 +23,7 @@
 #include "report_engine/grid_report_gui.h"
 #include "report_engine/paged_query_model.h"
 #include "report_engine/report_layout.h"
+#include "ui/button_row.h"
 #include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/text_table_model.h"
@@ -100,7 +101,7 @@ DocumentManagerDialog::DocumentManagerDialog(DocKind kind, QWidget* parent) : QD
     top->addStretch();
     m_viewCaption = new QLabel(viewName(kind, false), this);
     m_viewCaption->setObjectName(QStringLiteral("viewCaption"));
-    m_viewCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_viewCaption->setProperty("role", "strong");
 
     // Documents, with the lines of the selected one below.
     m_documentModel = documentListModel(kind, this);
@@ -160,21 +161,19 @@ DocumentManagerDialog::DocumentManagerDialog(DocKind kind, QWidget* parent) : QD
     m_pages->addWidget(detailsPage);
 
     auto* side = new QVBoxLayout;
-    auto addButton = [&](const QString& caption, auto slot) {
-        auto* b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
+        QPushButton* b = ui::addButton(side, caption, name, this);
         b->setMinimumHeight(32);
         connect(b, &QPushButton::clicked, this, slot);
-        side->addWidget(b);
     };
     side->addSpacing(48);
-    addButton(QStringLiteral("查询"), &DocumentManagerDialog::query);
-    addButton(addCaption(kind), &DocumentManagerDialog::addDocument);
-    addButton(QStringLiteral("删除单据"), &DocumentManagerDialog::deleteDocument);
-    addButton(QStringLiteral("高级查询"), &DocumentManagerDialog::advancedQuery);
-    addButton(QStringLiteral("导出Excel"), &DocumentManagerDialog::exportSheet);
-    addButton(QStringLiteral("打印单据"), &DocumentManagerDialog::print);
-    addButton(QStringLiteral("退出管理"), &QDialog::accept);
+    addButton(QStringLiteral("查询"), "queryButton", &DocumentManagerDialog::query);
+    addButton(addCaption(kind), "addButton", &DocumentManagerDialog::addDocument);
+    addButton(QStringLiteral("删除单据"), "deleteButton", &DocumentManagerDialog::deleteDocument);
+    addButton(QStringLiteral("高级查询"), "advancedQueryButton", &DocumentManagerDialog::advancedQuery);
+    addButton(QStringLiteral("导出Excel"), "exportButton", &DocumentManagerDialog::exportSheet);
+    addButton(QStringLiteral("打印单据"), "printButton", &DocumentManagerDialog::print);
+    addButton(QStringLiteral("退出管理"), "exitButton", &QDialog::accept);
     side->addStretch();
 
     auto* main = new QVBoxLayout;
@@ -208,14 +207,14 @@ void DocumentManagerDialog::query() {
     const DocumentFilter f{.from = m_from->date(), .to = m_to->date()};
     DocumentTotals totals;
     const BusyCursor busy;
-    if (!storeCall(this, [&] { totals = documentTotals(mainStore(), m_kind, documentCondition(m_kind, f)); })) return;
+    if (!ui::storeGuard(this, [&] { totals = documentTotals(mainStore(), m_kind, documentCondition(m_kind, f)); }).done()) return;
     fill(f, totals);
 }
 
 DocumentManagerDialog::FilterOutcome DocumentManagerDialog::applyFilter(const DocumentFilter& f) {
     DocumentTotals totals;
     const BusyCursor busy;
-    if (!storeCall(this, [&] { totals = documentTotals(mainStore(), m_kind, documentCondition(m_kind, f)); })) return FilterOutcome::Failed;
+    if (!ui::storeGuard(this, [&] { totals = documentTotals(mainStore(), m_kind, documentCondition(m_kind, f)); }).done()) return FilterOutcome::Failed;
     m_count->setText(QString::number(totals.count));
     if (totals.count == 0) return FilterOutcome::NoMatch;
     fill(f, totals);
@@ -224,7 +223,7 @@ DocumentManagerDialog::FilterOutcome DocumentManagerDialog::applyFilter(const Do
 
 void DocumentManagerDialog::fill(const DocumentFilter& f, const DocumentTotals& totals) {
     LineTotals lines;
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         m_documentModel->query(mainStore(), documentCondition(m_kind, f));
         const QueryPart lineRange = lineCondition(m_kind, f);
         m_detailModel->query(mainStore(), lineRange);
@@ -250,7 +249,7 @@ QStringList DocumentManagerDialog::selectedDocument() const {
 void DocumentManagerDialog::loadLines() {
     const QStringList doc = selectedDocument();
     DocumentLines lines;
-    if (!doc.isEmpty() && !storeCall(this, [&] { lines = documentLines(mainStore(), m_kind, documentNumber(m_kind, doc)); })) lines = {};
+    if (!doc.isEmpty() && !ui::storeGuard(this, [&] { lines = documentLines(mainStore(), m_kind, documentNumber(m_kind, doc)); }).done()) lines = {};
     m_lineModel->setRows(lines.rows);
     m_lineCount->setText(QString::number(lines.totals.count));
     m_lineQuantity->setText(formatQuantity(lines.totals.quantity));
@@ -291,8 +290,8 @@ void DocumentManagerDialog::deleteDocument() {
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此%1单据吗？\r\n(注：删除此%1单据将调整库存)").arg(noun))) return;
     Refusal refusal;
     // A failure may have left the store changed (a lost commit): the lists show it as it is.
-    if (storeCall(this, [&] { refusal = Documents(mainStore(), m_kind).remove(documentNumber(m_kind, doc)); }) &&
-        shownRefusal(this, refusal))
+    if (ui::storeGuard(this, [&] { refusal = Documents(mainStore(), m_kind).remove(documentNumber(m_kind, doc)); }).done() &&
+        ui::refusalShown(this, refusal))
         return;
     query();
 }
@@ -309,7 +308,7 @@ void DocumentManagerDialog::exportSheet() {
     const QList<int> text = details ? lineTextColumns(m_kind) : documentTextColumns(m_kind);
     QList<ModelColumn> taken;
     for (int c : columns) taken << ModelColumn{.column = c, .widthTwips = 1400, .text = text.contains(c)};
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         takeModelRows(r, *(details ? m_detailModel : m_documentModel), taken);
         ExportGridReport(this, r);
     });
@@ -324,7 +323,7 @@ void DocumentManagerDialog::print() {
     }
     GridReport r{.title = viewName(m_kind, details), .subtitle = QString(),
                  .grandTotalSpec = details ? QString::fromUtf8(kLineTotalSpec) : documentTotalSpec(m_kind)};
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         takeViewRows(r, *view, details ? lineTextColumns(m_kind) : documentTextColumns(m_kind));
         PrintGridReport(this, r);
     });

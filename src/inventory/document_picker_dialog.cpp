@@ -19,6 +19,7 @@
 #include "data/stores.h"
 #include "inventory/document_lines_model.h"
 #include "inventory/document_screens.h"
+#include "ui/button_row.h"
 #include "ui/grid.h"
 #include "ui/numeric_edit.h"
 
@@ -61,7 +62,7 @@ DocumentLine lineOfCells(const QStringList& cells, double quantity) {
 
 // Fills a picker list with its first window; the view reads the next ones as it scrolls.
 void fillPickList(QWidget* parent, CellTableModel* model, const PickFilter& filter, bool withWarehouse) {
-    storeCall(parent, [&] {
+    ui::storeGuard(parent, [&] {
         DocumentPicker picker(mainStore());
         const DocumentPicker::Query q = picker.query(filter);
         auto fetch = [q, withWarehouse](const QStringList& last) {
@@ -102,6 +103,7 @@ PickerBase::PickerBase(const QStringList& chosenHeaders, const QString& quantity
     m_price = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QString(), m_panel);
     m_quantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QString(), m_panel);
     auto* ok = new QPushButton(QStringLiteral("确定"), m_panel);
+    ok->setObjectName(QStringLiteral("confirmPanelButton"));
     auto* cancel = plainButton(QStringLiteral("取消"), m_panel);
     auto* row = new QHBoxLayout(m_panel);
     row->addWidget(new QLabel(QStringLiteral("商品编号："), m_panel));
@@ -193,7 +195,7 @@ ProductPickerDialog::ProductPickerDialog(DocKind kind, const QString& warehouse,
     m_tree->setFixedWidth(170);
     auto* root = new QTreeWidgetItem(m_tree, QStringList{QString::fromUtf16(kAllProducts)});
     QStringList categories;
-    storeCall(this, [&] { categories = DocumentPicker(mainStore()).categories(stockRows); });
+    ui::storeGuard(this, [&] { categories = DocumentPicker(mainStore()).categories(stockRows); });
     for (const QString& c : categories) new QTreeWidgetItem(root, QStringList{c});
     m_tree->expandAll();
     m_tree->setCurrentItem(root);
@@ -240,16 +242,14 @@ ProductPickerDialog::ProductPickerDialog(DocKind kind, const QString& warehouse,
         buttons->addWidget(m_newProduct);
     }
     buttons->addStretch();
-    auto addButton = [&](const QString& caption, auto slot) {
-        auto* b = plainButton(caption, this);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
+        connect(ui::addButton(buttons, caption, name, this), &QPushButton::clicked, this, slot);
     };
-    addButton(QStringLiteral("添加"), &ProductPickerDialog::addProduct);
-    addButton(QStringLiteral("修改"), &PickerBase::modifyChosen);
-    addButton(QStringLiteral("删除"), &PickerBase::deleteChosen);
-    addButton(QStringLiteral("保存"), &QDialog::accept);
-    addButton(QStringLiteral("取消"), &QDialog::reject);
+    addButton(QStringLiteral("添加"), "addButton", &ProductPickerDialog::addProduct);
+    addButton(QStringLiteral("修改"), "modifyButton", &PickerBase::modifyChosen);
+    addButton(QStringLiteral("删除"), "deleteButton", &PickerBase::deleteChosen);
+    addButton(QStringLiteral("保存"), "saveButton", &QDialog::accept);
+    addButton(QStringLiteral("取消"), "cancelButton", &QDialog::reject);
 
     auto* right = new QVBoxLayout;
     right->addLayout(top);
@@ -377,6 +377,7 @@ IssuePickerDialog::IssuePickerDialog(const QString& warehouse, QWidget* parent)
     m_currentName = new QLabel(QStringLiteral("无商品"), this);
     m_issueQuantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QStringLiteral("1"), this);
     m_add = new QPushButton(QStringLiteral("添加"), this);   // Enter on it adds
+    m_add->setObjectName(QStringLiteral("addStockButton"));
     auto* adding = new QHBoxLayout;
     adding->addWidget(new QLabel(QStringLiteral("出库商品："), this));
     adding->addWidget(m_currentName, 1);
@@ -398,15 +399,13 @@ IssuePickerDialog::IssuePickerDialog(const QString& warehouse, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto addButton = [&](const QString& caption, auto slot) {
-        auto* b = plainButton(caption, this);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
+        connect(ui::addButton(buttons, caption, name, this), &QPushButton::clicked, this, slot);
     };
-    addButton(QStringLiteral("保存"), &QDialog::accept);
-    addButton(QStringLiteral("修改"), &PickerBase::modifyChosen);
-    addButton(QStringLiteral("删除"), &PickerBase::deleteChosen);
-    addButton(QStringLiteral("取消"), &QDialog::reject);
+    addButton(QStringLiteral("保存"), "saveButton", &QDialog::accept);
+    addButton(QStringLiteral("修改"), "modifyButton", &PickerBase::modifyChosen);
+    addButton(QStringLiteral("删除"), "deleteButton", &PickerBase::deleteChosen);
+    addButton(QStringLiteral("取消"), "cancelButton", &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

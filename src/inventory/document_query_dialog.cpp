@@ -57,7 +57,7 @@ DocumentQueryDialog::DocumentQueryDialog(DocumentManagerDialog* manager) : QDial
     m_from = dateBox(today, this, "from");
     m_to = dateBox(today, this, "to");
     QStringList suppliers, warehouses, employees, operators;
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         Database& db = mainStore();
         if (docKind(kind).hasSupplier()) suppliers = supplierChoices(db);
         warehouses = warehouseFilterChoices(db);

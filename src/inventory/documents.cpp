@@ -427,24 +427,24 @@ Refusal Documents::check(DocKind kind, const DocumentHeader& h, const QList<Docu
         if (l.productNo.isEmpty()) return because(noLines);
         // Nothing or a negative quantity would move stock the wrong way.
         if (!(l.quantity > 0)) return because(QStringLiteral("%1数量必须大于零！").arg(k.noun));
-        if (const QString q = quantityRefusal(l.quantity); !q.isEmpty()) return because(q);
-        if (const QString a = amountRefusal(l.unitPrice); !a.isEmpty()) return because(a);
+        if (const Refusal q = quantityRefusal(l.quantity); q.refused()) return q;
+        if (const Refusal a = amountRefusal(l.unitPrice); a.refused()) return a;
         // Each line below the limit keeps the document's sum far from overflowing.
-        if (const QString a = amountRefusal(l.amount()); !a.isEmpty()) return because(a);
+        if (const Refusal a = amountRefusal(l.amount()); a.refused()) return a;
     }
     if (k.hasSupplier())
-        if (const QString a = amountRefusal(h.paid); !a.isEmpty()) return because(a);
+        if (const Refusal a = amountRefusal(h.paid); a.refused()) return a;
     return {};
 }
 
 Result<QString> Documents::save(const DocumentHeader& h, const QList<DocumentLine>& lines) {
-    if (Refusal r = check(m_kind, h, lines)) return r;
+    if (const Refusal r = check(m_kind, h, lines); r.refused()) return r;
     const DocKindInfo& k = info();
     Money total;
     for (const DocumentLine& l : lines) total += l.amount();
 
     Transaction tx(m_db);
-    if (Refusal r = unknownProduct(m_db, lines)) return r;
+    if (const Refusal r = unknownProduct(m_db, lines); r.refused()) return r;
     // The header goes first: the unique number index turns a number another station took
     // meanwhile into "nothing inserted", and the next number is tried.
     QString number;

@@ -64,12 +64,14 @@ StockQueryDialog::StockQueryDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("库存查询"));
     setObjectName(QStringLiteral("stockQueryDialog"));
     m_warehouse = new QComboBox(this);
+    m_warehouse->setObjectName(QStringLiteral("warehouseBox"));
     m_category = new QComboBox(this);
     m_text = new QLineEdit(this);
     m_text->setMaxLength(50);
     auto* find = new QPushButton(QStringLiteral("查询"), this);
+    find->setObjectName(QStringLiteral("queryButton"));
     StockQuery q(mainStore());
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         m_warehouse->addItems(q.warehouseChoices());
         m_category->addItems(q.categoryChoices());
     });
@@ -84,20 +86,23 @@ StockQueryDialog::StockQueryDialog(QWidget* parent) : QDialog(parent) {
 
     m_model = new StockTableModel(this);
     m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("stockView"));
     m_view->setModel(m_model);
     setUpListView(m_view);
     m_view->horizontalHeader()->setDefaultSectionSize(84);   // all eight columns in view
     m_view->setMinimumSize(680, 360);
 
     m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("countLabel"));
     auto* note = new QLabel(QStringLiteral("显示红色为报警商品。"), this);
-    note->setStyleSheet(QStringLiteral("color: red;"));
+    note->setProperty("role", "warn");
     auto* footer = new QHBoxLayout;
     footer->addWidget(note);
     footer->addStretch();
     footer->addWidget(m_count);
 
     auto* panel = new QGroupBox(QStringLiteral("项目统计"), this);
+    panel->setObjectName(QStringLiteral("movementsPanel"));
     auto* form = new QFormLayout(panel);
     m_panelName = new QLabel(panel);
     form->addRow(QStringLiteral("商品名称："), m_panelName);
@@ -110,15 +115,16 @@ StockQueryDialog::StockQueryDialog(QWidget* parent) : QDialog(parent) {
     auto* side = new QVBoxLayout;
     side->addWidget(panel);
     side->addStretch();
-    auto addButton = [&](const QString& caption, auto slot) {
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
         auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, slot);
         side->addWidget(b);
     };
-    addButton(QStringLiteral("报警商品"), &StockQueryDialog::alarmOnly);
-    addButton(QStringLiteral("导出Excel"), &StockQueryDialog::exportSheet);
-    addButton(QStringLiteral("打印单据"), &StockQueryDialog::print);
-    addButton(QStringLiteral("退出管理"), &QDialog::accept);
+    addButton(QStringLiteral("报警商品"), "alarmButton", &StockQueryDialog::alarmOnly);
+    addButton(QStringLiteral("导出Excel"), "exportButton", &StockQueryDialog::exportSheet);
+    addButton(QStringLiteral("打印单据"), "printButton", &StockQueryDialog::print);
+    addButton(QStringLiteral("退出管理"), "exitButton", &QDialog::accept);
 
     auto* main = new QVBoxLayout;
     main->addLayout(filters);
@@ -153,11 +159,11 @@ void StockQueryDialog::query() {
 bool StockQueryDialog::read(const StockFilter& f) {
     StockPage first;
     int total = 0;
-    if (!storeCall(this, [&] {
+    if (!ui::storeGuard(this, [&] {
             StockQuery q(mainStore());
             first = q.page(f, 0, StockQuery::kWindow);
             total = first.more ? q.count(f) : int(first.lines.size());
-        }))
+        }).done())
         return false;
     m_model->setRows(stockRows(first.lines), first.more, [f](const QStringList& last) {
         const StockPage next = StockQuery(mainStore()).page(f, last.value(kIdCell).toLongLong(), StockQuery::kWindow);
@@ -179,7 +185,7 @@ void StockQueryDialog::showMovements(int row) {
     if (row < 0 || row >= m_model->dataRows()) return;
     const QString name = m_model->cell(row, 2);
     ProductMovements m;
-    if (!storeCall(this, [&] { m = StockQuery(mainStore()).movements(name); })) return;
+    if (!ui::storeGuard(this, [&] { m = StockQuery(mainStore()).movements(name); }).done()) return;
     m_panelName->setText(name);
     const QString values[] = {formatQuantity(m.purchased), m.purchasedAmount.toString(),
                               formatQuantity(m.returned), m.returnedAmount.toString(),
@@ -187,12 +193,6 @@ void StockQueryDialog::showMovements(int row) {
                               formatQuantity(m.issued), m.issuedAmount.toString(),
                               formatQuantity(m.sold), m.soldAmount.toString()};
     for (int i = 0; i < m_panelValues.size(); ++i) m_panelValues.at(i)->setText(values[i]);
-}
-
-QString StockQueryDialog::panelText() const {
-    QStringList out{m_panelName->text()};
-    for (int i = 0; i < m_panelValues.size(); ++i) out << QString::fromUtf16(kPanelCaptions[i]) + m_panelValues.at(i)->text();
-    return out.join(u'\n');
 }
 
 void StockQueryDialog::print() {

@@ -17,20 +17,13 @@ class StockQueryDialog : public QDialog {
     Q_OBJECT
 public:
     explicit StockQueryDialog(QWidget* parent = nullptr);
-    QComboBox* warehouseBox() const { return m_warehouse; }
-    QComboBox* categoryBox() const { return m_category; }
-    QLineEdit* textBox() const { return m_text; }
-    QTableView* view() const { return m_view; }
-    StockTableModel* model() const { return m_model; }
-    QLabel* countLabel() const { return m_count; }
-    QString panelText() const;        // the "项目统计" panel, line by line
+
+private:
     void query();
     void alarmOnly();
     void showMovements(int row);
     void print();
     void exportSheet();
-
-private:
     void filterChosen();
     bool read(const StockFilter& filter);   // false: the store failed, the grid stays
     QComboBox* m_warehouse;

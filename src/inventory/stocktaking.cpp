@@ -141,7 +141,7 @@ rec::StocktakeLine Stocktaking::countOf(const CountableRow& row) {
 }
 
 Refusal Stocktaking::recount(rec::StocktakeLine& line, double counted) {
-    if (const QString why = quantityRefusal(counted); !why.isEmpty()) return Refusal::because(why);
+    if (const Refusal why = quantityRefusal(counted); why.refused()) return why;
     line.countedQty = asFixed(counted).toDouble();
     line.differenceQty = difference(line.countedQty, line.stockQty);
     line.total = line.averagePrice.times(line.differenceQty);
@@ -151,7 +151,7 @@ Refusal Stocktaking::recount(rec::StocktakeLine& line, double counted) {
 Refusal Stocktaking::save(const QList<rec::StocktakeLine>& lines, int* conflict) {
     if (lines.isEmpty()) return Refusal::because(QStringLiteral("请添加盘点商品！"));
     for (const rec::StocktakeLine& l : lines)
-        if (const QString why = quantityRefusal(l.countedQty); !why.isEmpty()) return Refusal::because(why);
+        if (const Refusal why = quantityRefusal(l.countedQty); why.refused()) return why;
     Transaction tx(m_db);
     for (int i = 0; i < lines.size(); ++i) {
         const rec::StocktakeLine& l = lines.at(i);
@@ -173,7 +173,7 @@ Refusal Stocktaking::updateCount(const QString& warehouse, const QString& produc
                                        .arg(rec::StocktakeLine::selectColumns()), {warehouse, productNo});
     if (rows.isEmpty()) return Refusal::because(kGone);
     rec::StocktakeLine line = rec::StocktakeLine::fromRow(rows.first());
-    if (Refusal r = recount(line, counted)) return r;
+    if (const Refusal r = recount(line, counted); r.refused()) return r;
     // Stock and price as counted are the record's own; only the count and what follows from it change.
     if (m_db.exec(QStringLiteral("UPDATE pdb SET 盘点数量 = ?, 盈亏数量 = ?, 合计金额 = ? WHERE 盘点仓库 = ? AND 商品编号 = ?"),
                   {line.countedQty, line.differenceQty, line.total.toDb(), warehouse, productNo}) == 0)

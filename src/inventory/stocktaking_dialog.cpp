@@ -206,12 +206,16 @@ public:
         m_name = new QLabel(this);
         m_stock = new QLabel(this);
         m_count = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QString(), this);
+        m_count->setObjectName(QStringLiteral("countEdit"));
         form->addRow(QStringLiteral("商品编号："), m_number);
         form->addRow(QStringLiteral("商品名称："), m_name);
         form->addRow(QStringLiteral("库存数量："), m_stock);
         form->addRow(QStringLiteral("盘点数量："), m_count);
+        setObjectName(QStringLiteral("editPanel"));
         ok = new QPushButton(QStringLiteral("确定"), this);
+        ok->setObjectName(QStringLiteral("confirmEditButton"));
         cancel = new QPushButton(QStringLiteral("取消"), this);
+        cancel->setObjectName(QStringLiteral("cancelEditButton"));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
         buttons->addWidget(ok);
@@ -274,7 +278,9 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     m_warehouse = new QComboBox(this);
     m_category = new QComboBox(this);
     auto* find = new QPushButton(QStringLiteral("查询"), this);
-    storeCall(this, [&] {
+    find->setObjectName(QStringLiteral("queryButton"));
+    m_warehouse->setObjectName(QStringLiteral("warehouseBox"));
+    ui::storeGuard(this, [&] {
         Stocktaking s(mainStore());
         m_warehouse->addItems(s.warehouseChoices());
         m_category->addItems(s.categoryChoices());
@@ -291,10 +297,12 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     m_model = new CountLinesModel(this);
     m_model->onLoadFailed = [this](const QString& m) { ui::critical(this, m, QStringLiteral("错误")); };
     m_view = countListView(m_model, this);
+    m_view->setObjectName(QStringLiteral("countView"));
     m_view->setMinimumSize(760, 360);
 
     auto* note = new QLabel(QStringLiteral("注：红色为盘亏商品，蓝色为盘盈商品。"), this);
     m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("countLabel"));
     auto* footer = new QHBoxLayout;
     footer->addWidget(note);
     footer->addStretch();
@@ -304,18 +312,19 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     connect(m_panel->ok, &QPushButton::clicked, this, &StocktakingDialog::confirmEdit);
 
     auto* buttons = new QHBoxLayout;
-    auto addButton = [&](const QString& caption, auto slot) {
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
         auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
     };
-    addButton(QStringLiteral("添加"), &StocktakingDialog::addCounts);
-    addButton(QStringLiteral("编辑"), &StocktakingDialog::editSelected);
-    addButton(QStringLiteral("删除"), &StocktakingDialog::deleteSelected);
-    addButton(QStringLiteral("修正库存"), &StocktakingDialog::applySelected);
-    addButton(QStringLiteral("导出Excel"), &StocktakingDialog::exportSheet);
-    addButton(QStringLiteral("打印"), &StocktakingDialog::print);
-    addButton(QStringLiteral("退出"), &QDialog::accept);
+    addButton(QStringLiteral("添加"), "addButton", &StocktakingDialog::addCounts);
+    addButton(QStringLiteral("编辑"), "editButton", &StocktakingDialog::editSelected);
+    addButton(QStringLiteral("删除"), "deleteButton", &StocktakingDialog::deleteSelected);
+    addButton(QStringLiteral("修正库存"), "applyButton", &StocktakingDialog::applySelected);
+    addButton(QStringLiteral("导出Excel"), "exportButton", &StocktakingDialog::exportSheet);
+    addButton(QStringLiteral("打印"), "printButton", &StocktakingDialog::print);
+    addButton(QStringLiteral("退出"), "exitButton", &QDialog::accept);
     buttons->insertStretch(0);
 
     auto* body = new QHBoxLayout;
@@ -336,13 +345,11 @@ StocktakingDialog::StocktakingDialog(QWidget* parent) : QDialog(parent) {
     query();
 }
 
-ui::NumericEdit* StocktakingDialog::countEdit() const { return m_panel->countEdit(); }
-bool StocktakingDialog::panelShown() const { return m_panel->isVisible(); }
 
 void StocktakingDialog::query() {
     m_panel->hide();
     const CountFilter f{m_warehouse->currentText(), m_category->currentText(), m_text->text().trimmed()};
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         Stocktaking s(mainStore());
         const Stocktaking::Query q = s.countQuery(f);
         m_model->load([q](qint64 afterId) { return Stocktaking(mainStore()).countPage(q, afterId); });
@@ -370,13 +377,13 @@ void StocktakingDialog::editSelected() {
 void StocktakingDialog::confirmEdit() {
     const rec::StocktakeLine* l = m_model->row(m_editRow);
     if (!l) return;
-    const std::optional<double> counted = typedCount(this, countEdit());
+    const std::optional<double> counted = typedCount(this, m_panel->countEdit());
     if (!counted) return;
     rec::StocktakeLine updated;
     Refusal r;
-    if (!storeCall(this, [&] { r = Stocktaking(mainStore()).updateCount(l->countedWarehouse, l->productNo, *counted, &updated); }))
+    if (!ui::storeGuard(this, [&] { r = Stocktaking(mainStore()).updateCount(l->countedWarehouse, l->productNo, *counted, &updated); }).done())
         return;
-    if (shownRefusal(this, r)) return;
+    if (ui::refusalShown(this, r)) return;
     updated.id = l->id;
     m_model->replace(m_editRow, updated);
     m_panel->hide();
@@ -391,9 +398,9 @@ void StocktakingDialog::deleteSelected() {
     }
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此盘点记录吗？"))) return;
     Refusal r;
-    if (!storeCall(this, [&] { r = Stocktaking(mainStore()).remove(l->countedWarehouse, l->productNo); })) return;
+    if (!ui::storeGuard(this, [&] { r = Stocktaking(mainStore()).remove(l->countedWarehouse, l->productNo); }).done()) return;
     // Gone either way: deleted here or by another station.
-    shownRefusal(this, r);
+    ui::refusalShown(this, r);
     m_model->removeAt(row);
     --m_total;
     setCount();
@@ -409,7 +416,7 @@ void StocktakingDialog::applySelected() {
     }
     if (!ui::ask(this, QStringLiteral("此功能将修改库存,确定执行吗？"))) return;
     std::optional<Result<ApplyOutcome>> outcome;
-    if (!storeCall(this, [&] { outcome = Stocktaking(mainStore()).apply(l->countedWarehouse, l->productNo); })) return;
+    if (!ui::storeGuard(this, [&] { outcome = Stocktaking(mainStore()).apply(l->countedWarehouse, l->productNo); }).done()) return;
     if (outcome->refused()) {
         ui::info(this, outcome->message());
         query();   // show the counts as the store holds them now
@@ -450,7 +457,8 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("盘点商品添加"));
     setObjectName(QStringLiteral("countDialog"));
     m_warehouse = new QComboBox(this);
-    storeCall(this, [&] { m_warehouse->addItems(Warehouses(mainStore()).choices()); });
+    m_warehouse->setObjectName(QStringLiteral("warehouseBox"));
+    ui::storeGuard(this, [&] { m_warehouse->addItems(Warehouses(mainStore()).choices()); });
     const int own = m_warehouse->findText(session().warehouseName);
     if (own >= 0) m_warehouse->setCurrentIndex(own);
     m_search = new QLineEdit(this);
@@ -464,10 +472,12 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
     m_stock = new CountableRowsModel(this);
     m_stock->onLoadFailed = [this](const QString& m) { ui::critical(this, m, QStringLiteral("错误")); };
     m_stockView = countListView(m_stock, this);
+    m_stockView->setObjectName(QStringLiteral("stockView"));
     m_stockView->horizontalHeader()->setDefaultSectionSize(96);
     auto* add = new QPushButton(QStringLiteral("添加"), this);
+    add->setObjectName(QStringLiteral("addButton"));
     auto* stockNote = new QLabel(QStringLiteral("注：显示红色为已经盘点"), this);
-    stockNote->setStyleSheet(QStringLiteral("color: red;"));
+    stockNote->setProperty("role", "warn");
     auto* stockBox = new QGroupBox(QStringLiteral("商品清单"), this);
     auto* stockFooter = new QHBoxLayout;
     stockFooter->addWidget(stockNote);
@@ -479,7 +489,9 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
 
     m_counts = new CountLinesModel(this);
     m_countView = countListView(m_counts, this);
+    m_countView->setObjectName(QStringLiteral("countView"));
     m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("countLabel"));
     auto* countBox = new QGroupBox(QStringLiteral("盘点清单"), this);
     auto* countFooter = new QHBoxLayout;
     countFooter->addStretch();
@@ -493,15 +505,16 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto addButton = [&](const QString& caption, auto slot) {
+    auto addButton = [&](const QString& caption, const char* name, auto slot) {
         auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
     };
-    addButton(QStringLiteral("保存"), &CountDialog::save);
-    addButton(QStringLiteral("修改"), &CountDialog::editSelected);
-    addButton(QStringLiteral("删除"), &CountDialog::deleteSelected);
-    addButton(QStringLiteral("取消"), &QDialog::reject);
+    addButton(QStringLiteral("保存"), "saveButton", &CountDialog::save);
+    addButton(QStringLiteral("修改"), "modifyButton", &CountDialog::editSelected);
+    addButton(QStringLiteral("删除"), "deleteButton", &CountDialog::deleteSelected);
+    addButton(QStringLiteral("取消"), "cancelButton", &QDialog::reject);
 
     auto* lists = new QVBoxLayout;
     lists->addWidget(stockBox, 1);
@@ -530,13 +543,11 @@ CountDialog::CountDialog(QWidget* parent) : QDialog(parent) {
     setCount();
 }
 
-ui::NumericEdit* CountDialog::countEdit() const { return m_panel->countEdit(); }
-const QList<rec::StocktakeLine>& CountDialog::lines() const { return m_counts->rows(); }
 
 void CountDialog::list() {
     const QString warehouse = m_warehouse->currentText();
     const QString text = m_search->text().trimmed();
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         const Stocktaking::Query q = Stocktaking(mainStore()).stockQuery(warehouse, text);
         m_stock->load([q](qint64 afterId) { return Stocktaking(mainStore()).stockPage(q, afterId); });
     });
@@ -584,10 +595,10 @@ void CountDialog::editSelected() {
 void CountDialog::confirmEdit() {
     const rec::StocktakeLine* l = m_counts->row(m_editRow);
     if (!l) return;
-    const std::optional<double> counted = typedCount(this, countEdit());
+    const std::optional<double> counted = typedCount(this, m_panel->countEdit());
     if (!counted) return;
     rec::StocktakeLine line = *l;
-    if (shownRefusal(this, Stocktaking::recount(line, *counted))) return;
+    if (ui::refusalShown(this, Stocktaking::recount(line, *counted))) return;
     m_counts->replace(m_editRow, line);
     m_panel->hide();
 }
@@ -606,8 +617,8 @@ void CountDialog::deleteSelected() {
 void CountDialog::save() {
     int conflict = -1;
     Refusal r;
-    if (!storeCall(this, [&] { r = Stocktaking(mainStore()).save(m_counts->rows(), &conflict); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = Stocktaking(mainStore()).save(m_counts->rows(), &conflict); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (conflict >= 0) m_countView->selectRow(conflict);
         list();   // the other station's count shows red now
         return;

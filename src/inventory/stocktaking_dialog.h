@@ -12,7 +12,6 @@ class QLineEdit;
 class QTableView;
 
 namespace kw {
-namespace ui { class NumericEdit; }
 class CountLinesModel;
 class CountableRowsModel;
 
@@ -23,14 +22,8 @@ class StocktakingDialog : public QDialog {
     Q_OBJECT
 public:
     explicit StocktakingDialog(QWidget* parent = nullptr);
-    QComboBox* warehouseBox() const { return m_warehouse; }
-    QComboBox* categoryBox() const { return m_category; }
-    QLineEdit* textBox() const { return m_text; }
-    QTableView* view() const { return m_view; }
-    QLabel* countLabel() const { return m_count; }
-    ui::NumericEdit* countEdit() const;
-    bool panelShown() const;
 
+private:
     void query();
     void addCounts();        // opens 盘点商品添加
     void editSelected();
@@ -39,9 +32,8 @@ public:
     void applySelected();    // 修正库存
     void exportSheet();
     void print();
-
-private:
     void setCount();
+
     QComboBox* m_warehouse;
     QComboBox* m_category;
     QLineEdit* m_text;
@@ -57,23 +49,16 @@ class CountDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CountDialog(QWidget* parent = nullptr);
-    QComboBox* warehouseBox() const { return m_warehouse; }
-    QLineEdit* searchBox() const { return m_search; }
-    QTableView* stockView() const { return m_stockView; }
-    QTableView* countView() const { return m_countView; }
-    QLabel* countLabel() const { return m_count; }
-    ui::NumericEdit* countEdit() const;
-    const QList<rec::StocktakeLine>& lines() const;
 
+private:
     void list();               // the warehouse's stock rows for the search text
     void addSelected();        // 添加
     void editSelected();       // 修改
     void confirmEdit();
     void deleteSelected();     // 删除
     void save();               // 保存
-
-private:
     void setCount();
+
     QComboBox* m_warehouse;
     QLineEdit* m_search;
     QTableView* m_stockView;

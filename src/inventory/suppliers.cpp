@@ -48,7 +48,7 @@ QList<SupplierChoice> Suppliers::choices() {
 
 namespace {
 // The supplier's texts go on documents printed and exported in GBK; none is stored cut.
-QString supplierTextRefusal(const rec::Supplier& s) {
+Refusal supplierTextRefusal(const rec::Supplier& s) {
     return textRefusal({{QStringLiteral("供货商编号"), s.supplierNo, kMaxTextLength},
                         {QStringLiteral("公司名称"), s.companyName, kMaxTextLength},
                         {QStringLiteral("公司简拼"), s.companyCode, kMaxTextLength},
@@ -63,7 +63,7 @@ Refusal Suppliers::add(rec::Supplier& s) {
     trim(s);
     if (s.supplierNo.isEmpty()) return Refusal::because(QStringLiteral("供货商编号不能为空！"));
     if (s.companyName.isEmpty()) return Refusal::because(QStringLiteral("公司名称不能为空！"));
-    if (const QString r = supplierTextRefusal(s); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = supplierTextRefusal(s); r.refused()) return r;
     // The unique index on the number settles two workstations adding one number at once.
     const int added = m_db.exec(QStringLiteral("INSERT INTO ghs (公司简拼, 供货商编号, 公司名称, 联系人, 固定电话, 手机号码, 联系地址, 备注) "
                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
@@ -75,7 +75,7 @@ Refusal Suppliers::add(rec::Supplier& s) {
 Refusal Suppliers::modify(rec::Supplier& s) {
     trim(s);
     if (s.companyName.isEmpty()) return Refusal::because(QStringLiteral("公司名称不能为空！"));
-    if (const QString r = supplierTextRefusal(s); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = supplierTextRefusal(s); r.refused()) return r;
     const int changed = m_db.exec(QStringLiteral("UPDATE ghs SET 公司简拼 = ?, 公司名称 = ?, 联系人 = ?, 固定电话 = ?, 手机号码 = ?, "
                                                  "联系地址 = ?, 备注 = ? WHERE 供货商编号 = ?"),
                                   {s.companyCode, s.companyName, s.contact, s.landline, s.mobile, s.address, s.remark, s.supplierNo});

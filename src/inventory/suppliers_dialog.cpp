@@ -42,14 +42,16 @@ SupplierFormDialog::SupplierFormDialog(const rec::Supplier* editing, QWidget* pa
     : QDialog(parent), m_editing(editing != nullptr) {
     setWindowTitle(m_editing ? QStringLiteral("供货商修改") : QStringLiteral("供货商添加"));
     setObjectName(QStringLiteral("supplierFormDialog"));
-    for (int i = 0; i < 7; ++i) {
+    for (const char* name : {"codeBox", "numberBox", "nameBox", "contactBox", "landlineBox", "mobileBox", "addressBox"}) {
         m_boxes << new QLineEdit(this);   // never cut: the logic refuses what is too long
+        m_boxes.last()->setObjectName(QString::fromLatin1(name));
     }
     m_remark = new QPlainTextEdit(this);
+    m_remark->setObjectName(QStringLiteral("remarkBox"));
     m_remark->setFixedHeight(72);
     QLineEdit* code = m_boxes.at(0);
     code->setReadOnly(true);
-    code->setStyleSheet(QStringLiteral("color: red;"));
+    code->setProperty("role", "warn");
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("供货商编号："), m_boxes.at(1));
@@ -62,7 +64,9 @@ SupplierFormDialog::SupplierFormDialog(const rec::Supplier* editing, QWidget* pa
     form->addRow(QStringLiteral("备注："), m_remark);
 
     auto* saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("exitButton"));
     saveButton->setAutoDefault(false);
     exit->setAutoDefault(false);
     connect(saveButton, &QPushButton::clicked, this, &SupplierFormDialog::save);
@@ -103,8 +107,8 @@ rec::Supplier SupplierFormDialog::typed() const {
 void SupplierFormDialog::save() {
     rec::Supplier s = typed();
     Refusal r;
-    if (!storeCall(this, [&] { r = m_editing ? Suppliers(mainStore()).modify(s) : Suppliers(mainStore()).add(s); })) return;
-    if (shownRefusal(this, r)) {
+    if (!ui::storeGuard(this, [&] { r = m_editing ? Suppliers(mainStore()).modify(s) : Suppliers(mainStore()).add(s); }).done()) return;
+    if (ui::refusalShown(this, r)) {
         if (r.message() == QStringLiteral("供货商编号不能为空！")) m_boxes.at(1)->setFocus();
         if (r.message() == QStringLiteral("公司名称不能为空！")) m_boxes.at(2)->setFocus();
         return;
@@ -119,8 +123,10 @@ SuppliersDialog::SuppliersDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("供货商管理"));
     setObjectName(QStringLiteral("suppliersDialog"));
     m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("searchBox"));
     m_search->setMaxLength(50);
     auto* find = new QPushButton(QStringLiteral("查询"), this);
+    find->setObjectName(QStringLiteral("queryButton"));
     find->setAutoDefault(false);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("编号/名称/简拼："), this));
@@ -129,6 +135,7 @@ SuppliersDialog::SuppliersDialog(QWidget* parent) : QDialog(parent) {
 
     m_model = new RowsModel(kHeaders, this);
     m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("supplierView"));
     m_view->setModel(m_model);
     setUpListView(m_view);
     m_view->setMinimumSize(820, 380);
@@ -136,20 +143,22 @@ SuppliersDialog::SuppliersDialog(QWidget* parent) : QDialog(parent) {
     m_view->horizontalHeader()->setStretchLastSection(true);
 
     auto* buttons = new QHBoxLayout;
-    auto button = [&](const QString& caption, void (SuppliersDialog::*slot)()) {
+    auto button = [&](const QString& caption, const char* name, void (SuppliersDialog::*slot)()) {
         auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
     };
-    button(QStringLiteral("添加"), &SuppliersDialog::addSupplier);
-    button(QStringLiteral("编辑"), &SuppliersDialog::editSupplier);
-    button(QStringLiteral("删除"), &SuppliersDialog::deleteSupplier);
-    button(QStringLiteral("供货信息"), &SuppliersDialog::supplyInfo);
-    button(QStringLiteral("导出Excel"), &SuppliersDialog::exportSheet);
-    button(QStringLiteral("打印"), &SuppliersDialog::print);
+    button(QStringLiteral("添加"), "addButton", &SuppliersDialog::addSupplier);
+    button(QStringLiteral("编辑"), "editButton", &SuppliersDialog::editSupplier);
+    button(QStringLiteral("删除"), "deleteButton", &SuppliersDialog::deleteSupplier);
+    button(QStringLiteral("供货信息"), "supplyInfoButton", &SuppliersDialog::supplyInfo);
+    button(QStringLiteral("导出Excel"), "exportButton", &SuppliersDialog::exportSheet);
+    button(QStringLiteral("打印"), "printButton", &SuppliersDialog::print);
     buttons->addStretch();
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("exitButton"));
     exit->setAutoDefault(false);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(exit);
@@ -168,7 +177,7 @@ SuppliersDialog::SuppliersDialog(QWidget* parent) : QDialog(parent) {
 
 void SuppliersDialog::query() {
     QList<rec::Supplier> found;
-    if (!storeCall(this, [&] { found = Suppliers(mainStore()).find(m_search->text()); })) return;
+    if (!ui::storeGuard(this, [&] { found = Suppliers(mainStore()).find(m_search->text()); }).done()) return;
     QList<QStringList> rows;
     rows.reserve(found.size());
     for (const rec::Supplier& s : found) rows << cellsOf(s);
@@ -213,7 +222,7 @@ void SuppliersDialog::deleteSupplier() {
     }
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此供货商吗？"))) return;
     const QString number = m_model->cell(row, 1);
-    if (!storeCall(this, [&] { Suppliers(mainStore()).remove(number); })) return;
+    if (!ui::storeGuard(this, [&] { Suppliers(mainStore()).remove(number); }).done()) return;
     QList<QStringList> rows = m_model->rows();
     rows.removeAt(row);
     m_model->setRows(std::move(rows));

@@ -16,12 +16,10 @@ class SupplierFormDialog : public QDialog {
 public:
     // Without a supplier: "供货商添加" with empty boxes; with one: "供货商修改", number fixed.
     explicit SupplierFormDialog(const rec::Supplier* editing, QWidget* parent = nullptr);
-    QLineEdit* box(int ghsColumn) const { return m_boxes.value(ghsColumn); }
-    QPlainTextEdit* remarkBox() const { return m_remark; }
     const rec::Supplier& saved() const { return m_saved; }   // after accept: as stored
-    void save();
 
 private:
+    void save();
     rec::Supplier typed() const;
     bool m_editing;
     QList<QLineEdit*> m_boxes;     // ghs columns 0–6
@@ -33,9 +31,8 @@ class SuppliersDialog : public QDialog {
     Q_OBJECT
 public:
     explicit SuppliersDialog(QWidget* parent = nullptr);
-    QLineEdit* searchBox() const { return m_search; }
-    QTableView* view() const { return m_view; }
-    RowsModel* model() const { return m_model; }
+
+private:
     void query();
     void addSupplier();
     void editSupplier();
@@ -43,8 +40,6 @@ public:
     void supplyInfo();
     void exportSheet();
     void print();
-
-private:
     int currentRow() const;        // -1 when the selected row holds no supplier
     QLineEdit* m_search;
     QTableView* m_view;

@@ -56,7 +56,7 @@ SupplyInfoDialog::SupplyInfoDialog(QWidget* parent) : QDialog(parent) {
     m_supplier = new QComboBox(this);
     m_supplier->setMinimumWidth(160);
     m_supplier->addItem(kAllSuppliers, QString());
-    storeCall(this, [&] {
+    ui::storeGuard(this, [&] {
         for (const SupplierChoice& c : Suppliers(mainStore()).choices()) m_supplier->addItem(c.companyName, c.supplierNo);
     });
     m_product = new QLineEdit(this);
@@ -89,7 +89,7 @@ SupplyInfoDialog::SupplyInfoDialog(QWidget* parent) : QDialog(parent) {
     m_detailCaption = new QLabel(this);
     m_total = new QLabel(QStringLiteral("0.00"), this);
     m_total->setObjectName(QStringLiteral("supplyTotal"));
-    m_total->setStyleSheet(QStringLiteral("color: red;"));
+    m_total->setProperty("role", "warn");
 
     auto* left = new QVBoxLayout;
     left->addWidget(m_summaryCaption);
@@ -164,7 +164,7 @@ void SupplyInfoDialog::query() {
     const SupplyFilter f = filter();
     setTexts();
     QList<SupplySummaryLine> lines;
-    if (!storeCall(this, [&] { lines = SupplyInfo(mainStore()).summary(f); })) return;
+    if (!ui::storeGuard(this, [&] { lines = SupplyInfo(mainStore()).summary(f); }).done()) return;
     m_summary->setLines(f.kind, std::move(lines));
     m_total->setText(m_summary->total().toString());
     if (!m_summary->lines().isEmpty()) m_summaryView->selectRow(0);
@@ -180,7 +180,7 @@ void SupplyInfoDialog::showDetails(int row) {
     }
     const SupplySummaryLine& s = m_summary->lines().at(row);
     QList<SupplyDetailLine> lines;
-    if (!storeCall(this, [&] { lines = SupplyInfo(mainStore()).details(f, s.productNo); })) return;
+    if (!ui::storeGuard(this, [&] { lines = SupplyInfo(mainStore()).details(f, s.productNo); }).done()) return;
     m_detailName = s.productName;
     m_details->setLines(f.kind, std::move(lines));
 }

@@ -22,7 +22,7 @@ QStringList Warehouses::choices() { return QStringList{kMain} + names(); }
 Refusal Warehouses::add(const QString& typed) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("仓库名称不能为空！"));
-    if (const QString r = textRefusal(QStringLiteral("仓库名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("仓库名称"), name, kMaxNameLength); r.refused()) return r;
     if (name == kMain) return Refusal::because(QStringLiteral("系统仓库已经存在！"));
     // The unique index on the name settles two stations adding one name at once.
     if (m_db.exec(QStringLiteral("INSERT INTO cklb (仓库名称) VALUES (?) ON CONFLICT DO NOTHING"), {name}) == 0)
@@ -34,7 +34,7 @@ Refusal Warehouses::rename(const QString& oldName, const QString& typed) {
     if (oldName == kMain) return Refusal::because(QStringLiteral("系统仓库禁止修改！ "));
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Refusal::because(QStringLiteral("  仓库名称不能为空！   "));
-    if (const QString r = textRefusal(QStringLiteral("仓库名称"), name, kMaxNameLength); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = textRefusal(QStringLiteral("仓库名称"), name, kMaxNameLength); r.refused()) return r;
     // "总仓库" is implied everywhere; a stored warehouse of that name would merge two stocks.
     if (name == kMain) return Refusal::because(QStringLiteral("系统仓库已经存在！"));
     const QString exists = QStringLiteral("此仓库名称已经存在！   ");

@@ -19,25 +19,29 @@ WarehousesDialog::WarehousesDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("仓库管理"));
     setObjectName(QStringLiteral("warehousesDialog"));
     m_station = new QLabel(this);
+    m_station->setObjectName(QStringLiteral("stationLabel"));
     m_model = new RowsModel({QStringLiteral("仓库名称")}, this);
     m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("warehouseView"));
     m_view->setModel(m_model);
     setUpListView(m_view);
     m_view->setMinimumSize(260, 300);
 
     auto* buttons = new QVBoxLayout;
-    auto button = [&](const QString& caption, void (WarehousesDialog::*slot)()) {
+    auto button = [&](const QString& caption, const char* name, void (WarehousesDialog::*slot)()) {
         auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
         return b;
     };
-    button(QStringLiteral("添加仓库"), &WarehousesDialog::addWarehouse);
-    button(QStringLiteral("修改仓库"), &WarehousesDialog::modifyWarehouse);
-    button(QStringLiteral("删除仓库"), &WarehousesDialog::deleteWarehouse);
-    button(QStringLiteral("设为默认"), &WarehousesDialog::makeDefault);
+    button(QStringLiteral("添加仓库"), "addButton", &WarehousesDialog::addWarehouse);
+    button(QStringLiteral("修改仓库"), "modifyButton", &WarehousesDialog::modifyWarehouse);
+    button(QStringLiteral("删除仓库"), "deleteButton", &WarehousesDialog::deleteWarehouse);
+    button(QStringLiteral("设为默认"), "defaultButton", &WarehousesDialog::makeDefault);
     buttons->addStretch();
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("exitButton"));
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(exit);
 
@@ -53,7 +57,7 @@ WarehousesDialog::WarehousesDialog(QWidget* parent) : QDialog(parent) {
 void WarehousesDialog::reload() {
     m_station->setText(QStringLiteral("本机仓库：") + session().warehouseName);
     QStringList names;
-    if (!storeCall(this, [&] { names = Warehouses(mainStore()).choices(); })) names = {QString::fromUtf16(kMainWarehouse)};
+    if (!ui::storeGuard(this, [&] { names = Warehouses(mainStore()).choices(); }).done()) names = {QString::fromUtf16(kMainWarehouse)};
     QList<QStringList> rows;
     for (const QString& n : names) rows << QStringList{n};
     const QString keep = current();
@@ -94,11 +98,11 @@ void WarehousesDialog::deleteWarehouse() {
     const QString name = current();
     if (name.isEmpty()) return;
     Refusal r;
-    if (!storeCall(this, [&] { r = Warehouses(mainStore()).checkRemove(name, session().warehouseName); }) || shownRefusal(this, r))
+    if (!ui::storeGuard(this, [&] { r = Warehouses(mainStore()).checkRemove(name, session().warehouseName); }).done() || ui::refusalShown(this, r))
         return;
     if (!ui::ask(this, QStringLiteral("确定删除仓库名称：") + name + QStringLiteral("？\r\n(注：删除后不可恢复)"))) return;
-    if (!storeCall(this, [&] { r = Warehouses(mainStore()).remove(name, session().warehouseName); })) return;
-    shownRefusal(this, r);
+    if (!ui::storeGuard(this, [&] { r = Warehouses(mainStore()).remove(name, session().warehouseName); }).done()) return;
+    ui::refusalShown(this, r);
     reload();
 }
 

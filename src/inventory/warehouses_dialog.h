@@ -12,14 +12,12 @@ class WarehousesDialog : public QDialog {
     Q_OBJECT
 public:
     explicit WarehousesDialog(QWidget* parent = nullptr);
-    QTableView* view() const { return m_view; }
-    QLabel* stationLabel() const { return m_station; }
+
+private:
     void addWarehouse();
     void modifyWarehouse();
     void deleteWarehouse();
     void makeDefault();
-
-private:
     void reload();
     QString current() const;
     RowsModel* m_model;

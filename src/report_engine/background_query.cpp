@@ -190,7 +190,7 @@ void BackgroundQuery::start(Database& home, Work work, Done done) {
         t_worker = true;
         t_cancelled = &job->cancelled;
         try {
-            if (job->cancelled) throw DbError(QString());
+            if (job->cancelled) throw QueryCancelled();
             if (w->db && !sameStore(w->db->config(), config)) w->db.reset();
             if (!w->db) {
                 w->db = std::make_unique<Database>(config, false);
@@ -220,6 +220,8 @@ void BackgroundQuery::start(Database& home, Work work, Done done) {
             } else {
                 work(db, job->cancelled);
             }
+        } catch (const QueryCancelled&) {
+            // Given up: finished() drops it, with no message.
         } catch (const DbError& e) {
             job->error = e.message();
         }

@@ -18,6 +18,10 @@ class QThread;
 namespace kw {
 class Database;
 
+// Thrown by work that finds `cancelled` set, to stop where it is: not an error of the store,
+// so nothing is reported (the screen keeps what it showed).
+struct QueryCancelled {};
+
 class BackgroundQuery : public QObject {
     Q_OBJECT
 public:

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -25,6 +24,7 @@
 #include <limits>
 
 #include "report_engine/page_setup.h"
+#include "ui/message.h"
 
 namespace kw {
 
@@ -89,6 +89,29 @@ protected:
 private:
     bool m_numberOnly;
 };
+
+// A caption; one with an access key puts the focus in its field.
+QLabel* caption(const QString& text, QWidget* buddy, QWidget* page) {
+    auto* l = new QLabel(text, page);
+    if (text.contains(u'&')) l->setBuddy(buddy);
+    return l;
+}
+
+// A group of rows: its row height and line width, more fields below them.
+std::pair<QGroupBox*, QGridLayout*> rowsFrame(const QString& title, QLineEdit* height, QLineEdit* lineWidth,
+                                              QWidget* parentWidget) {
+    auto* box = new QGroupBox(title, parentWidget);
+    auto* grid = new QGridLayout(box);
+    height->setParent(box);
+    lineWidth->setParent(box);
+    grid->addWidget(new QLabel(QStringLiteral("行高"), box), 0, 0);
+    grid->addWidget(height, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("线粗"), box), 0, 2);
+    grid->addWidget(lineWidth, 0, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 1);
+    return {box, grid};
+}
 
 } // namespace
 
@@ -162,7 +185,7 @@ std::optional<PageSetupOutcome> OpenPageSetup(QWidget* parent, const PrinterPape
                                               const PageLayout& layout, const PageSetupTexts& texts,
                                               const PageSetupCheck& check) {
     if (printer.printerName.isEmpty()) {
-        QMessageBox::critical(parent, QStringLiteral("错误"), QStringLiteral("没有找到打印机，不能进行打印设置！"));
+        ui::critical(parent, QStringLiteral("没有找到打印机，不能进行打印设置！"), QStringLiteral("错误"));
         return std::nullopt;
     }
     PageSetupDialog dialog(printer, layoutName, layout, texts, parent);
@@ -184,12 +207,37 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabs"));
-    auto caption = [](const QString& text, QWidget* buddy, QWidget* page) {
-        auto* l = new QLabel(text, page);
-        if (text.contains(u'&')) l->setBuddy(buddy);
-        return l;
-    };
+    // Built in this order, which is also the order the fields take the focus in.
+    tabs->addTab(buildPageTab(tabs), QStringLiteral("页面"));
+    tabs->addTab(buildFormatTab(tabs), QStringLiteral("格式"));
+    tabs->addTab(buildTotalsTab(tabs), QStringLiteral("汇总"));
+    QLayout* bottomRow = buildBottomRow();
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(tabs, 1);
+    column->addLayout(bottomRow);
+    addLengthRules();
+    connectFields();
 
+    // Clicking a caption with an access key puts the focus in its field.
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->buddy()) l->installEventFilter(this);
+
+    m_titleText->setText(texts.title);
+    m_layout->pageHeadline.text = texts.title;
+    m_pageTotalSpec->setText(texts.pageTotalSpec);
+    m_grandTotalSpec->setText(texts.grandTotalSpec);
+    m_layout->pageAmount.amountSwitch = texts.pageTotals;
+    m_layout->pageAmount.amountCol = texts.pageTotals ? texts.pageTotalSpec : QString();
+    m_layout->allAmount.amountSwitch = texts.grandTotal;
+    m_layout->allAmount.amountCol = texts.grandTotal ? texts.grandTotalSpec : QString();
+    showLayout();
+}
+
+QLineEdit* PageSetupDialog::field(const char* name) const {
+    return findChild<QLineEdit*>(QLatin1String(name));
+}
+
+QWidget* PageSetupDialog::buildPageTab(QWidget* tabs) {
     // "页面": paper, orientation, margins.
     auto* solution = new QWidget(tabs);
     solution->setObjectName(QStringLiteral("SOLUTION"));
@@ -249,24 +297,14 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     solutionGrid->addWidget(marginBox, 1, 1);
     solutionGrid->setColumnStretch(1, 1);
     solutionGrid->setRowStretch(2, 1);
-    tabs->addTab(solution, QStringLiteral("页面"));
+    return solution;
 
+}
+
+QWidget* PageSetupDialog::buildFormatTab(QWidget* tabs) {
     // "格式": data rows, header row, the three text bands.
     auto* format = new QWidget(tabs);
     format->setObjectName(QStringLiteral("CLASS"));
-    auto rowsFrame = [&](const QString& title, QLineEdit* height, QLineEdit* lineWidth, QWidget* parentWidget) {
-        auto* box = new QGroupBox(title, parentWidget);
-        auto* grid = new QGridLayout(box);
-        height->setParent(box);
-        lineWidth->setParent(box);
-        grid->addWidget(new QLabel(QStringLiteral("行高"), box), 0, 0);
-        grid->addWidget(height, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("线粗"), box), 0, 2);
-        grid->addWidget(lineWidth, 0, 3);
-        grid->setColumnStretch(1, 2);
-        grid->setColumnStretch(3, 1);
-        return std::pair{box, grid};
-    };
     QLineEdit* gridHeight = addLength("gridHeight", false, [](PageLayout& l) -> int& { return l.pageGrid.height; });
     QLineEdit* gridLine = addLineWidth("gridLineWidth", [](PageLayout& l) -> int& { return l.pageGrid.lineWidth; });
     auto [gridBox, gridGrid] = rowsFrame(QStringLiteral("数据行"), gridHeight, gridLine, format);
@@ -339,8 +377,11 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     formatGrid->addWidget(headBox, 0, 1);
     formatGrid->addWidget(fieldsBox, 1, 0, 1, 2);
     formatGrid->setRowStretch(2, 1);
-    tabs->addTab(format, QStringLiteral("格式"));
+    return format;
 
+}
+
+QWidget* PageSetupDialog::buildTotalsTab(QWidget* tabs) {
     // "汇总": the page-total and grand-total rows.
     auto* totals = new QWidget(tabs);
     totals->setObjectName(QStringLiteral("INDhz"));
@@ -374,8 +415,11 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     totalsGrid->addWidget(grandTotalBox, 0, 1);
     totalsGrid->addWidget(note, 1, 0, 1, 2);
     totalsGrid->setRowStretch(2, 1);
-    tabs->addTab(totals, QStringLiteral("汇总"));
+    return totals;
 
+}
+
+QLayout* PageSetupDialog::buildBottomRow() {
     // Below the tabs: the unit and the buttons. Return in a field takes the field, not the screen.
     m_unitList = new QComboBox(this);
     m_unitList->setObjectName(QStringLiteral("unit"));
@@ -392,10 +436,13 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
     bottomRow->addStretch(1);
     bottomRow->addWidget(ok);
     bottomRow->addWidget(cancel);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(tabs, 1);
-    column->addLayout(bottomRow);
+    connect(ok, &QPushButton::clicked, this, &PageSetupDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return bottomRow;
 
+}
+
+void PageSetupDialog::addLengthRules() {
     // The rules by which the lengths are taken.
     addGroup({m_width, m_height}, [this](std::vector<int>& v) {
         const PrinterPapers& p = *m_printer;
@@ -403,20 +450,22 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
         if (p.maxLength > 0) v[1] = std::clamp(v[1], std::min(p.minLength, p.maxLength), p.maxLength);
         return true;
     });
-    addGroup({left, right}, [this](std::vector<int>& v) { return qint64(v[0]) + v[1] <= m_layout->pageWidth(); });
-    addGroup({top, bottom}, [this](std::vector<int>& v) { return qint64(v[0]) + v[1] <= m_layout->pageLength(); });
+    addGroup({field("left"), field("right")}, [this](std::vector<int>& v) { return qint64(v[0]) + v[1] <= m_layout->pageWidth(); });
+    addGroup({field("top"), field("bottom")}, [this](std::vector<int>& v) { return qint64(v[0]) + v[1] <= m_layout->pageLength(); });
     // Mended: a band or row of no height was taken and left a report that could not be laid out.
-    addGroup({pageTopHeight, titleHeight, pageBottomHeight}, [this](std::vector<int>& v) {
+    addGroup({field("pageTopHeight"), field("titleHeight"), field("pageBottomHeight")}, [this](std::vector<int>& v) {
         qint64 sum = 0;
         for (int h : v) { if (h <= 0) return false; sum += h; }
         return m_printer->maxLength <= 0 || sum <= m_printer->maxLength;
     });
-    addGroup({headHeight, gridHeight, pageTotalBox->findChild<QLineEdit*>(QStringLiteral("pageAmountHeight")),
-              grandTotalBox->findChild<QLineEdit*>(QStringLiteral("allAmountHeight"))},
+    addGroup({field("headHeight"), field("gridHeight"), field("pageAmountHeight"), field("allAmountHeight")},
              [](std::vector<int>& v) {
                  return std::all_of(v.begin(), v.end(), [](int h) { return h > 0 && h <= kMaxRowHeight; });
              });
 
+}
+
+void PageSetupDialog::connectFields() {
     connect(m_paper, &QComboBox::currentIndexChanged, this, &PageSetupDialog::choosePaper);
     connect(m_source, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_showing && i >= 0 && i < m_printer->sources.size()) m_layout->paperBin = m_printer->sources[i].code;
@@ -467,22 +516,7 @@ PageSetupDialog::PageSetupDialog(const PrinterPapers& printer, const QString& la
         m_unit = LengthUnit(std::clamp(i, 0, 3));
         showLengths();
     });
-    connect(ok, &QPushButton::clicked, this, &PageSetupDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    // Clicking a caption with an access key puts the focus in its field.
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->buddy()) l->installEventFilter(this);
-
-    m_titleText->setText(texts.title);
-    m_layout->pageHeadline.text = texts.title;
-    m_pageTotalSpec->setText(texts.pageTotalSpec);
-    m_grandTotalSpec->setText(texts.grandTotalSpec);
-    m_layout->pageAmount.amountSwitch = texts.pageTotals;
-    m_layout->pageAmount.amountCol = texts.pageTotals ? texts.pageTotalSpec : QString();
-    m_layout->allAmount.amountSwitch = texts.grandTotal;
-    m_layout->allAmount.amountCol = texts.grandTotal ? texts.grandTotalSpec : QString();
-    showLayout();
 }
 
 PageSetupDialog::~PageSetupDialog() {
@@ -657,12 +691,12 @@ void PageSetupDialog::accept() {
     if (m_check) {
         const QString refused = m_check(*m_layout, texts());
         if (!refused.isEmpty()) {
-            QMessageBox::warning(this, kTitle, refused);
+            ui::warning(this, refused, kTitle);
             return;
         }
     }
     if (!SavePageLayout(m_layoutName, *m_layout))
-        QMessageBox::warning(this, kTitle, QStringLiteral("页面设置不能保存到 %1！").arg(kPageLayoutFile));
+        ui::warning(this, QStringLiteral("页面设置不能保存到 %1！").arg(kPageLayoutFile), kTitle);
     QDialog::accept();
 }
 

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QRadioButton;
 
@@ -68,6 +69,13 @@ private:
     using Field = std::function<int&(PageLayout&)>;
     QLineEdit* addLength(const char* name, bool horizontal, Field field);
     QLineEdit* addLineWidth(const char* name, Field field);
+    QLineEdit* field(const char* name) const;
+    QWidget* buildPageTab(QWidget* tabs);
+    QWidget* buildFormatTab(QWidget* tabs);
+    QWidget* buildTotalsTab(QWidget* tabs);
+    QLayout* buildBottomRow();
+    void addLengthRules();
+    void connectFields();
     // Leaving any of the fields takes all of them when the rule, given their values, accepts
     // (it may change them); else they show their old values again.
     void addGroup(std::vector<QLineEdit*> fields, std::function<bool(std::vector<int>&)> rule);

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/records.h"
+#include "report_engine/background_query.h"
 
 namespace kw {
 
@@ -83,7 +84,7 @@ const QList<QStringList>& PagedQueryModel::allRows() {
 const QList<QStringList>& PagedQueryModel::readAll(const std::atomic<bool>& cancelled) {
     constexpr int kBulkPage = 5000;
     while (canFetchMore({})) {
-        if (cancelled) throw DbError(QStringLiteral("查询已取消"));
+        if (cancelled) throw QueryCancelled();
         QList<QStringList> more = nextPage(kBulkPage);
         if (more.isEmpty()) break;
         beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + more.size() - 1));

@@ -37,7 +37,7 @@ public:
     // Every row of the query (reads the rest first), e.g. for printing and export.
     const QList<QStringList>& allRows();
     // The same in pages of thousands, for a model filled on a worker thread: stops with a
-    // DbError between pages once `cancelled` turns true.
+    // QueryCancelled (background_query.h) between pages once `cancelled` turns true.
     const QList<QStringList>& readAll(const std::atomic<bool>& cancelled);
     const QueryPart& condition() const { return m_condition; }
 

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -27,6 +26,7 @@
 #include "report_engine/printer_output_dialog.h"
 #include "report_engine/report_layout.h"
 #include "report_engine/report_painter_view.h"
+#include "ui/message.h"
 
 namespace kw {
 
@@ -156,7 +156,7 @@ PrintPreviewDialog::~PrintPreviewDialog() { stopLayout(); }
 void PrintPreviewDialog::startLayout(const PageLayout& layout, const ReportJob& job) {
     stopLayout();
     const Result<int> pages = ReportPageCount(layout, job);
-    m_pageCount = pages ? *pages : 0;
+    m_pageCount = pages.refused() ? 0 : *pages;
     *m_doc = ReportDocument();
     auto run = std::make_shared<LayoutRun>();
     run->thread = QThread::create([this, run, layout, job] {
@@ -179,7 +179,7 @@ void PrintPreviewDialog::startLayout(const PageLayout& layout, const ReportJob& 
             return !run->stop;
         });
         std::scoped_lock l(run->lock);
-        if (!doc && !run->stop) run->error = doc.message();
+        if (doc.refused() && !run->stop) run->error = doc.message();
         run->finished = true;
         post();
     });
@@ -214,7 +214,7 @@ void PrintPreviewDialog::takePages() {
         m_layoutStatus->setText(QStringLiteral("正在排版… %1 /%2").arg(m_doc->pages.size()).arg(m_pageCount));
     }
     if (!error.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("打印预览"), error);
+        ui::warning(this, error, QStringLiteral("打印预览"));
         reject();
         return;
     }
@@ -321,7 +321,7 @@ void PrintPreviewDialog::openPageSetup() {
         job.grandTotalSpec = t.grandTotal ? t.grandTotalSpec : QString();
         job.printedAt = QDateTime::currentDateTime();
         const Result<int> pages = ReportPageCount(layout, job);
-        return pages ? QString() : pages.message();
+        return pages.message();
     };
     const std::optional<PageSetupOutcome> outcome = OpenPageSetup(this, papers, kGridLayoutName, *m_layout, texts, check);
     if (!outcome || !checked) return;

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -20,6 +19,7 @@
 
 #include "report_engine/report_layout.h"
 #include "report_engine/report_painter_view.h"
+#include "ui/message.h"
 
 namespace kw {
 
@@ -152,11 +152,11 @@ void PrinterOutputDialog::print() {
         first = m_from->currentText().toInt(&okFrom);
         last = m_to->currentText().toInt(&okTo);
         if (!okFrom || !okTo || first < 1 || last < 1 || first > pages || last > pages) {
-            QMessageBox::warning(this, kTitle, QStringLiteral("页码应在 1 至 %1 之间！").arg(pages));
+            ui::warning(this, QStringLiteral("页码应在 1 至 %1 之间！").arg(pages), kTitle);
             return;
         }
         if (first > last) {
-            QMessageBox::warning(this, kTitle, QStringLiteral("起始页不能大于结束页！"));
+            ui::warning(this, QStringLiteral("起始页不能大于结束页！"), kTitle);
             return;
         }
     }
@@ -166,7 +166,7 @@ void PrinterOutputDialog::print() {
     QPrinter* printer = m_outputPrinter;
     if (!printer) {
         if (m_printers->count() == 0) {
-            QMessageBox::warning(this, kTitle, QStringLiteral("没有安装打印机！"));
+            ui::warning(this, QStringLiteral("没有安装打印机！"), kTitle);
             return;
         }
         systemPrinter.setPrinterName(m_printers->currentText());
@@ -183,10 +183,10 @@ void PrinterOutputDialog::print() {
     m_printing = false;
     setEnabled(true);
     if (!ok) {
-        QMessageBox::warning(this, kTitle, QStringLiteral("输出到打印机错误！"));
+        ui::warning(this, QStringLiteral("输出到打印机错误！"), kTitle);
         return;
     }
-    QMessageBox::information(this, kTitle, QStringLiteral("输出到打印机成功！"));
+    ui::info(this, QStringLiteral("输出到打印机成功！"), kTitle);
     accept();
 }
 

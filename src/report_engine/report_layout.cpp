@@ -290,7 +290,7 @@ const QString kLayoutStopped = QStringLiteral("排版已停止");
 
 Result<int> ReportPageCount(const PageLayout& l, const ReportJob& job) {
     const Result<ReportPagination> p = PaginateReport(l, int(job.rows.size()), !job.pageTotalSpec.isEmpty(), !job.grandTotalSpec.isEmpty());
-    if (!p) return p.refusal();
+    if (p.refused()) return p.refusal();
     return p->pageCount() + (job.image.isEmpty() ? 0 : 1);
 }
 
@@ -301,7 +301,7 @@ Result<ReportDocument> LayOutReport(const PageLayout& l, const ReportJob& job,
     const bool pageTotals = !job.pageTotalSpec.isEmpty();
     const bool grandTotal = !job.grandTotalSpec.isEmpty();
     const Result<ReportPagination> pagination = PaginateReport(l, int(job.rows.size()), pageTotals, grandTotal);
-    if (!pagination) return pagination.refusal();
+    if (pagination.refused()) return pagination.refusal();
     const ReportPagination& pg = *pagination;
 
     ReportDocument doc;

@@ -1,12 +1,12 @@
 #include "report_engine/report_output_dialog.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 
 #include "report_engine/page_layout.h"
 #include "report_engine/print_preview_dialog.h"
 #include "report_engine/printer_output_dialog.h"
 #include "report_engine/report_layout.h"
+#include "ui/message.h"
 
 namespace kw {
 
@@ -16,7 +16,7 @@ namespace {
 Result<ReportDocument> layOutNow(QWidget* parent, const PageLayout& layout, ReportJob& job, const QString& title) {
     job.printedAt = QDateTime::currentDateTime();
     Result<ReportDocument> doc = LayOutReport(layout, job);
-    if (doc.refused()) QMessageBox::warning(parent, title, doc.message());
+    if (doc.refused()) ui::warning(parent, doc.message(), title);
     return doc;
 }
 
@@ -29,7 +29,7 @@ void previewReport(QWidget* parent, const ReportJob& job) {
     // The pages are laid out behind the open preview; what cannot fit is said before it opens.
     const Result<int> pages = ReportPageCount(layout, shown);
     if (pages.refused()) {
-        QMessageBox::warning(parent, QStringLiteral("打印预览"), pages.message());
+        ui::warning(parent, pages.message(), QStringLiteral("打印预览"));
         return;
     }
     PrintPreviewDialog preview(layout, shown, parent);

@@ -498,7 +498,7 @@ Result<ExportSummary> exportSpreadsheet(const QString& path, const SheetTable& t
         staged.file().close();   // the library writes the file by its name
         written = writeXlsx(staged.path(), table, progress);
     }
-    if (!written) return written;
+    if (written.refused()) return written;
     if (cancelled(progress)) return Refusal::because(exportCancelledMessage());
     if (!staged.commit()) return Refusal::because(exportWriteFailedMessage());
     if (progress.onRows) progress.onRows(written->rowsWritten);

@@ -26,6 +26,7 @@
 #include "report_engine/report_layout.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/screen_fit.h"
 #include "ui/text_table_model.h"
 
@@ -43,14 +44,6 @@ QDateEdit* dateBox(const QDate& d, QWidget* parent, const char* name) {
     e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     e->setMinimumWidth(120);
     return e;
-}
-
-template <class F> void guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), kErrorTitle);
-    }
 }
 
 } // namespace
@@ -75,11 +68,11 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     group->addButton(m_linesOption);
     m_title = new QLabel(QStringLiteral("销售汇总"), this);
     m_title->setObjectName(QStringLiteral("title"));
-    m_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_title->setProperty("role", "strong");
     m_title->setToolTip(kBySale);
     m_amount = new QLabel(this);
     m_amount->setObjectName(QStringLiteral("amountTotal"));
-    m_amount->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    m_amount->setProperty("role", "figure");
 
     m_worker = new BackgroundQuery(this);
     m_chart = new ChartPanel(this);
@@ -135,7 +128,7 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     detailBox->addWidget(new QLabel(QStringLiteral("商品销售明细"), this));
     detailBox->addWidget(m_detailView, 1);
     auto* hint = new QLabel(QStringLiteral("提示：打印商品销售明细请双击汇总表内的商品"), this);
-    hint->setStyleSheet(QStringLiteral("color: #555;"));
+    hint->setProperty("role", "hint");
     detailBox->addWidget(hint);
     summaryLayout->addLayout(detailBox, 1);
     m_stack = new QStackedWidget(this);
@@ -149,7 +142,7 @@ SalesQueryDialog::SalesQueryDialog(QWidget* parent) : QDialog(parent) {
     titleRow->addWidget(m_amount);
     auto* bottom = new QHBoxLayout;
     auto* note = new QLabel(kBySale, this);
-    note->setStyleSheet(QStringLiteral("color: #555;"));
+    note->setProperty("role", "hint");
     bottom->addWidget(note);
     bottom->addStretch();
     bottom->addWidget(new QueryBusyWidget(m_worker, this));
@@ -218,7 +211,7 @@ void SalesQueryDialog::query() {
 void SalesQueryDialog::queryLines() {
     if (m_condition.table.isEmpty()) return;   // the first query has not come in yet
     // The first page of lines follows the date index: read at once, on this thread.
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         m_lineModel->query(mainStore(), m_condition);
         m_linesStale = false;
     });
@@ -230,7 +223,7 @@ void SalesQueryDialog::showProduct(int row) {
         m_shownProductName.clear();
         return;
     }
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         m_detailModel->query(mainStore(), productCondition(m_shownFromDate, m_shownToDate, m_summary.at(row).product));
         m_shownProductName = m_summary.at(row).name;
     });
@@ -240,7 +233,7 @@ void SalesQueryDialog::printProductDetail() {
     if (m_detailModel->rowCount() == 0) return;
     GridReport r{.title = QStringLiteral("商品销售明细"),
                  .subtitle = salesSubtitle(m_shownFrom, m_shownTo) + QStringLiteral("    商品名称：") + m_shownProductName};
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         takeViewRows(r, *m_detailView, {0});
         PrintGridReport(this, r);
     });
@@ -251,7 +244,7 @@ void SalesQueryDialog::print() {
         ui::info(this, kEmptyReport);
         return;
     }
-    guarded(this, [&] { PrintGridReport(this, report()); });
+    ui::storeGuard(this, [&] { PrintGridReport(this, report()); });
 }
 
 GridReport SalesQueryDialog::report() {
@@ -267,7 +260,7 @@ GridReport SalesQueryDialog::report() {
 void SalesQueryDialog::exportList() {
     const bool lines = detailed();
     GridReport r{.title = m_title->text(), .sheetName = m_title->text()};
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         takeViewRows(r, lines ? *m_lineView : *m_summaryView, lines ? QList<int>{0, 1} : QList<int>{0});
         ExportGridReport(this, r);
     });

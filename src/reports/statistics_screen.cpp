@@ -25,6 +25,7 @@
 #include "data/consumption_line.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/screen_fit.h"
 #include "ui/text_table_model.h"
 
@@ -44,12 +45,7 @@ QDateEdit* dateBox(const QDate& d, QWidget* parent, const char* name) {
     return e;
 }
 
-QLabel* totalLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(QStringLiteral("0.00"), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
-    return l;
-}
+using ui::totalLabel;
 
 // 查询 with the dates; 导出Excel, 打印, 退出 at the bottom right.
 struct Buttons {
@@ -62,6 +58,10 @@ Buttons buttons(QDialog* d) {
     Buttons b{new QPushButton(QStringLiteral("查询"), d), new QHBoxLayout, new QPushButton(QStringLiteral("导出Excel"), d),
               new QPushButton(QStringLiteral("打印"), d)};
     auto* exit = new QPushButton(QStringLiteral("退出"), d);
+    b.query->setObjectName(QStringLiteral("queryButton"));
+    b.exportButton->setObjectName(QStringLiteral("exportButton"));
+    b.print->setObjectName(QStringLiteral("printButton"));
+    exit->setObjectName(QStringLiteral("exitButton"));
     b.bottom->addStretch();
     for (QPushButton* p : {b.query, b.exportButton, b.print, exit}) p->setAutoDefault(false);
     b.bottom->addWidget(b.exportButton);
@@ -85,14 +85,6 @@ void addFigures(QHBoxLayout* row, QWidget* parent, std::initializer_list<std::pa
         row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
         row->addWidget(label);
         row->addSpacing(12);
-    }
-}
-
-template <class F> void guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), kErrorTitle);
     }
 }
 
@@ -152,7 +144,7 @@ StatisticsDialog::StatisticsDialog(QWidget* parent) : QDialog(parent) {
                               {"挂账金额：", m_credit}, {"免费金额：", m_free}});
     totals->addStretch();
     auto* note = new QLabel(kBySettlement, this);
-    note->setStyleSheet(QStringLiteral("color: #555;"));
+    note->setProperty("role", "hint");
 
     // The bills above, their chart below; the operator may move the border.
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -205,7 +197,7 @@ void StatisticsDialog::query() {
     auto work = [c, totals](Database& db, const std::atomic<bool>&) { *totals = statisticsTotals(db, c); };
     m_worker->start(mainStore(), work, [this, c, o, from, to, totals, fromShown = m_from->text(), toShown = m_to->text()](const QString& error) {
         if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
-        guarded(this, [&] {
+        ui::storeGuard(this, [&] {
             m_model->query(mainStore(), c);
             m_due->setText(totals->due.toString());
             m_voucher->setText(totals->voucher.toString());
@@ -230,7 +222,7 @@ void StatisticsDialog::query() {
 
 void StatisticsDialog::exportList() {
     GridReport r{.title = QStringLiteral("营业统计"), .sheetName = QStringLiteral("营业统计")};
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         takeViewRows(r, *m_view, {0, 1});
         ExportGridReport(this, r);
     });
@@ -295,7 +287,7 @@ ProfitAnalysisDialog::ProfitAnalysisDialog(QWidget* parent) : QDialog(parent) {
     top->addWidget(b.query);
     top->addStretch();
     auto* note = new QLabel(QStringLiteral("注：仅限销售商品利润分析（分析结果不包含免费单据和挂账单据）。"), this);
-    note->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
+    note->setProperty("role", "remark");
     auto* totals = new QHBoxLayout;
     totals->addWidget(new QLabel(QStringLiteral("结账单据"), this));
     totals->addStretch();
@@ -323,7 +315,7 @@ void ProfitAnalysisDialog::query() {
     auto work = [c, totals](Database& db, const std::atomic<bool>&) { *totals = profitTotals(db, c); };
     m_worker->start(mainStore(), work, [this, c, totals, fromShown = m_from->text(), toShown = m_to->text()](const QString& error) {
         if (!error.isEmpty()) return ui::critical(this, error, kErrorTitle);
-        guarded(this, [&] {
+        ui::storeGuard(this, [&] {
             m_model->query(mainStore(), c);
             m_cost->setText(totals->cost.toString());
             m_gross->setText(totals->gross.toString());
@@ -340,7 +332,7 @@ void ProfitAnalysisDialog::showLines() {
     const QModelIndex i = m_view->currentIndex();
     QList<QStringList> rows;
     if (i.isValid() && i.row() < m_model->rowCount())
-        guarded(this, [&] {
+        ui::storeGuard(this, [&] {
             for (const ConsumptionLine& l : lines::ofBill(mainStore(), m_model->rowCells(i.row()).value(0))) rows << profitLineCells(l);
         });
     m_lineModel->setRows(rows);
@@ -348,7 +340,7 @@ void ProfitAnalysisDialog::showLines() {
 
 void ProfitAnalysisDialog::exportList() {
     GridReport r{.title = QStringLiteral("营业利润分析"), .sheetName = QStringLiteral("营业利润分析")};
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         takeViewRows(r, *m_view, {0});
         ExportGridReport(this, r);
     });
@@ -361,7 +353,7 @@ void ProfitAnalysisDialog::print() {
     }
     QList<int> widths;
     for (int c = 0; c < m_model->columnCount(); ++c) widths << twipsOfPixels(m_view->columnWidth(c), m_view->logicalDpiX());
-    guarded(this, [&] { PrintGridReport(this, profitReport(*m_model, widths, m_shownFrom, m_shownTo)); });
+    ui::storeGuard(this, [&] { PrintGridReport(this, profitReport(*m_model, widths, m_shownFrom, m_shownTo)); });
 }
 
 // ---- entry points ------------------------------------------------------------------------

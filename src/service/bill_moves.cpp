@@ -26,11 +26,12 @@ class LeaseExtension {
 public:
     explicit LeaseExtension(TableLease& lease) : m_lease(lease) {}
     ~LeaseExtension() { if (!m_keep) for (const QString& t : m_added) m_lease.releaseOne(t); }
-    bool take(const QString& table) {
-        if (m_lease.covers(table)) return true;
-        if (!m_lease.extend(table)) return false;
+    // Refused with `busy` while another holds the table.
+    Refusal take(const QString& table, const QString& busy) {
+        if (m_lease.covers(table)) return {};
+        if (const Refusal r = m_lease.extend(table, busy); r.refused()) return r;
         m_added << table;
-        return true;
+        return {};
     }
     void keep() { m_keep = true; }
 private:
@@ -55,12 +56,12 @@ QStringList MergeCandidates(Database& main, const QString& mainTable) {
 Refusal MergeBills(Database& db, TableLease& lease, const QString& mainTable, const QStringList& tables) {
     if (tables.isEmpty()) return Refusal::because(QStringLiteral("请添加要合并的餐台！"));
     if (tables.contains(mainTable)) return Refusal::because(QStringLiteral("主台不能合并到自己的账单中！"));
-    if (Refusal r = lease.require(mainTable)) return r;
+    if (const Refusal r = lease.require(mainTable); r.refused()) return r;
     // The added tables stay in the lease: they belong to the main table's bill from now on,
     // and the lease ends with the screen.
     LeaseExtension more(lease);
     for (const QString& t : tables)
-        if (!more.take(t)) return Refusal::because(QStringLiteral("餐台") + t + QStringLiteral("被锁定，请稍后重试。"));
+        if (const Refusal r = more.take(t, QStringLiteral("餐台") + t + QStringLiteral("被锁定，请稍后重试。")); r.refused()) return r;
 
     Transaction tx(db);
     // The main table: still open, and not merged into another table meanwhile.
@@ -130,7 +131,7 @@ Refusal SplitBills(Database& db, Database& lock, const QStringList& tables) {
     // A checkout of the merged bill running elsewhere holds these locks: the split waits for it.
     for (int attempt = 0; !leased.isEmpty(); ++attempt) {
         auto lease = TableLease::acquire(db, lock, mains + leased);
-        if (!lease) return lease.refusal();
+        if (lease.refused()) return lease.refusal();
         auto now = merged();
         if (now.first != leased || now.second != mains) {
             // Merged or split elsewhere before the lease was held: lease what the records say now.
@@ -155,9 +156,9 @@ QStringList FreeTables(Database& db) {
 
 Refusal ChangeTable(Database& db, TableLease& lease, const QString& from, const QString& to, QString* freedState) {
     if (to.isEmpty()) return Refusal::because(QStringLiteral("请选择更换的餐台！"));
-    if (Refusal r = lease.require(from)) return r;
+    if (const Refusal r = lease.require(from); r.refused()) return r;
     LeaseExtension more(lease);
-    if (!more.take(to)) return Refusal::because(QStringLiteral("更换的餐台被锁定，请稍后重试。"));
+    if (const Refusal r = more.take(to, QStringLiteral("更换的餐台被锁定，请稍后重试。")); r.refused()) return r;
 
     Transaction tx(db);
     const RowSet src = db.query(QStringLiteral("SELECT 宾客人数, 预订押金, 消费金额, 开台时间, 占用时间, 服务员, 备注, 员工编号, 开台日期, 开台时刻 "
@@ -221,13 +222,13 @@ Refusal TransferDish(Database& db, TableLease& lease, const LineKey& key, const 
         TableState::Occupied)
         return Refusal::because(notOpen);
     LeaseExtension both(lease);
-    if (!both.take(key.table)) return Refusal::because(QStringLiteral("餐台正在被操作！请稍后重试。"));
-    if (!both.take(to)) return Refusal::because(QStringLiteral("转入餐台被锁定，请稍后重试。"));
+    if (const Refusal r = both.take(key.table, QStringLiteral("餐台正在被操作！请稍后重试。")); r.refused()) return r;
+    if (const Refusal r = both.take(to, QStringLiteral("转入餐台被锁定，请稍后重试。")); r.refused()) return r;
 
     Transaction tx(db);
     const std::optional<ConsumptionLine> line = lines::find(db, key.table, key.product, key.orderId);
     if (!line) return rollback(tx, kLineGoneMessage);
-    if (Refusal r = TransferRefusal(*line)) { tx.rollback(); return r; }
+    if (const Refusal r = TransferRefusal(*line); r.refused()) { tx.rollback(); return r; }
     // Both tables still open: a checkout that got in first leaves nothing to move to or from.
     if (db.query(QStringLiteral("SELECT 1 FROM ctb WHERE 餐台编号 = ? AND 餐台状态 = ?"), {to, kOccupied}).isEmpty())
         return rollback(tx, notOpen);

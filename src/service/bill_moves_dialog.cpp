@@ -19,6 +19,7 @@
 #include "data/consumption_line.h"
 #include "service/returns.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -26,15 +27,10 @@ namespace {
 
 void showError(QWidget* parent, const DbError& e) { ui::critical(parent, e.message(), QStringLiteral("错误")); }
 
-bool refused(QWidget* parent, const Refusal& r) {
-    if (!r) return false;
-    ui::info(parent, r.message());
-    return true;
-}
 
 QLabel* value(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    l->setProperty("role", "accent");
     return l;
 }
 
@@ -121,7 +117,7 @@ void MergeBillsDialog::save() {
     if (tables.isEmpty()) { ui::info(this, QStringLiteral("请添加要合并的餐台！")); return; }
     if (!ui::ask(this, QStringLiteral("确定合并账单吗？"))) return;
     try {
-        if (refused(this, MergeBills(mainStore(), *m_lease, m_mainTable, tables))) return;
+        if (ui::refusalShown(this, MergeBills(mainStore(), *m_lease, m_mainTable, tables))) return;
     } catch (const DbError& e) {
         showError(this, e);
         return;
@@ -180,7 +176,7 @@ void SplitBillsDialog::save() {
     if (tables.isEmpty()) { ui::info(this, QStringLiteral("请选择要要拆单的餐台。")); return; }
     if (!ui::ask(this, QStringLiteral("确定拆分账单吗？"))) return;
     try {
-        if (refused(this, SplitBills(mainStore(), lockStore(), tables))) return;
+        if (ui::refusalShown(this, SplitBills(mainStore(), lockStore(), tables))) return;
     } catch (const DbError& e) {
         showError(this, e);
         return;
@@ -218,7 +214,7 @@ ChangeTableDialog::ChangeTableDialog(const QString& table, LeasePtr lease, QWidg
 
 void ChangeTableDialog::save() {
     try {
-        if (refused(this, ChangeTable(mainStore(), *m_lease, m_table, m_free->currentText()))) return;
+        if (ui::refusalShown(this, ChangeTable(mainStore(), *m_lease, m_table, m_free->currentText()))) return;
     } catch (const DbError& e) {
         showError(this, e);
         return;
@@ -265,7 +261,7 @@ void TransferDishDialog::save() {
     if (to.isEmpty()) { ui::info(this, QStringLiteral("请选择转入餐台！")); return; }
     if (!ui::ask(this, QStringLiteral("确定转台吗？\r\n转单金额：") + m_amount)) return;
     try {
-        if (refused(this, TransferDish(mainStore(), *m_lease, LineKey{m_table, m_product, m_orderId}, to))) return;
+        if (ui::refusalShown(this, TransferDish(mainStore(), *m_lease, LineKey{m_table, m_product, m_orderId}, to))) return;
     } catch (const DbError& e) {
         showError(this, e);
         return;
@@ -313,7 +309,7 @@ bool transferDishScreen(QWidget* parent, const LineKey& key, const LeasePtr& lea
     try {
         const std::optional<ConsumptionLine> line = FindLine(mainStore(), key);
         if (!line) { ui::info(parent, kLineGoneMessage); return true; }
-        if (refused(parent, TransferRefusal(*line))) return false;
+        if (ui::refusalShown(parent, TransferRefusal(*line))) return false;
         TransferDishDialog d(key, line->shownName(), formatQuantity(line->quantity), line->amount.toString(), lease, parent);
         d.exec();
         return d.moved();

@@ -36,15 +36,12 @@ QString Member::balanceText() const {
     return cardType == u"折扣卡" ? QString::number(points) : balance.toString();
 }
 
-Money TimeCharge(Database& db, const QDateTime& start, const QDateTime& end, const QString& mode, QString* warning) {
+Result<Money> TimeCharge(Database& db, const QDateTime& start, const QDateTime& end, const QString& mode) {
     const RowSet rs = db.query(QStringLiteral("SELECT ") + rec::BillingMode::selectColumns() +
                                    QStringLiteral(" FROM jflx WHERE name = ?"), {mode});
-    if (rs.isEmpty()) {
-        if (warning) *warning = QStringLiteral("此计费名称已经不存在！");
-        return {};
-    }
+    if (rs.isEmpty()) return Refusal::because(QStringLiteral("此计费名称已经不存在！"));
     const rec::BillingMode billing = rec::BillingMode::fromRow(rs.first());
-    if (end <= start) return {};
+    if (end <= start) return Money();
     const QDate today = now().date();
     Money total;
     QDateTime s = start;
@@ -139,18 +136,24 @@ Checkout Checkout::forTable(Database& db, const SessionState& s, const QString& 
         const qint64 elapsed = opened.secsTo(nowAt);
         if (elapsed < 120) continue;
         QString warning;
+        // A mode that no longer exists charges nothing; its refusal is the bill's warning.
+        const auto period = [&](const QDateTime& from, const QDateTime& to) {
+            const Result<Money> r = TimeCharge(db, from, to, mode);
+            if (r.refused()) warning = r.message();
+            return r.refused() ? Money() : *r;
+        };
         const qint64 days = elapsed / 86400;
         Money charge;
         if (days > 0)
-            charge += TimeCharge(db, at(today, QStringLiteral("00:00:00")), at(today, QStringLiteral("23:59:59")), mode, &warning).timesWhole(days);
+            charge += period(at(today, QStringLiteral("00:00:00")), at(today, QStringLiteral("23:59:59"))).timesWhole(days);
         const QDateTime t0 = at(today, tt.openTime);
         // A bill settled a whole number of days after opening is back at its opening time of
         // day: that is the same-day case, not another day.
         if (t0 <= nowAt) {
-            charge += TimeCharge(db, t0, nowAt, mode, &warning);
+            charge += period(t0, nowAt);
         } else {   // opened before midnight
-            charge += TimeCharge(db, t0, at(today, QStringLiteral("23:59:59")), mode, &warning);
-            charge += TimeCharge(db, at(today, QStringLiteral("00:00:00")), nowAt, mode, &warning);
+            charge += period(t0, at(today, QStringLiteral("23:59:59")));
+            charge += period(at(today, QStringLiteral("00:00:00")), nowAt);
         }
         if (!warning.isEmpty() && !c.warnings.contains(warning)) c.warnings << warning;
         c.roomCharge = (c.roomCharge + charge).roundedToYuan(Money::Rounding::HalfEven);
@@ -194,26 +197,18 @@ Checkout Checkout::forCreditBill(Database& db, const SessionState& s, const QStr
     return c;
 }
 
-MemberLookup Checkout::lookupMember(Database& db, const QString& number, const QString* pw) const {
+Result<MemberLookup> Checkout::lookupMember(Database& db, const QString& number, const QString* pw) const {
     MemberLookup out;
     const QString n = number.trimmed();
     if (n.isEmpty() || n == kWalkIn) return out;
     const RowSet rs = db.query(QStringLiteral("SELECT ") + rec::Member::selectColumns() +
                                    QStringLiteral(" FROM hyb WHERE 会员编号 = ? AND 当前状态 = ?"), {n, toText(Availability::Available)});
-    if (rs.isEmpty()) {
-        out.kind = MemberLookup::NotFound;
-        out.message = QStringLiteral("会员不存在或已经停用！");
-        return out;
-    }
+    if (rs.isEmpty()) return Refusal::because(kMemberNotFound);
     const rec::Member r = rec::Member::fromRow(rs.first());
     if (r.usesPassword != YesNo::No) {   // anything but 否 asks for the password
         if (!pw) { out.kind = MemberLookup::NeedPassword; return out; }
         const QString stored = r.password;
-        if (!password::verify(*pw, stored) || pw->trimmed().isEmpty()) {
-            out.kind = MemberLookup::WrongPassword;
-            out.message = QStringLiteral("会员密码不正确，请重新输入！");
-            return out;
-        }
+        if (!password::verify(*pw, stored) || pw->trimmed().isEmpty()) return Refusal::because(kMemberPasswordWrong);
         // An older card password in plain text is replaced by its hash on its first good use;
         // the guard keeps a change made meanwhile.
         if (!password::isHash(stored.trimmed()))
@@ -323,14 +318,14 @@ static Money parseBox(const QString& text, bool* ok) {
     return m;
 }
 
-QString Checkout::setZeroing(const QString& text) {
+Refusal Checkout::setZeroing(const QString& text) {
     bool ok = false;
     const Money z = parseBox(text, &ok);
-    if (!zeroingAllowed()) { m_zeroing = Money(); return z.isZero() ? QString() : QStringLiteral("本机未启用抹零！"); }
-    if (!ok) { m_zeroing = Money(); return QStringLiteral("抹零金额只能输入数字！"); }
+    if (!zeroingAllowed()) { m_zeroing = Money(); return z.isZero() ? Refusal() : Refusal::because(QStringLiteral("本机未启用抹零！")); }
+    if (!ok) { m_zeroing = Money(); return Refusal::because(QStringLiteral("抹零金额只能输入数字！")); }
     if (z > m_session.zeroingLimit) {
         m_zeroing = Money();
-        return QStringLiteral("本机允许不大于") + m_session.zeroingLimit.toStringTrim() + QStringLiteral("元的抹零");
+        return Refusal::because(QStringLiteral("本机允许不大于") + m_session.zeroingLimit.toStringTrim() + QStringLiteral("元的抹零"));
     }
     m_zeroing = z;
     m_voucher = Money();
@@ -341,11 +336,11 @@ QString Checkout::setZeroing(const QString& text) {
     return {};
 }
 
-QString Checkout::setVoucher(const QString& text) {
+Refusal Checkout::setVoucher(const QString& text) {
     bool ok = false;
     const Money v = parseBox(text, &ok);
-    if (!voucherAllowed()) { m_voucher = Money(); return v.isZero() ? QString() : QStringLiteral("本机未启用代金券！"); }
-    if (!ok) { m_voucher = Money(); return QStringLiteral("代金券金额只能输入数字！"); }
+    if (!voucherAllowed()) { m_voucher = Money(); return v.isZero() ? Refusal() : Refusal::because(QStringLiteral("本机未启用代金券！")); }
+    if (!ok) { m_voucher = Money(); return Refusal::because(QStringLiteral("代金券金额只能输入数字！")); }
     m_voucher = v;
     m_paymentText.clear();
     m_payment = Money();
@@ -368,15 +363,15 @@ Money Checkout::receivedFromInputs() const {
     return {};
 }
 
-QString Checkout::setKind(PaymentKind kind) {
+Refusal Checkout::setKind(PaymentKind kind) {
     using K = PaymentKind;
     if (credit && (kind == K::StoredValue || kind == K::Credit || kind == K::Free))
-        return QStringLiteral("挂单结账不能使用此结账方式！");
+        return Refusal::because(QStringLiteral("挂单结账不能使用此结账方式！"));
     if (kind == K::StoredValue && !m_member.isStoredValue()) {
         m_kind = K::Cash;
         m_state = BillState::Settled;
         setReceived(receivedFromInputs());
-        return QStringLiteral("非存储卡，禁止用存储卡结账！");
+        return Refusal::because(QStringLiteral("非存储卡，禁止用存储卡结账！"));
     }
     m_kind = kind;
     if (receivesNothing()) {
@@ -393,21 +388,21 @@ QString Checkout::setKind(PaymentKind kind) {
     return {};
 }
 
-Checkout::Precheck Checkout::precheck() const {
-    Precheck p;
+Result<Question> Checkout::precheck() const {
+    const QString shortPaid = QStringLiteral("宾客付款不足，禁止结账。");
     if (credit) {
-        if (m_received > m_payment) p.refusal = QStringLiteral("宾客付款不足，禁止结账。");
-        return p;
+        if (m_received > m_payment) return Refusal::because(shortPaid);
+        return Question();
     }
     if (m_kind == PaymentKind::Cash || m_kind == PaymentKind::Card || m_kind == PaymentKind::Cheque) {
-        if (paymentEmpty()) p.refusal = QStringLiteral("请输入宾客付款。");
-        else if (m_received > m_payment) p.refusal = QStringLiteral("宾客付款不足，禁止结账。");
+        if (paymentEmpty()) return Refusal::because(QStringLiteral("请输入宾客付款。"));
+        if (m_received > m_payment) return Refusal::because(shortPaid);
     } else if (m_kind == PaymentKind::StoredValue) {
-        if (m_member.balance < m_payment) p.question = QStringLiteral("此会员存储卡余额不足，是否继续结账？");
+        if (m_member.balance < m_payment) return Question::ask(QStringLiteral("此会员存储卡余额不足，是否继续结账？"));
     } else if (m_kind == PaymentKind::Credit) {
-        if (!hasMember()) p.question = QStringLiteral("此宾客不是本店会员，是否继续挂账？");
+        if (!hasMember()) return Question::ask(QStringLiteral("此宾客不是本店会员，是否继续挂账？"));
     }
-    return p;
+    return Question();
 }
 
 Refusal Checkout::addsUp() const {
@@ -425,10 +420,10 @@ Result<Checkout::SaveResult> Checkout::settle(Database& db, const TableLease* le
 
 Result<Checkout::SaveResult> Checkout::settleOnce(Database& db, const TableLease* lease) {
     if (m_settled) return Refusal::because(QStringLiteral("此账单已经结账。"));
-    if (Refusal r = addsUp()) return r;
+    if (const Refusal r = addsUp(); r.refused()) return r;
     if (!credit) {
         if (!lease) return Refusal::because(QString::fromUtf16(kTableBusyMessage));
-        if (Refusal r = lease->require(tables)) return r;
+        if (const Refusal r = lease->require(tables); r.refused()) return r;
     }
     const QDateTime t = now();
     const QString today = t.toString(QStringLiteral("yyyy-MM-dd"));

@@ -29,14 +29,17 @@ struct Member {
     QString balanceText() const;
 };
 
+// A member number looked up at checkout; refused with one of these two texts.
 struct MemberLookup {
-    enum Kind { WalkIn, Found, NeedPassword, WrongPassword, NotFound } kind = WalkIn;
-    QString message;     // "会员不存在或已经停用！" / "会员密码不正确，请重新输入！"
+    enum Kind { WalkIn, Found, NeedPassword } kind = WalkIn;
     Member member;
 };
+inline const QString kMemberNotFound = QStringLiteral("会员不存在或已经停用！");
+inline const QString kMemberPasswordWrong = QStringLiteral("会员密码不正确，请重新输入！");
 
-// The room charge of one period for a billing mode; warning gets "此计费名称已经不存在！".
-Money TimeCharge(Database& db, const QDateTime& start, const QDateTime& end, const QString& mode, QString* warning = nullptr);
+// The room charge of one period for a billing mode; refused with "此计费名称已经不存在！" when
+// the mode is gone (the bill then charges nothing for it and shows the text as a warning).
+Result<Money> TimeCharge(Database& db, const QDateTime& start, const QDateTime& end, const QString& mode);
 // Next bill number of the day: "JZ" + yyyymmdd + serial from 0001.
 QString NextBillNumber(Database& db, const QDate& day);
 QString BillNumberAfter(const QString& taken);   // the number following a taken one
@@ -62,16 +65,16 @@ public:
     Money roomCharge, goodsTotal;
 
     // Member: lookup by number (and password when the card needs one).
-    MemberLookup lookupMember(Database& db, const QString& number, const QString* password = nullptr) const;
+    Result<MemberLookup> lookupMember(Database& db, const QString& number, const QString* password = nullptr) const;
     void setMember(const Member* m);           // nullptr = walk-in guest; re-prices and recalculates
     const Member& member() const { return m_member; }
     bool hasMember() const { return m_member.number != kWalkIn; }
 
-    // Inputs; each returns a refusal text (the input is then reset) or empty.
-    QString setZeroing(const QString& text);
-    QString setVoucher(const QString& text);
+    // Inputs; each returns its refusal (the input is then reset) or none.
+    Refusal setZeroing(const QString& text);
+    Refusal setVoucher(const QString& text);
     void setPayment(const QString& text);
-    QString setKind(PaymentKind kind);
+    Refusal setKind(PaymentKind kind);
     QString remark;
     bool invoice = false;
 
@@ -93,9 +96,8 @@ public:
     bool zeroingAllowed() const;
     bool voucherAllowed() const;
 
-    // Before settling: a refusal, or a Yes/No question the screen must ask (No = stop).
-    struct Precheck { QString refusal; QString question; };
-    Precheck precheck() const;
+    // Before settling: a refusal, or the question the screen must ask (No = stop), if any.
+    Result<Question> precheck() const;
 
     enum class SaveResult { Saved, NumberTaken };
     // Stores the bill under the lease of its tables (a credit bill needs none: pass nullptr);

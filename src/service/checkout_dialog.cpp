@@ -31,6 +31,7 @@
 #include "ui/grid.h"
 #include "ui/message.h"
 #include "ui/numeric_edit.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -62,27 +63,28 @@ bool isEnter(QEvent* e) {
 
 // Retry/Cancel; true for Retry.
 bool retry(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, ui::kInfoTitle, text, QMessageBox::Retry | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Retry);
-    return box.exec() == QMessageBox::Retry;
+    return ui::choose(parent, QMessageBox::Warning, text, ui::kInfoTitle, QMessageBox::Retry | QMessageBox::Cancel,
+                      QMessageBox::Retry) == QMessageBox::Retry;
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setStyleSheet(QStringLiteral("color: #555;"));
+    l->setProperty("role", "hint");
     return l;
 }
 
-QLabel* value(QWidget* parent, const char* name, const QString& style = QStringLiteral("color: #1a4f8b; font-weight: bold;")) {
+// Looks come from the style sheet: the role for the common ones, the object name for the
+// few that stand out (the bill number, the two big figures, the change).
+QLabel* value(QWidget* parent, const char* name, const char* role = "accent") {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setStyleSheet(style);
+    l->setProperty("role", role);
     return l;
 }
 
-QLabel* amount(QWidget* parent, const char* name, const QString& style = QStringLiteral("font-weight: bold; color: #333;")) {
-    QLabel* l = value(parent, name, style);
+QLabel* amount(QWidget* parent, const char* name) {
+    QLabel* l = value(parent, name, "amount");
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(110);
     return l;
@@ -109,11 +111,6 @@ CheckoutDialog::CheckoutDialog(Checkout checkout, std::shared_ptr<TableLease> le
     m_settle = new QPushButton(QStringLiteral("结账"), this);
     m_settle->setObjectName(QStringLiteral("settleButton"));
     m_settle->setAutoDefault(true);   // Enter on it settles
-    m_settle->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #c62828; color: white; font-size: 13pt; font-weight: bold; padding: 8px 18px;"
-        " border: 1px solid #9e1f1f; border-radius: 4px; }"
-        "QPushButton:focus { border: 2px solid #ffb300; }"
-        "QPushButton:disabled { background: #e2b4b4; border-color: #d0a0a0; }"));
     m_print = new QPushButton(QStringLiteral("打印小票"), this);
     m_print->setAutoDefault(false);
     m_print->setEnabled(false);
@@ -199,8 +196,8 @@ CheckoutDialog::~CheckoutDialog() = default;
 
 QWidget* CheckoutDialog::buildHeading() {
     auto* box = new QGroupBox(QStringLiteral("账单信息"), this);
-    m_billNumber = value(box, "billNumber", QStringLiteral("color: #c62828; font-weight: bold; font-size: 12pt;"));
-    m_table = value(box, "table", QStringLiteral("color: #1a4f8b; font-weight: bold; font-size: 12pt;"));
+    m_billNumber = value(box, "billNumber");
+    m_table = value(box, "table", "accentLarge");
     m_area = value(box, "area");
     m_cashier = value(box, "cashier");
     m_waiter = value(box, "waiter");
@@ -326,14 +323,13 @@ QWidget* CheckoutDialog::buildFigures() {
     // The two figures the cashier reads out, large.
     auto* big = new QFrame(box);
     big->setObjectName(QStringLiteral("bigFigures"));
-    big->setStyleSheet(QStringLiteral("#bigFigures { background: #fff8e1; border: 1px solid #e6c77a; border-radius: 4px; }"));
-    m_due = amount(big, "due", QStringLiteral("color: #c62828; font-weight: bold; font-size: 22pt;"));
-    m_received = amount(big, "received", QStringLiteral("color: #1a4f8b; font-weight: bold; font-size: 22pt;"));
+    m_due = amount(big, "due");
+    m_received = amount(big, "received");
     auto* bg = new QGridLayout(big);
     bg->setContentsMargins(10, 4, 10, 4);
     auto bigCaption = [big](const QString& t) {
         auto* l = new QLabel(t, big);
-        l->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: bold; color: #444;"));
+        l->setProperty("role", "bigCaption");
         return l;
     };
     bg->addWidget(bigCaption(QStringLiteral("应收金额：")), 0, 0);
@@ -354,10 +350,9 @@ QWidget* CheckoutDialog::buildPayment() {
     m_voucher->setObjectName(QStringLiteral("voucherBox"));
     m_payment = new ui::NumericEdit(ui::NumericEdit::Range::Amount, QString(), box);
     m_payment->setObjectName(QStringLiteral("paymentBox"));
-    m_payment->setStyleSheet(QStringLiteral("QLineEdit { font-size: 16pt; font-weight: bold; padding: 2px 4px; }"));
     for (QLineEdit* e : {static_cast<QLineEdit*>(m_zeroing), static_cast<QLineEdit*>(m_voucher), static_cast<QLineEdit*>(m_payment)})
         e->setAlignment(Qt::AlignRight);
-    m_change = amount(box, "change", QStringLiteral("color: #2e7d32; font-weight: bold; font-size: 18pt;"));
+    m_change = amount(box, "change");
     m_remark = new QLineEdit(box);
     m_remark->setObjectName(QStringLiteral("remarkBox"));
     for (QLineEdit* e : {static_cast<QLineEdit*>(m_zeroing), static_cast<QLineEdit*>(m_voucher), m_remark}) e->setMinimumHeight(30);
@@ -468,44 +463,41 @@ void CheckoutDialog::lookupMember(bool moveOn) {
         if (moveOn) m_payment->setFocus();
         return;
     }
-    MemberLookup found;
-    try {
-        const QString pw = m_password->text();
-        found = m_c.lookupMember(mainStore(), number, withPassword ? &pw : nullptr);
-    } catch (const DbError& e) {
-        ui::critical(this, e.message(), kErrorTitle);
+    Result<MemberLookup> found = MemberLookup();
+    const QString pw = m_password->text();
+    if (!ui::storeGuard(this, [&] { found = m_c.lookupMember(mainStore(), number, withPassword ? &pw : nullptr); }).done()) {
         m_busy = false;
         return;
     }
-    switch (found.kind) {
-    case MemberLookup::WalkIn:
-        becomeWalkIn();
-        break;
-    case MemberLookup::Found:
-        showPassword(false);
-        m_memberBox->setText(found.member.number);
-        m_c.setMember(&found.member);
-        afterMemberChange();
-        break;
-    case MemberLookup::NeedPassword:
-        showPassword(true);
+    if (found.message() == kMemberPasswordWrong) {
         m_password->setFocus();
-        m_busy = false;
-        return;
-    case MemberLookup::WrongPassword:
-        m_password->setFocus();
-        if (retry(this, found.message)) {
+        if (retry(this, found.message())) {
             m_password->clear();
             m_password->setFocus();
             m_busy = false;
             return;
         }
         becomeWalkIn();
-        break;
-    case MemberLookup::NotFound:
-        ui::info(this, found.message);
+    } else if (found.refused()) {
+        ui::info(this, found.message());
         becomeWalkIn();
-        break;
+    } else {
+        switch (found->kind) {
+        case MemberLookup::WalkIn:
+            becomeWalkIn();
+            break;
+        case MemberLookup::Found:
+            showPassword(false);
+            m_memberBox->setText(found->member.number);
+            m_c.setMember(&found->member);
+            afterMemberChange();
+            break;
+        case MemberLookup::NeedPassword:
+            showPassword(true);
+            m_password->setFocus();
+            m_busy = false;
+            return;
+        }
     }
     m_busy = false;
     if (moveOn) m_payment->setFocus();
@@ -537,11 +529,10 @@ void CheckoutDialog::showPassword(bool on) {
 
 void CheckoutDialog::chooseKind(PaymentKind kind) {
     if (m_c.settled()) return;
-    const QString refusal = m_c.setKind(kind);
+    const Refusal refusal = m_c.setKind(kind);
     syncInputs();
     showFigures();
-    if (!refusal.isEmpty()) {
-        ui::info(this, refusal);
+    if (ui::refusalShown(this, refusal)) {
         if (QRadioButton* r = kindButton(m_c.kind())) r->setChecked(true);
     }
     if (m_c.receivesNothing()) m_remark->setFocus();
@@ -549,9 +540,7 @@ void CheckoutDialog::chooseKind(PaymentKind kind) {
 }
 
 void CheckoutDialog::zeroingEdited(const QString& text) {
-    const QString refusal = m_c.setZeroing(text);
-    if (!refusal.isEmpty()) {
-        ui::info(this, refusal);
+    if (ui::refusalShown(this, m_c.setZeroing(text))) {
         m_zeroing->setText(m_c.zeroing().toString());
         m_zeroing->selectAll();
     }
@@ -560,9 +549,7 @@ void CheckoutDialog::zeroingEdited(const QString& text) {
 }
 
 void CheckoutDialog::voucherEdited(const QString& text) {
-    const QString refusal = m_c.setVoucher(text);
-    if (!refusal.isEmpty()) {
-        ui::info(this, refusal);
+    if (ui::refusalShown(this, m_c.setVoucher(text))) {
         m_voucher->setText(m_c.voucher().toString());
         m_voucher->selectAll();
     }
@@ -574,35 +561,26 @@ void CheckoutDialog::settle() {
     if (m_c.settled() || m_closed) return;
     m_c.remark = m_remark->text();
     m_c.invoice = m_invoice->isChecked();
-    const Checkout::Precheck p = m_c.precheck();
-    if (!p.refusal.isEmpty()) {
-        ui::info(this, p.refusal);
+    const Result<Question> p = m_c.precheck();
+    if (ui::refusalShown(this, p.refusal())) {
         m_payment->setFocus();
         return;
     }
-    if (!p.question.isEmpty() && !ui::ask(this, p.question)) {
+    if (!ui::confirmed(this, *p)) {
         if (m_payment->isEnabled()) m_payment->setFocus();
         return;
     }
     for (;;) {
         const QString tried = m_c.billNumber;
         Result<Checkout::SaveResult> r = Checkout::SaveResult::Saved;
-        try {
-            r = m_c.settle(mainStore(), m_lease.get());
-        } catch (const CommitUnknownError& e) {
+        const ui::StoreStep step = ui::storeGuard(this, [&] { return r = m_c.settle(mainStore(), m_lease.get()); });
+        if (step.unknown()) {
             // It may be stored: nothing more is done here; the board shows the store's state.
             m_boardChanged = true;
-            ui::critical(this, e.message(), kErrorTitle);
             reject();
             return;
-        } catch (const DbError& e) {
-            ui::critical(this, e.message(), kErrorTitle);
-            return;
         }
-        if (r.refused()) {
-            ui::info(this, r.message());
-            return;
-        }
+        if (!step.done()) return;
         if (*r == Checkout::SaveResult::Saved) break;
         // Another station has just settled a bill under this number.
         m_boardChanged = true;

@@ -60,6 +60,11 @@ CreditBillsDialog::CreditBillsDialog(QWidget* parent) : QDialog(parent) {
     auto* exportButton = new QPushButton(QStringLiteral("导出"), this);
     auto* printButton = new QPushButton(QStringLiteral("打印"), this);
     auto* exitButton = new QPushButton(QStringLiteral("退出"), this);
+    queryButton->setObjectName(QStringLiteral("queryButton"));
+    settleButton->setObjectName(QStringLiteral("settleButton"));
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    printButton->setObjectName(QStringLiteral("printButton"));
+    exitButton->setObjectName(QStringLiteral("exitButton"));
     auto* printMenu = new QMenu(QStringLiteral("挂单管理"), this);
     printMenu->addAction(QStringLiteral("打印账单"), this, &CreditBillsDialog::printList);
     printMenu->addAction(QStringLiteral("打印明细"), this, &CreditBillsDialog::printDetails);

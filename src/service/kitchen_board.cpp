@@ -38,13 +38,13 @@ QStringList waitingHeaders() {
     return {QStringLiteral("消费餐台"), QStringLiteral("菜品编号"), QStringLiteral("菜品名称"), QStringLiteral("消费数量")};
 }
 
-QString ServeQuestion(const ConsumptionLine& l, bool serve) {
+Question ServeQuestion(const ConsumptionLine& l, bool serve) {
     const QString gap = QStringLiteral("\r\n\r\n");
     const QString first = serve ? QStringLiteral("是否给餐台") + l.table + QStringLiteral("上菜？")
                                 : QStringLiteral("是否取消餐台") + l.table + QStringLiteral("的上菜？");
-    return first + gap + QStringLiteral("菜品名称：") + l.shownName() + gap + QStringLiteral("点菜数量：") +
+    return Question::ask(first + gap + QStringLiteral("菜品名称：") + l.shownName() + gap + QStringLiteral("点菜数量：") +
            formatQuantity(l.quantity) + gap + QStringLiteral("退菜数量：") + formatQuantity(l.returned) + gap +
-           (serve ? QStringLiteral("应上数量：") : QStringLiteral("取消数量：")) + formatQuantity(l.quantity - l.returned);
+           (serve ? QStringLiteral("应上数量：") : QStringLiteral("取消数量：")) + formatQuantity(l.quantity - l.returned));
 }
 
 Refusal SetServed(Database& db, const LineKey& key, bool served) {

@@ -25,7 +25,7 @@ QList<WaitingDish> WaitingDishes(Database& db);
 QStringList waitingHeaders();   // 消费餐台, 菜品编号, 菜品名称, 消费数量
 
 // The question before marking a line served (serve) or taking the mark back.
-QString ServeQuestion(const ConsumptionLine& line, bool serve);
+Question ServeQuestion(const ConsumptionLine& line, bool serve);
 // Writes the mark on the line; refused when the line is gone (settled, moved or renumbered).
 Refusal SetServed(Database& db, const LineKey& key, bool served);
 

@@ -24,6 +24,7 @@
 #include "service/returns.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/text_table_model.h"
 #include "ui/tray_icon.h"
 
@@ -210,9 +211,9 @@ void KitchenBoardWindow::serve(bool served) {
     const QModelIndex i = m_lines->currentIndex();
     if (!i.isValid() || i.row() >= m_dishes.size()) return;
     const ConsumptionLine& line = m_dishes.at(i.row());
-    if (!ui::ask(this, ServeQuestion(line, served))) return;
+    if (!ui::confirmed(this, ServeQuestion(line, served))) return;
     try {
-        if (const Refusal r = SetServed(mainStore(), LineKey{line.table, line.product, line.orderId}, served)) {
+        if (const Refusal r = SetServed(mainStore(), LineKey{line.table, line.product, line.orderId}, served); r.refused()) {
             ui::info(this, r.message());
             refresh();
             return;

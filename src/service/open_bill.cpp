@@ -28,7 +28,7 @@ Refusal OpenBill(Database& db, const TableLease& lease, const OpenBillContext& c
     if (digits.size() > 4) return Refusal::because(QStringLiteral("宾客人数过大！"));
     const int guests = digits.toInt();
     if (in.waiterName.trimmed().isEmpty()) return Refusal::because(QStringLiteral("服务员不能为空！"));
-    if (Refusal r = lease.require(ctx.table)) return r;
+    if (const Refusal r = lease.require(ctx.table); r.refused()) return r;
 
     const QDateTime t = now();
     Transaction tx(db);

@@ -24,7 +24,7 @@ const QString kErrorTitle = QStringLiteral("错误");
 
 QLabel* valueLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    l->setProperty("role", "accent");
     l->setMinimumWidth(80);
     return l;
 }

@@ -219,12 +219,12 @@ QList<StockLevel> OrderEntry::movedStock(const ProductChoice& p) {
 }
 
 ItemCheck OrderEntry::check(const ProductChoice& p, double quantity) {
-    ItemCheck c;
-    if (quantity == 0) { c.refusal = QStringLiteral("消费数量不能为0！"); return c; }
-    if (const QString r = quantityRefusal(quantity); !r.isEmpty()) { c.refusal = r; return c; }
+    QList<Question> questions;
+    if (quantity == 0) return Refusal::because(QStringLiteral("消费数量不能为0！"));
+    if (const Refusal r = quantityRefusal(quantity); r.refused()) return r;
     if (!p.isSetMeal()) {
-        if (p.isTracked() && p.stock < quantity) c.questions << QStringLiteral("库存不足，是否继续添加？");
-        return c;
+        if (p.isTracked() && p.stock < quantity) questions << Question::ask(QStringLiteral("库存不足，是否继续添加？"));
+        return questions;
     }
     const RowSet parts = m_db.query(
         QStringLiteral("SELECT t.商品名称, t.数量, s.商品编号 AS 目录编号, w.库存数量, w.ID AS 库存行 FROM tccf t "
@@ -234,18 +234,14 @@ ItemCheck OrderEntry::check(const ProductChoice& p, double quantity) {
         {m_session.warehouseName, p.number, kYes});
     for (const Row r : parts) {
         const QString component = r.text(tbl::tccf::productName);
-        if (r.isNull(QStringLiteral("目录编号"))) {
-            c.refusal = QStringLiteral("商品表中不存在") + p.name + QStringLiteral("的套餐成分：") + component;
-            return c;
-        }
-        if (r.isNull(QStringLiteral("库存行"))) {
-            c.refusal = m_session.warehouseName + QStringLiteral("不存在") + p.name + QStringLiteral("的套餐成分：") + component;
-            return c;
-        }
+        if (r.isNull(QStringLiteral("目录编号")))
+            return Refusal::because(QStringLiteral("商品表中不存在") + p.name + QStringLiteral("的套餐成分：") + component);
+        if (r.isNull(QStringLiteral("库存行")))
+            return Refusal::because(m_session.warehouseName + QStringLiteral("不存在") + p.name + QStringLiteral("的套餐成分：") + component);
         if (quantity * r.number(tbl::tccf::componentQty) > r.number(tbl::kcbxx::stockQty))
-            c.questions << p.name + QStringLiteral("的套餐成分：") + component + QStringLiteral("\r\n 库存不足，是否继续添加？");
+            questions << Question::ask(p.name + QStringLiteral("的套餐成分：") + component + QStringLiteral("\r\n 库存不足，是否继续添加？"));
     }
-    return c;
+    return questions;
 }
 
 // The stock rows an item moves are shared with every other bill: a deadlock there is run again.
@@ -255,10 +251,10 @@ Result<ConsumptionLine> OrderEntry::add(const ProductChoice& p, double quantity)
 
 Result<ConsumptionLine> OrderEntry::addOnce(const ProductChoice& p, double quantity) {
     if (quantity == 0) return Refusal::because(QStringLiteral("消费数量不能为0！"));
-    if (const QString r = quantityRefusal(quantity); !r.isEmpty()) return Refusal::because(r);
-    if (const QString r = amountRefusal(p.price); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = quantityRefusal(quantity); r.refused()) return r;
+    if (const Refusal r = amountRefusal(p.price); r.refused()) return r;
     if (!m_lease) return Refusal::because(QString::fromUtf16(kTableBusyMessage));
-    if (Refusal r = m_lease->require(m_table)) return r;
+    if (const Refusal r = m_lease->require(m_table); r.refused()) return r;
 
     ConsumptionLine l;
     l.table = m_table;

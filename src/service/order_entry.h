@@ -26,10 +26,7 @@ struct ProductChoice {
 };
 
 // What the screen must do before adding: show a refusal, or ask each question (Yes/No) in turn.
-struct ItemCheck {
-    QString refusal;
-    QStringList questions;
-};
+using ItemCheck = Result<QList<Question>>;
 
 struct TicketItem { QString name; double quantity = 0; };
 

@@ -43,7 +43,7 @@ bool isEnter(QEvent* e) {
 
 QLabel* figure(QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold; font-size: 12pt;"));
+    l->setProperty("role", "figureLarge");
     l->setMinimumWidth(70);
     return l;
 }
@@ -63,7 +63,7 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     // Heading: which table, which waiter.
     auto* tableValue = new QLabel(table, this);
     auto* waiterValue = new QLabel(waiter, this);
-    for (QLabel* l : {tableValue, waiterValue}) l->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold; font-size: 12pt;"));
+    for (QLabel* l : {tableValue, waiterValue}) l->setProperty("role", "accentLarge");
     auto* heading = new QHBoxLayout;
     heading->addWidget(new QLabel(QStringLiteral("消费餐台："), this));
     heading->addWidget(tableValue);
@@ -106,10 +106,9 @@ OrderEntryDialog::OrderEntryDialog(const QString& table, const QString& waiter, 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("quantityPanel"));
     m_panel->setFrameShape(QFrame::StyledPanel);
-    m_panel->setStyleSheet(QStringLiteral("#quantityPanel { background: #fff8e1; border: 1px solid #e0c070; border-radius: 4px; }"));
     m_panelNumber = new QLabel(m_panel);
     m_panelName = new QLabel(m_panel);
-    m_panelName->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_panelName->setProperty("role", "strong");
     m_price = new ui::NumericEdit(m_panel);
     m_quantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QStringLiteral("1"), m_panel);
     m_price->setMaximumWidth(110);
@@ -285,13 +284,13 @@ void OrderEntryDialog::confirmItem() {
     ConsumptionLine line;
     try {
         const ItemCheck c = m_entry.check(m_chosen, n);
-        if (!c.refusal.isEmpty()) {
-            ui::info(this, c.refusal);
+        if (c.refused()) {
+            ui::info(this, c.message());
             m_quantity->setFocus();
             return;
         }
-        for (const QString& q : c.questions) {
-            if (!ui::ask(this, q)) {
+        for (const Question& q : *c) {
+            if (!ui::ask(this, q.text())) {
                 m_quantity->setFocus();
                 return;
             }

@@ -38,7 +38,6 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(const ReceiptDoc& doc, const QString&
     m_paper = new QLabel(this);
     m_paper->setObjectName(QStringLiteral("receiptPaper"));
     m_paper->setPixmap(QPixmap::fromImage(image));
-    m_paper->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #9a9a9a; }"));
     auto* holder = new QWidget(this);
     auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(16, 16, 16, 16);
@@ -48,7 +47,7 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(const ReceiptDoc& doc, const QString&
     m_area = new QScrollArea(this);
     m_area->setWidget(holder);
     m_area->setWidgetResizable(true);
-    m_area->setStyleSheet(QStringLiteral("QScrollArea > QWidget > QWidget { background: #707070; }"));
+    m_area->setObjectName(QStringLiteral("receiptArea"));
 
     m_print = new QPushButton(QStringLiteral("打印"), this);
     m_save = new QPushButton(QStringLiteral("保存PDF"), this);

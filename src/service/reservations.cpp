@@ -158,12 +158,12 @@ Refusal deleteReservation(Database& db, qint64 reservationId) {
 } // namespace
 
 Result<qint64> AddReservation(Database& db, const ReservationInput& in) {
-    if (Refusal r = inputRefusal(in)) return r;
+    if (const Refusal r = inputRefusal(in); r.refused()) return r;
     return RetryOnConflict(db, [&] { return addReservation(db, in); });
 }
 
 Refusal UpdateReservation(Database& db, qint64 reservationId, const ReservationInput& in) {
-    if (Refusal r = inputRefusal(in)) return r;
+    if (const Refusal r = inputRefusal(in); r.refused()) return r;
     return RetryOnConflict(db, [&] { return updateReservation(db, reservationId, in); });
 }
 

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <tuple>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -24,9 +25,11 @@
 #include "service/reservations.h"
 #include "service/service_screens.h"
 #include "service/service_queries.h"
+#include "ui/button_row.h"
 #include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/numeric_edit.h"
 #include "ui/text_table_model.h"
 
@@ -36,22 +39,6 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("错误");
 const QString kSeatQuestion = QStringLiteral("  确定预订开台吗？");
-
-bool refused(QWidget* parent, const Refusal& r) {
-    if (!r) return false;
-    ui::info(parent, r.message());
-    return true;
-}
-
-template <class F> bool guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), kErrorTitle);
-        return false;
-    }
-}
 
 QTableView* reservationList(ui::TextTableModel*& model, QWidget* parent) {
     model = new ui::TextTableModel(reservationHeaders(), parent);
@@ -77,6 +64,7 @@ ReservationFormDialog::ReservationFormDialog(const std::optional<rec::Reservatio
     setWindowTitle(editing ? QStringLiteral("修改预订信息") : QStringLiteral("预订登记"));
     setObjectName(QStringLiteral("reservationForm"));
     m_guest = new QLineEdit(this);
+    m_guest->setObjectName(QStringLiteral("guestBox"));
     m_guest->setMaxLength(20);
     m_phone = new QLineEdit(this);
     m_phone->setMaxLength(30);
@@ -86,17 +74,17 @@ ReservationFormDialog::ReservationFormDialog(const std::optional<rec::Reservatio
     m_time = new QTimeEdit(QTime(t.time().hour(), 0), this);
     m_time->setDisplayFormat(QStringLiteral("HH:mm"));
     m_area = new QComboBox(this);
-    m_area->setObjectName(QStringLiteral("area"));
+    m_area->setObjectName(QStringLiteral("areaBox"));
     m_table = new QComboBox(this);
-    m_table->setObjectName(QStringLiteral("table"));
+    m_table->setObjectName(QStringLiteral("tableBox"));
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
     m_remark->setFixedHeight(70);
-    guarded(this, [&] { m_area->addItems(areaNames(mainStore())); });
+    ui::storeGuard(this, [&] { m_area->addItems(areaNames(mainStore())); });
     m_area->setCurrentIndex(-1);
     connect(m_area, &QComboBox::currentTextChanged, this, [this](const QString& area) {
         m_table->clear();
-        guarded(this, [&] { m_table->addItems(ReservableTables(mainStore(), area)); });
+        ui::storeGuard(this, [&] { m_table->addItems(ReservableTables(mainStore(), area)); });
         m_table->setCurrentIndex(-1);
     });
     if (editing) {
@@ -132,7 +120,9 @@ ReservationFormDialog::ReservationFormDialog(const std::optional<rec::Reservatio
     form->addWidget(m_remark, row++, 1);
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("saveButton"));
     auto* cancel = new QPushButton(QStringLiteral("退出"), this);
+    cancel->setObjectName(QStringLiteral("exitButton"));
     ok->setAutoDefault(true);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &ReservationFormDialog::save);
@@ -150,7 +140,7 @@ void ReservationFormDialog::save() {
     const QString depositText = m_deposit->text().trimmed().isEmpty() ? QStringLiteral("0") : m_deposit->text();
     bool depositOk = false;
     const Money deposit = Money::parse(depositText, &depositOk);
-    const QString depositRefusal = amountTextRefusal(depositText);
+    const QString depositRefusal = amountTextRefusal(depositText).message();
     if (!depositOk || !depositRefusal.isEmpty()) {
         ui::info(this, depositRefusal.isEmpty() ? QStringLiteral("预订押金不正确！") : depositRefusal);
         m_deposit->setFocus();
@@ -161,10 +151,10 @@ void ReservationFormDialog::save() {
                         m_date->date().toString(QStringLiteral("yyyy-MM-dd")), m_time->time().toString(QStringLiteral("HH:mm")),
                         deposit, m_phone->text(), m_remark->toPlainText()};
     bool ok = false;
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         const Refusal r = m_editing ? UpdateReservation(mainStore(), m_editing->reservationId, in)
                                     : AddReservation(mainStore(), in).refusal();
-        if (refused(this, r)) {
+        if (ui::refusalShown(this, r)) {
             if (in.guest.trimmed().isEmpty()) m_guest->setFocus();
             else if (in.area.isEmpty()) m_area->setFocus();
             else if (in.table.isEmpty()) m_table->setFocus();
@@ -196,16 +186,13 @@ ReservationsDialog::ReservationsDialog(QWidget* parent) : QDialog(parent) {
     connect(m_view, &QTableView::doubleClicked, this, &ReservationsDialog::edit);
 
     auto* buttons = new QHBoxLayout;
-    const std::pair<const char*, void (ReservationsDialog::*)()> actions[] = {
-        {"添加", &ReservationsDialog::add}, {"编辑", &ReservationsDialog::edit}, {"删除", &ReservationsDialog::remove},
-        {"预订入座", &ReservationsDialog::seat}};
-    for (const auto& [caption, slot] : actions) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    }
+    const std::tuple<const char*, const char*, void (ReservationsDialog::*)()> actions[] = {
+        {"添加", "addButton", &ReservationsDialog::add}, {"编辑", "editButton", &ReservationsDialog::edit},
+        {"删除", "deleteButton", &ReservationsDialog::remove}, {"预订入座", "seatButton", &ReservationsDialog::seat}};
+    for (const auto& [caption, name, slot] : actions)
+        connect(ui::addButton(buttons, QString::fromUtf8(caption), name, this), &QPushButton::clicked, this, slot);
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("exitButton"));
     exit->setAutoDefault(false);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addStretch();
@@ -232,7 +219,7 @@ ReservationsDialog::ReservationsDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void ReservationsDialog::query() {
-    guarded(this, [&] { m_rows = Reservations(mainStore(), m_state->currentText(), m_search->text()); });
+    ui::storeGuard(this, [&] { m_rows = Reservations(mainStore(), m_state->currentText(), m_search->text()); });
     fill(m_model, m_rows);
     m_count->setText(QString::number(m_rows.size()));
     if (!m_rows.isEmpty()) m_view->selectRow(0);
@@ -268,8 +255,8 @@ void ReservationsDialog::remove() {
     }
     if (!ui::ask(this, QStringLiteral("删除后无法恢复，确定删除此预订信息吗？"))) return;
     const qint64 id = r->reservationId;
-    guarded(this, [&] {
-        if (!refused(this, DeleteReservation(mainStore(), id))) m_changed = true;
+    ui::storeGuard(this, [&] {
+        if (!ui::refusalShown(this, DeleteReservation(mainStore(), id))) m_changed = true;
     });
     query();
 }
@@ -281,9 +268,9 @@ void ReservationsDialog::seat() {
     }
     const rec::Reservation* r = selected();
     if (!r) return;
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         const Result<OpenBillContext> ctx = SeatingContext(mainStore(), *r);
-        if (refused(this, ctx.refusal())) return;
+        if (ui::refusalShown(this, ctx.refusal())) return;
         if (!ui::ask(this, r->reservedTable + kSeatQuestion)) return;
         m_seating = *ctx;
         accept();
@@ -297,7 +284,7 @@ ReservationSituationDialog::ReservationSituationDialog(const CommandOutcome& o, 
     setWindowTitle(QStringLiteral("此餐台预订情况"));
     setObjectName(QStringLiteral("reservationSituation"));
     m_view = reservationList(m_model, this);
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         m_rows = OpenReservationsOf(mainStore(), m_table);
         // The table's own area, whatever tab the board shows.
         const RowSet t = mainStore().query(QStringLiteral("SELECT 餐台区域 FROM ctb WHERE 餐台编号 = ?"), {m_table});

@@ -28,12 +28,9 @@ class ReservationFormDialog : public QDialog {
 public:
     // Without a reservation: "预订登记"; with one: "修改预订信息" filled from it.
     explicit ReservationFormDialog(const std::optional<rec::Reservation>& editing, QWidget* parent = nullptr);
-    void save();
     bool saved() const { return m_saved; }
-    QComboBox* areaBox() const { return m_area; }
-    QComboBox* tableBox() const { return m_table; }
-    QLineEdit* guestBox() const { return m_guest; }
 private:
+    void save();
     std::optional<rec::Reservation> m_editing;
     QLineEdit* m_guest = nullptr;
     QLineEdit* m_phone = nullptr;
@@ -50,15 +47,15 @@ class ReservationsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ReservationsDialog(QWidget* parent = nullptr);
+    bool changed() const { return m_changed; }
+    // Seating chosen: the open-bill inputs, handed on once this screen has closed.
+    const std::optional<OpenBillContext>& seating() const { return m_seating; }
+private:
     void query();
     void add();
     void edit();
     void remove();
     void seat();
-    bool changed() const { return m_changed; }
-    // Seating chosen: the open-bill inputs, handed on once this screen has closed.
-    const std::optional<OpenBillContext>& seating() const { return m_seating; }
-private:
     const rec::Reservation* selected() const;
     QComboBox* m_state = nullptr;
     QLineEdit* m_search = nullptr;

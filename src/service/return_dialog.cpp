@@ -17,6 +17,7 @@
 #include "data/stores.h"
 #include "service/return_input.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/numeric_edit.h"
 
 namespace kw {
@@ -29,11 +30,11 @@ ReturnDialog::ReturnDialog(const LineKey& key, const ConsumptionLine& line, std:
 
     // The stored name is the plain one: a gift shows without its "(赠)".
     m_product = new QLabel(line.name, this);
-    m_product->setStyleSheet(QStringLiteral("color: #1a4f8b; font-weight: bold;"));
+    m_product->setProperty("role", "accent");
     m_quantity = new ui::NumericEdit(ui::NumericEdit::Range::Quantity, QStringLiteral("1"), this);
     m_quantity->setMaximumWidth(120);
     m_returnable = new QLabel(formatQuantity(Returnable(line)), this);
-    m_returnable->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    m_returnable->setProperty("role", "figure");
     m_remark = new QPlainTextEdit(this);
     m_remark->setTabChangesFocus(true);
     m_remark->setFixedHeight(80);
@@ -106,16 +107,16 @@ bool ReturnDialog::eventFilter(QObject* watched, QEvent* e) {
 void ReturnDialog::confirm() {
     const double r = m_quantity->number();
     const QString remark = m_remark->toPlainText();
-    const ReturnInputCheck c = CheckReturnInput(m_line, r, remark);
-    if (!c.refusal.isEmpty()) {
+    const ReturnInputRefusal c = CheckReturnInput(m_line, r, remark);
+    if (c.refused()) {
         m_checking = true;
-        ui::info(this, c.refusal);
+        ui::info(this, c.message());
         m_checking = false;
-        if (c.field == ReturnInputCheck::Remark) m_remark->setFocus();
+        if (c.field() == ReturnField::Remark) m_remark->setFocus();
         else m_quantity->setFocus();
         return;
     }
-    if (!ui::ask(this, ReturnQuestion(m_line, r))) return;
+    if (!ui::confirmed(this, ReturnQuestion(m_line, r))) return;
     QString refusal;
     try {
         refusal = m_lease ? ConfirmReturn(mainStore(), *m_lease, session(), m_key, r, remark, &m_added).message()

@@ -4,11 +4,12 @@
 
 namespace kw {
 
-ReturnInputCheck CheckReturnInput(const ConsumptionLine& line, double quantity, const QString& remark) {
-    if (quantity == 0) return {QStringLiteral("退单数量不能为：0"), ReturnInputCheck::Quantity};
-    if (quantity < 0) return {QStringLiteral("退单数量不能为负数！"), ReturnInputCheck::Quantity};
-    if (remark.trimmed().isEmpty()) return {QStringLiteral("请填写退单备注："), ReturnInputCheck::Remark};
-    if (Refusal r = ReturnQuantityRefusal(line, quantity)) return {r.message(), ReturnInputCheck::Quantity};
+ReturnInputRefusal CheckReturnInput(const ConsumptionLine& line, double quantity, const QString& remark) {
+    using R = ReturnInputRefusal;
+    if (quantity == 0) return R::because(QStringLiteral("退单数量不能为：0"), ReturnField::Quantity);
+    if (quantity < 0) return R::because(QStringLiteral("退单数量不能为负数！"), ReturnField::Quantity);
+    if (remark.trimmed().isEmpty()) return R::because(QStringLiteral("请填写退单备注："), ReturnField::Remark);
+    if (const Refusal r = ReturnQuantityRefusal(line, quantity); r.refused()) return {r, ReturnField::Quantity};
     return {};
 }
 

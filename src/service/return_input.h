@@ -3,16 +3,15 @@
 // asked to confirm a return that ConfirmReturn would then refuse.
 #include <QString>
 #include "data/consumption_line.h"
+#include "data/refusal.h"
 
 namespace kw {
 
-struct ReturnInputCheck {
-    enum Field { None, Quantity, Remark };
-    QString refusal;          // empty: the question may be asked
-    Field field = None;       // the box the operator has to correct
-};
+// No refusal: the question may be asked; else the box the operator has to correct.
+enum class ReturnField { None, Quantity, Remark };
+using ReturnInputRefusal = FieldRefusal<ReturnField>;
 
 // Same texts and order as ConfirmReturn: zero, negative, remark, above the returnable quantity.
-ReturnInputCheck CheckReturnInput(const ConsumptionLine& line, double quantity, const QString& remark);
+ReturnInputRefusal CheckReturnInput(const ConsumptionLine& line, double quantity, const QString& remark);
 
 } // namespace kw

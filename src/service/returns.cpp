@@ -37,8 +37,8 @@ Refusal ReturnQuantityRefusal(const ConsumptionLine& line, double quantity) {
     return {};
 }
 
-QString ReturnQuestion(const ConsumptionLine& line, double quantity) {
-    return line.name + QStringLiteral(" 确定退单吗？\r\n本次退单数量：") + formatQuantity(quantity);
+Question ReturnQuestion(const ConsumptionLine& line, double quantity) {
+    return Question::ask(line.name + QStringLiteral(" 确定退单吗？\r\n本次退单数量：") + formatQuantity(quantity));
 }
 
 namespace {
@@ -46,16 +46,16 @@ Refusal confirmReturn(Database& db, const TableLease& lease, const SessionState&
                       const QString& remark, ConsumptionLine* added) {
     if (quantity == 0) return Refusal::because(QStringLiteral("退单数量不能为：0"));
     if (quantity < 0) return Refusal::because(QStringLiteral("退单数量不能为负数！"));
-    if (const QString r = quantityRefusal(quantity); !r.isEmpty()) return Refusal::because(r);
+    if (const Refusal r = quantityRefusal(quantity); r.refused()) return r;
     if (remark.trimmed().isEmpty()) return Refusal::because(QStringLiteral("请填写退单备注："));
-    if (Refusal r = lease.require(key.table)) return r;
+    if (const Refusal r = lease.require(key.table); r.refused()) return r;
 
     Transaction tx(db);
     const std::optional<ConsumptionLine> found = FindLine(db, key);
     if (!found) return Refusal::because(kLineGoneMessage);
     const ConsumptionLine& line = *found;
-    if (Refusal r = ReturnRefusal(line)) return r;
-    if (Refusal r = ReturnQuantityRefusal(line, quantity)) return r;
+    if (const Refusal r = ReturnRefusal(line); r.refused()) return r;
+    if (const Refusal r = ReturnQuantityRefusal(line, quantity); r.refused()) return r;
 
     // The guard is the statement itself: what was read above protects nothing on an engine
     // that lets another connection change the line meanwhile.
@@ -66,7 +66,7 @@ Refusal confirmReturn(Database& db, const TableLease& lease, const SessionState&
         tx.rollback();
         const std::optional<ConsumptionLine> now = FindLine(db, key);
         if (!now) return Refusal::because(kLineGoneMessage);
-        if (Refusal r = ReturnRefusal(*now)) return r;
+        if (const Refusal r = ReturnRefusal(*now); r.refused()) return r;
         return Refusal::because(QStringLiteral("此消费商品可退数量为：") + formatQuantity(Returnable(*now)));
     }
     ConsumptionLine ret = line;   // table, category, product, prices, commission, operator, tracked stay
@@ -105,8 +105,8 @@ Refusal GiftRefusal(const ConsumptionLine& line) {
     return {};
 }
 
-QString GiftQuestion(const ConsumptionLine& line) {
-    return QStringLiteral("是否赠送：") + line.name + QStringLiteral(" ？");
+Question GiftQuestion(const ConsumptionLine& line) {
+    return Question::ask(QStringLiteral("是否赠送：") + line.name + QStringLiteral(" ？"));
 }
 
 namespace {
@@ -120,12 +120,12 @@ int writePricing(Database& db, const LineKey& key, const ConsumptionLine& l, con
 } // namespace
 
 Refusal GiftLine(Database& db, const TableLease& lease, const LineKey& key) {
-    if (Refusal r = lease.require(key.table)) return r;
+    if (const Refusal r = lease.require(key.table); r.refused()) return r;
     Transaction tx(db);
     const std::optional<ConsumptionLine> found = FindLine(db, key);
     if (!found) return Refusal::because(kLineGoneMessage);
     ConsumptionLine l = *found;
-    if (Refusal r = GiftRefusal(l)) return r;
+    if (const Refusal r = GiftRefusal(l); r.refused()) return r;
     if (l.isGift()) return Refusal::because(QStringLiteral("此消费商品已经赠送！"));
     l.state = LineState::Gift;
     l.ratio = 0;
@@ -141,12 +141,12 @@ Refusal GiftLine(Database& db, const TableLease& lease, const LineKey& key) {
     return {};
 }
 
-QString CancelGiftQuestion(const ConsumptionLine& line) {
-    return QStringLiteral("是否取消：") + line.name + QStringLiteral(" 的赠送？");
+Question CancelGiftQuestion(const ConsumptionLine& line) {
+    return Question::ask(QStringLiteral("是否取消：") + line.name + QStringLiteral(" 的赠送？"));
 }
 
 Refusal CancelGift(Database& db, const TableLease& lease, const LineKey& key) {
-    if (Refusal r = lease.require(key.table)) return r;
+    if (const Refusal r = lease.require(key.table); r.refused()) return r;
     Transaction tx(db);
     const std::optional<ConsumptionLine> found = FindLine(db, key);
     if (!found) return Refusal::because(kLineGoneMessage);
@@ -185,10 +185,10 @@ QStringList CancelBillTables(Database& db, const QString& table) {
 }
 
 Refusal CancelBill(Database& db, const TableLease& lease, const QString& table, QString* freedState) {
-    if (Refusal r = lease.require(table)) return r;
+    if (const Refusal r = lease.require(table); r.refused()) return r;
     Transaction tx(db);
     // Read under the lease: a merge or split of these tables waits for it.
-    if (Refusal r = lease.require(CancelBillTables(db, table))) return r;
+    if (const Refusal r = lease.require(CancelBillTables(db, table)); r.refused()) return r;
     // One statement checks the lines and frees the table: an item ordered meanwhile keeps it.
     // A free table belongs to no merged bill: its merge columns go with the guests.
     const int n = db.exec(QStringLiteral("UPDATE ctb SET 餐台状态 = ?, 宾客人数 = 0, 预订押金 = 0, 消费金额 = 0, 开台时间 = '', 占用时间 = '', "
@@ -198,7 +198,7 @@ Refusal CancelBill(Database& db, const TableLease& lease, const QString& table, 
                           {toText(TableState::Free), false, false, table, toText(TableState::Occupied), table, table, table});
     if (n != 1) {
         tx.rollback();
-        if (Refusal r = CancelBillRefusal(db, table)) return r;
+        if (const Refusal r = CancelBillRefusal(db, table); r.refused()) return r;
         return Refusal::because(QStringLiteral("此餐台尚未开单，请选择开单的餐台！"));
     }
     const QString state = ApplyFreedTableState(db, table);

@@ -24,16 +24,16 @@ double Returnable(const ConsumptionLine& line);
 // Leaving the quantity box: a quantity above the returnable one gives this message.
 Refusal ReturnQuantityRefusal(const ConsumptionLine& line, double quantity);
 // The question asked before the return is stored.
-QString ReturnQuestion(const ConsumptionLine& line, double quantity);
+Question ReturnQuestion(const ConsumptionLine& line, double quantity);
 // The line's returned quantity grows, a negative return line is added, and the stock comes
 // back to the station's warehouse.
 Refusal ConfirmReturn(Database& db, const TableLease& lease, const SessionState& s, const LineKey& key, double quantity,
                       const QString& remark, ConsumptionLine* added = nullptr);
 
 Refusal GiftRefusal(const ConsumptionLine& line);
-QString GiftQuestion(const ConsumptionLine& line);
+Question GiftQuestion(const ConsumptionLine& line);
 Refusal GiftLine(Database& db, const TableLease& lease, const LineKey& key);
-QString CancelGiftQuestion(const ConsumptionLine& line);
+Question CancelGiftQuestion(const ConsumptionLine& line);
 Refusal CancelGift(Database& db, const TableLease& lease, const LineKey& key);
 
 inline const QString kBillHasLinesMessage = QStringLiteral("账单已经消费，禁止此项操作！");

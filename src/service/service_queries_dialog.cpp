@@ -24,6 +24,7 @@
 #include "ui/date_edit.h"
 #include "ui/grid.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 #include "ui/text_table_model.h"
 
 namespace kw {
@@ -49,6 +50,10 @@ struct Toolbar {
 Toolbar toolbar(QDialog* d, const QString& printCaption) {
     Toolbar t{new QPushButton(QStringLiteral("查询"), d), new QPushButton(QStringLiteral("导出Excel"), d),
               new QPushButton(printCaption, d), new QPushButton(QStringLiteral("退出"), d), new QHBoxLayout};
+    t.query->setObjectName(QStringLiteral("queryButton"));
+    t.exportButton->setObjectName(QStringLiteral("exportButton"));
+    t.print->setObjectName(QStringLiteral("printButton"));
+    t.exit->setObjectName(QStringLiteral("exitButton"));
     t.row->addStretch();
     for (QPushButton* b : {t.exportButton, t.print, t.exit}) {
         b->setAutoDefault(false);
@@ -63,14 +68,6 @@ bool emptyRefused(QWidget* parent, const QAbstractItemModel* model) {
     if (model->rowCount() > 0) return false;
     ui::info(parent, kEmptyReport);
     return true;
-}
-
-template <class F> void guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), kErrorTitle);
-    }
 }
 
 } // namespace
@@ -119,7 +116,7 @@ GuestConsumptionDialog::GuestConsumptionDialog(QWidget* parent) : QDialog(parent
 }
 
 void GuestConsumptionDialog::query() {
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         const QList<ConsumptionLine> found = GuestConsumption(mainStore(), m_table->text());
         QList<QStringList> rows;
         for (const ConsumptionLine& l : found) rows << guestConsumptionCells(l);
@@ -184,7 +181,7 @@ ReturnsQueryDialog::ReturnsQueryDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void ReturnsQueryDialog::query() {
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         QList<QStringList> rows;
         for (const SettledLine& l : ReturnLines(mainStore(), m_from->date(), m_to->date(), m_search->text()))
             rows << returnLineCells(l);
@@ -316,7 +313,7 @@ void BillQueryDialog::setTab(int tab) {
     m_choice->setVisible(choice);
     if (!choice) return;
     m_choice->clear();
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         if (tab == 3) {
             m_choice->addItem(kAllAreasChoice);
             m_choice->addItems(areaNames(mainStore()));
@@ -342,7 +339,7 @@ BillFilter BillQueryDialog::filter() const {
 }
 
 void BillQueryDialog::query() {
-    guarded(this, [&] {
+    ui::storeGuard(this, [&] {
         m_billModel->query(mainStore(), filter());
         const BillTotals& t = m_billModel->totals();
         m_due->setText(t.due.toString());
@@ -358,7 +355,7 @@ void BillQueryDialog::showLines() {
     const QModelIndex i = m_billView->currentIndex();
     m_lines.clear();
     if (i.isValid() && i.row() < m_billModel->rowCount())
-        guarded(this, [&] { m_lines = lines::ofBill(mainStore(), m_billModel->bill(i.row()).billNo); });
+        ui::storeGuard(this, [&] { m_lines = lines::ofBill(mainStore(), m_billModel->bill(i.row()).billNo); });
     QList<QStringList> rows;
     for (const ConsumptionLine& l : m_lines) rows << billLineCells(l);
     m_lineModel->setRows(rows);
@@ -371,7 +368,7 @@ void BillQueryDialog::exportList() {
 }
 
 void BillQueryDialog::printBills() {
-    guarded(this, [&] { PrintBillReport(this, dyzd1(m_billModel->allBills(), m_from->date(), m_to->date())); });
+    ui::storeGuard(this, [&] { PrintBillReport(this, dyzd1(m_billModel->allBills(), m_from->date(), m_to->date())); });
 }
 
 void BillQueryDialog::printDetails() {

@@ -10,6 +10,7 @@
 #include "service/order_entry_dialog.h"
 #include "service/return_dialog.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 namespace kw {
 
@@ -18,12 +19,6 @@ const QString kErrorTitle = QStringLiteral("错误");
 
 void showError(QWidget* parent, const DbError& e) { ui::critical(parent, e.message(), kErrorTitle); }
 
-// A refusal is shown as information; true when there was one.
-bool refused(QWidget* parent, const Refusal& r) {
-    if (!r) return false;
-    ui::info(parent, r.message());
-    return true;
-}
 } // namespace
 
 bool openBillScreen(QWidget* parent, const CommandOutcome& o) {
@@ -36,7 +31,7 @@ bool openBillScreen(QWidget* parent, const OpenBillContext& ctx, LeasePtr lease)
     try {
         if (!lease) {
             auto taken = TableLease::acquire(mainStore(), lockStore(), {ctx.table});
-            if (refused(parent, taken.refusal())) return false;
+            if (ui::refusalShown(parent, taken.refusal())) return false;
             lease = *taken;
         }
         OpenBillDialog d(ctx, lease, parent);
@@ -70,7 +65,7 @@ bool returnDishScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease
     try {
         const std::optional<ConsumptionLine> line = FindLine(mainStore(), key);
         if (!line) { ui::info(parent, kLineGoneMessage); return true; }
-        if (refused(parent, ReturnRefusal(*line))) return false;
+        if (ui::refusalShown(parent, ReturnRefusal(*line))) return false;
         ReturnDialog d(key, *line, lease, parent);
         d.exec();
         return d.returned();
@@ -84,9 +79,9 @@ bool giftDishScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease) 
     try {
         const std::optional<ConsumptionLine> line = FindLine(mainStore(), key);
         if (!line) { ui::info(parent, kLineGoneMessage); return true; }
-        if (refused(parent, GiftRefusal(*line))) return false;
-        if (!ui::ask(parent, GiftQuestion(*line))) return false;
-        refused(parent, GiftLine(mainStore(), *lease, key));
+        if (ui::refusalShown(parent, GiftRefusal(*line))) return false;
+        if (!ui::confirmed(parent, GiftQuestion(*line))) return false;
+        ui::refusalShown(parent, GiftLine(mainStore(), *lease, key));
     } catch (const DbError& e) {
         showError(parent, e);
     }
@@ -97,8 +92,8 @@ bool cancelGiftScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease
     try {
         const std::optional<ConsumptionLine> line = FindLine(mainStore(), key);
         if (!line) { ui::info(parent, kLineGoneMessage); return true; }
-        if (!ui::ask(parent, CancelGiftQuestion(*line))) return false;
-        refused(parent, CancelGift(mainStore(), *lease, key));
+        if (!ui::confirmed(parent, CancelGiftQuestion(*line))) return false;
+        ui::refusalShown(parent, CancelGift(mainStore(), *lease, key));
     } catch (const DbError& e) {
         showError(parent, e);
     }
@@ -107,9 +102,9 @@ bool cancelGiftScreen(QWidget* parent, const LineKey& key, const LeasePtr& lease
 
 bool cancelBillScreen(QWidget* parent, const QString& table, const LeasePtr& lease) {
     try {
-        if (refused(parent, CancelBillRefusal(mainStore(), table))) return false;
+        if (ui::refusalShown(parent, CancelBillRefusal(mainStore(), table))) return false;
         if (!ui::ask(parent, QStringLiteral("确定退单吗？"), ui::kInfoTitle, QMessageBox::Question)) return false;
-        refused(parent, CancelBill(mainStore(), *lease, table));
+        ui::refusalShown(parent, CancelBill(mainStore(), *lease, table));
     } catch (const DbError& e) {
         showError(parent, e);
     }

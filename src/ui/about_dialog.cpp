@@ -34,17 +34,16 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     big.setBold(true);
     title->setFont(big);
     // Sizes go through the style sheet: the application's sheet would override a plain font.
-    title->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 18pt; font-weight: bold;"));
+    title->setObjectName(QStringLiteral("aboutTitle"));
 
     auto plain = [&](const QString& text) {
         auto* l = new QLabel(text, this);
         l->setFont(textFont);
-        l->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 10.5pt;"));
+        l->setProperty("role", "aboutText");
         return l;
     };
     auto link = [&](const QString& text) {
         QLabel* l = plain(text);
-        l->setStyleSheet(QStringLiteral("color: #ffe14d; background: transparent; font-size: 10.5pt;"));
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
         return l;

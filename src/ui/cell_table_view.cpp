@@ -1,11 +1,9 @@
 #include "ui/cell_table_view.h"
 
 #include "ui/numeric_edit.h"
-#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include "ui/message.h"
@@ -44,14 +42,6 @@ QLineEdit* textBox(QWidget* parent) {
     return box;
 }
 
-QPushButton* button(QBoxLayout* row, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
-void showStoreError(QWidget* parent, const QString& message) { ui::critical(parent, message, QStringLiteral("错误")); }
 
 } // namespace money_ui
 

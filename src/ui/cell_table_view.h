@@ -6,8 +6,6 @@
 #include "ui/cell_table_model.h"
 
 class QLineEdit;
-class QPushButton;
-class QBoxLayout;
 
 namespace kw {
 
@@ -18,10 +16,8 @@ namespace money_ui {
 QLineEdit* digitsBox(const QString& text, qint64 max, const QString& label, QWidget* parent);
 // A text box that ignores the space character.
 QLineEdit* textBox(QWidget* parent);
-QPushButton* button(QBoxLayout* row, const QString& caption, QWidget* parent);
 // The box selects its whole text whenever it takes the focus (by mouse too), so typing replaces it.
 void selectAllOnFocus(QLineEdit* box);
-void showStoreError(QWidget* parent, const QString& message);
 } // namespace money_ui
 
 class CellTableView : public QTableView {

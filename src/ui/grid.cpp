@@ -25,7 +25,7 @@ void setColumnWidths(QTableView* view, const QList<int>& widths) {
 QLabel* totalLabel(QWidget* parent, const QString& objectName) {
     auto* l = new QLabel(QStringLiteral("0.00"), parent);
     l->setObjectName(objectName);
-    l->setStyleSheet(QStringLiteral("color: #8b1a1a; font-weight: bold;"));
+    l->setProperty("role", "figure");
     return l;
 }
 

@@ -3,12 +3,23 @@
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QWidget>
+#include <utility>
 #include "ui/screen_fit.h"
 
 namespace kw::ui {
 
+static MessageAnswerer& answerer() {
+    static MessageAnswerer installed;
+    return installed;
+}
+
+MessageAnswerer setMessageAnswerer(MessageAnswerer next) {
+    return std::exchange(answerer(), std::move(next));
+}
+
 static int show(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title,
                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    if (answerer()) return answerer()({icon, text, title, buttons, defaultButton});
     QMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     // A short text makes a narrow box whose title bar would cut its title ("提…"). The box
@@ -41,6 +52,11 @@ void plain(QWidget* parent, const QString& text, const QString& title) {
 
 bool ask(QWidget* parent, const QString& text, const QString& title, QMessageBox::Icon icon) {
     return show(parent, icon, text, title, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton choose(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title,
+                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    return QMessageBox::StandardButton(show(parent, icon, text, title, buttons, defaultButton));
 }
 
 } // namespace kw::ui

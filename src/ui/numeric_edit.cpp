@@ -55,7 +55,7 @@ void NumericEdit::setWholeRange(qint64 max, const QString& label) {
 
 QString NumericEdit::refusalFor(const QString& text) const {
     const QString t = text.trimmed();
-    if (m_range == Range::Amount) return amountTextRefusal(t);
+    if (m_range == Range::Amount) return amountTextRefusal(t).message();
     // Digits and a point only (the validator's first check); leading zeros do not count, and a
     // number longer than a double's exact digits is too large for any range here.
     qsizetype digits = t.indexOf(u'.');
@@ -63,7 +63,7 @@ QString NumericEdit::refusalFor(const QString& text) const {
     qsizetype zeros = 0;
     while (zeros < digits && t[zeros] == u'0') ++zeros;
     const double value = digits - zeros > 15 ? std::numeric_limits<double>::infinity() : t.toDouble();
-    if (m_range == Range::Quantity) return quantityRefusal(value);
+    if (m_range == Range::Quantity) return quantityRefusal(value).message();
     if (m_range == Range::Whole) return value > double(m_wholeMax) ? m_wholeLabel + QStringLiteral("过大！") : QString();
     return value > kMaxGuests ? QStringLiteral("宾客人数过大！") : QString();
 }

@@ -158,8 +158,8 @@ void keepColumnsFitted(QTableView* view) {
 QPushButton* browseButton(QWidget* parent) {
     auto* b = new QPushButton(QStringLiteral("…"), parent);
     // The shared style pads buttons for captions; a narrow button kept that padding and had
-    // room for one dot.
-    b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; }"));
+    // room for one dot: its role gives it a narrow one.
+    b->setProperty("role", "browse");
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return b;
 }

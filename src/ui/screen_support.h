@@ -1,7 +1,6 @@
 #pragma once
-// What the back-office screens share: a store call that shows its failure instead of
-// throwing, a refusal shown as information, and the name list dialogs (categories, units,
-// positions).
+// What the back-office screens share: the store guard (ui/store_guard.h), list views and
+// the name list dialogs (categories, units, positions).
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -9,31 +8,13 @@
 #include "data/database.h"
 #include "data/refusal.h"
 #include "ui/message.h"
+#include "ui/store_guard.h"
 
 class QListWidget;
 class QLineEdit;
 class QTableView;
 
 namespace kw {
-
-// Runs f; a store failure is shown ("错误") and gives false.
-template <class F>
-bool storeCall(QWidget* parent, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const DbError& e) {
-        ui::critical(parent, e.message(), QStringLiteral("错误"));
-        return false;
-    }
-}
-
-// Shows a refusal; true when there was one.
-inline bool shownRefusal(QWidget* parent, const Refusal& r) {
-    if (!r) return false;
-    ui::info(parent, r.message());
-    return true;
-}
 
 // A table view as every list here shows it: whole rows selected, one at a time, no editing.
 void setUpListView(QTableView* view);

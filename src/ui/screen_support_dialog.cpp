@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ui/button_row.h"
+
 namespace kw {
 
 void setUpListView(QTableView* view) {
@@ -53,8 +55,8 @@ std::optional<QString> askName(QWidget* parent, const QString& title, const QStr
     QObject::connect(save, &QPushButton::clicked, &d, [&] {
         const QString name = edit->text().trimmed();
         Refusal r;
-        if (!storeCall(&d, [&] { r = check(name); })) return;
-        if (shownRefusal(&d, r)) {
+        if (!ui::storeGuard(&d, [&] { r = check(name); }).done()) return;
+        if (ui::refusalShown(&d, r)) {
             edit->setFocus();
             return;
         }
@@ -69,18 +71,15 @@ NameListDialog::NameListDialog(NameListSpec spec, QWidget* parent) : QDialog(par
     setWindowTitle(m_spec.title);
     setObjectName(QStringLiteral("nameListDialog"));
     m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("nameList"));
     m_list->setMinimumSize(260, 300);
     auto* header = new QLabel(m_spec.header, this);
-    header->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    auto* add = new QPushButton(m_spec.addCaption, this);
-    auto* modify = new QPushButton(m_spec.modifyCaption, this);
-    auto* remove = new QPushButton(m_spec.deleteCaption, this);
-    auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    header->setProperty("role", "strong");
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {add, modify, remove, exit}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    QPushButton* add = ui::addButton(buttons, m_spec.addCaption, "addButton", this);
+    QPushButton* modify = ui::addButton(buttons, m_spec.modifyCaption, "modifyButton", this);
+    QPushButton* remove = ui::addButton(buttons, m_spec.deleteCaption, "deleteButton", this);
+    QPushButton* exit = ui::addButton(buttons, QStringLiteral("退出"), "exitButton", this);
     buttons->addStretch();
     auto* left = new QVBoxLayout;
     left->addWidget(header);
@@ -97,7 +96,7 @@ NameListDialog::NameListDialog(NameListSpec spec, QWidget* parent) : QDialog(par
 
 void NameListDialog::reload() {
     QStringList names;
-    if (!storeCall(this, [&] { names = m_spec.list(); })) return;
+    if (!ui::storeGuard(this, [&] { names = m_spec.list(); }).done()) return;
     m_list->clear();
     m_list->addItems(names);
 }
@@ -118,7 +117,7 @@ void NameListDialog::addName() {
 
 void NameListDialog::modifyName() {
     const QString old = current();
-    if (m_spec.beforeModify && shownRefusal(this, m_spec.beforeModify(old))) return;
+    if (m_spec.beforeModify && ui::refusalShown(this, m_spec.beforeModify(old))) return;
     if (old.isEmpty()) {
         ui::info(this, m_spec.noneToModify);
         return;
@@ -136,14 +135,14 @@ void NameListDialog::deleteName() {
     const QString name = current();
     // Built-in and in-use names are refused before the question (the delete tests again).
     Refusal before;
-    if (m_spec.beforeDelete && (!storeCall(this, [&] { before = m_spec.beforeDelete(name); }) || shownRefusal(this, before))) return;
+    if (m_spec.beforeDelete && (!ui::storeGuard(this, [&] { before = m_spec.beforeDelete(name); }).done() || ui::refusalShown(this, before))) return;
     if (name.isEmpty()) {
         ui::info(this, m_spec.noneToDelete);
         return;
     }
     if (!ui::ask(this, m_spec.askDelete.arg(name))) return;
     Refusal r;
-    if (!storeCall(this, [&] { r = m_spec.remove(name); }) || shownRefusal(this, r)) return;
+    if (!ui::storeGuard(this, [&] { r = m_spec.remove(name); }).done() || ui::refusalShown(this, r)) return;
     m_changed = true;
     reload();
 }

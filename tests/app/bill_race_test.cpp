@@ -36,7 +36,7 @@ struct Station {
     Database& db() { return *stores.main; }
     CommandDispatcher dispatcher() { return CommandDispatcher(*stores.main, *stores.lock, session); }
 
-    static QString answer(const Refusal& r) { return r ? r.message() : kOk; }
+    static QString answer(const Refusal& r) { return r.refused() ? r.message() : kOk; }
     QString cancel(const QString& table) {
         const CommandOutcome o = dispatcher().table(TableCommand::MenuCancelBill, table);
         if (!o.opens()) return o.message;
@@ -59,7 +59,7 @@ struct Station {
         const CommandOutcome o = dispatcher().table(TableCommand::Checkout, table);
         if (!o.opens()) return o.message;
         const QStringList tables = Checkout::forTable(db(), session, table).tables;
-        if (Refusal r = o.lease->require(tables))
+        if (const Refusal r = o.lease->require(tables); r.refused())
             return QStringLiteral("lease of ") + o.lease->tables().join(u',') + QStringLiteral(" for ") + tables.join(u',');
         return kOk;
     }
@@ -119,7 +119,7 @@ public:
     void openTable(const QString& t, bool withLine) {
         auto lease = TableLease::acquire(db(), lockDb(), {t});
         ASSERT_FALSE(lease.refused());
-        ASSERT_FALSE(OpenBill(db(), **lease, OpenBillContext{t}, {u("2"), u("E1"), u("小李"), {}}));
+        ASSERT_FALSE(OpenBill(db(), **lease, OpenBillContext{t}, {u("2"), u("E1"), u("小李"), {}}).refused());
         if (!withLine) return;
         OrderEntry e(db(), session(), t, u("小李"), *lease);
         ASSERT_FALSE(e.add(e.products().first(), 1).refused());

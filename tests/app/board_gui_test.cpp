@@ -129,7 +129,7 @@ protected:
         return b->tableView()->visualRect(b->tableView()->model()->index(row, 0)).center();
     }
     bool lockFree(const QString& table) {
-        if (kw::TryLockTable(db(), lockDb(), table)) return false;
+        if (kw::TryLockTable(db(), lockDb(), table) == kw::LockTry::Busy) return false;
         kw::UnlockTable(db(), lockDb(), table);
         return true;
     }
@@ -230,7 +230,7 @@ TEST_P(BoardGuiTest, SearchFindsWholeNumberOrSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ModalScript script;
-        if (c.box) script.box(QMessageBox::Ok).start();
+        if (c.box) script.box(QMessageBox::Ok);
         QTest::keyClicks(b->searchBox(), u(c.typed));
         QTest::keyClick(b->searchBox(), Qt::Key_Return);
         if (c.box) {
@@ -268,7 +268,7 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
         if (*c.table) ASSERT_TRUE(b->selectTable(u(c.table)));
         else b->tableView()->clearSelection();
         ModalScript script;
-        script.box(QMessageBox::Ok).start();
+        script.box(QMessageBox::Ok);
         w->toolbarAction(c.button)->trigger();
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(script.boxes().at(0).text, c.message);
@@ -288,7 +288,6 @@ TEST_P(BoardGuiTest, ToolbarCommandsShowTheDispatchOutcome) {
             lockedWhileOpen = !lockFree(u("A02"));
             QTimer::singleShot(0, d, &QDialog::reject);
         });
-        script.start();
         w->toolbarAction(3)->trigger();
         ASSERT_TRUE(script.finished());
         EXPECT_TRUE(lockedWhileOpen);
@@ -323,7 +322,7 @@ TEST_P(BoardGuiTest, MouseOnTheList) {
 
     // Right click on a table that is not the selected one: no menu, selection unchanged.
     QTest::mouseClick(vp, Qt::RightButton, {}, itemCentre(b, u("A02")));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();   // a menu would pop up from the events the click posted
     EXPECT_FALSE(w->tableMenu()->isVisible());
     EXPECT_EQ(b->selectedTable(), u("A01"));
 
@@ -334,7 +333,7 @@ TEST_P(BoardGuiTest, MouseOnTheList) {
 
     // Double-click on a table out of service: the state read from the store answers.
     ModalScript script;
-    script.box(QMessageBox::Ok).start();
+    script.box(QMessageBox::Ok);
     // A real double click: press, release, then the double-click event.
     QTest::mouseClick(vp, Qt::LeftButton, {}, itemCentre(b, u("A04")));
     QTest::mouseDClick(vp, Qt::LeftButton, {}, itemCentre(b, u("A04")));
@@ -370,23 +369,14 @@ TEST_P(BoardGuiTest, TableMenuChecksMergedTablesBeforeAnyScreen) {
         QAction* entry = w->tableMenuAction(c.entry);
         ASSERT_EQ(entry->text(), u(c.caption));
         ASSERT_TRUE(entry->isEnabled());
-        // The first window that opens is the message; a screen opening instead is closed.
-        QStringList opened;
+        // The message comes and no screen opens; one opening instead is recorded and closed.
         ModalScript script;
-        script.on([](QWidget*) { return true; },
-                  [&](QWidget* m) {
-                      if (auto* box = qobject_cast<QMessageBox*>(m)) {
-                          opened << box->text();
-                          QTimer::singleShot(0, box->button(QMessageBox::Ok), &QAbstractButton::click);
-                      } else {
-                          opened << QString::fromLatin1(m->metaObject()->className());
-                          if (auto* d = qobject_cast<QDialog*>(m)) QTimer::singleShot(0, d, &QDialog::reject);
-                      }
-                  })
-            .start();
+        script.box(QMessageBox::Ok);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 5000));
-        EXPECT_EQ(opened, QStringList{u(c.message)});
+        ASSERT_EQ(script.boxes().size(), 1u);
+        EXPECT_EQ(script.boxes()[0].text, u(c.message));
+        EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(u',').toStdString();
         EXPECT_TRUE(lockFree(u(c.table)));
         EXPECT_TRUE(lockFree(u("A02")));
     }
@@ -463,7 +453,7 @@ TEST_P(BoardGuiTest, MemoFileRoundTrip) {
     struct Case { QMessageBox::StandardButton answer; bool emptied; };
     for (const Case c : {Case{QMessageBox::No, false}, Case{QMessageBox::Yes, true}}) {
         ModalScript script;
-        script.box(c.answer).start();
+        script.box(c.answer);
         memo.clearButton()->click();
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(script.boxes().at(0).text, u("您确定清空备忘录吗？"));
@@ -481,7 +471,7 @@ TEST_P(BoardGuiTest, AboutHelpAndHomePage) {
         EXPECT_EQ(d->mailLabel()->text(), QStringLiteral("service@example.com"));
         EXPECT_TRUE(d->grab().save(kwtest::screenshotPath(QStringLiteral("about.png"))));
         QTimer::singleShot(0, d, [d] { QTest::mouseClick(d->mailLabel(), Qt::LeftButton); });
-    }).start();
+    });
     w->runNavigation(19);   // 关于本软件
     ASSERT_TRUE(script.finished());
 
@@ -577,7 +567,6 @@ TEST_P(BoardGuiTest, OpenAFreeTableAndOrderThreeItemsFromTheBoard) {
         }
         QTimer::singleShot(0, d->finishButton(), &QAbstractButton::click);
     });
-    script.start();
     w->toolbarAction(0)->trigger();
 
     EXPECT_TRUE(script.finished());

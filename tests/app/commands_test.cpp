@@ -101,7 +101,7 @@ TEST_P(Commands, RightsStatesAndLocks) {
 
 TEST_P(Commands, BusyTablesAndMergedBills) {
     CommandDispatcher d(db(), lockDb(), full);
-    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("F1")));
+    ASSERT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("F1")), LockTry::Taken);
     EXPECT_EQ(d.table(TableCommand::OpenBill, QStringLiteral("F1")).message, QStringLiteral("餐台正在被操作！请稍后重试。"));
 
     // Checkout of a merged bill locks every table of it, or none when one is busy.
@@ -119,7 +119,7 @@ TEST_P(Commands, BusyTablesAndMergedBills) {
     // A member table held by another workstation: nothing is locked here, nothing is skipped.
     Stores other = openAgain();
     other.lock->setLockOwner(QStringLiteral("other-host/1"));
-    ASSERT_FALSE(TryLockTable(*other.main, *other.lock, QStringLiteral("M2")));
+    ASSERT_EQ(TryLockTable(*other.main, *other.lock, QStringLiteral("M2")), LockTry::Taken);
     const CommandOutcome refused = d.table(TableCommand::Checkout, QStringLiteral("M1"));
     EXPECT_EQ(refused.message, QStringLiteral("合并账单包含的： M2 正在被操作！请稍后重试。"));
     EXPECT_FALSE(refused.lease);

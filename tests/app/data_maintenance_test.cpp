@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
+#include <QTest>
 #include <atomic>
 #include <thread>
 #include "app/data_maintenance.h"
@@ -78,7 +78,7 @@ TEST_P(Maintenance, BackupWhileAnotherWorkstationWrites) {
     ASSERT_TRUE(out.ok) << out.detail.toStdString();
     EXPECT_GT(after, before);   // the writer was not stopped for the backup's length
     const QString file = BackupFileIn(folder());
-    EXPECT_TRUE(RestoreFileRefusal(db().config(), file).isEmpty());
+    EXPECT_FALSE(RestoreFileRefusal(db().config(), file).refused());
     EXPECT_FALSE(QFile::exists(BackupWorkFile(folder())));
     EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/dat_bak_20260501_093000.dat")));
     if (!pg()) {
@@ -105,7 +105,7 @@ TEST_P(Maintenance, FailedBackupKeepsThePreviousCopyAndDatedCopiesAreCapped) {
     const QStringList dated = QDir(folder()).entryList({QStringLiteral("dat_bak_*.dat")}, QDir::Files, QDir::Name);
     ASSERT_EQ(dated.size(), kDatedBackupsKept);
     EXPECT_EQ(dated.front(), QStringLiteral("dat_bak_20260503_093000.dat"));   // the two oldest went
-    EXPECT_TRUE(RestoreFileRefusal(db().config(), BackupFileIn(folder())).isEmpty());
+    EXPECT_FALSE(RestoreFileRefusal(db().config(), BackupFileIn(folder())).refused());
 }
 
 TEST(MaintenanceFiles, BackupIntoAReadOnlyFolderKeepsTheOldCopy) {
@@ -145,7 +145,7 @@ TEST_P(Maintenance, RestoreRefusesWhatIsNotABackup) {
         {home.path() + QStringLiteral("/missing.dat"), QStringLiteral("恢复文件不存在：") + QDir::toNativeSeparators(home.path() + QStringLiteral("/missing.dat"))},
         {good, QString()},
     };
-    for (const Case& c : cases) EXPECT_EQ(RestoreFileRefusal(db().config(), c.file), c.message) << c.file.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(RestoreFileRefusal(db().config(), c.file).message(), c.message) << c.file.toStdString();
     // A refused file changes nothing.
     EXPECT_FALSE(RestoreStore(db().config(), text, folder(), kAt).ok);
     EXPECT_EQ(count(QStringLiteral("czyh")), 1);
@@ -155,11 +155,11 @@ TEST_P(Maintenance, RestoreRefusedWhileAnotherWorkstationIsConnected) {
     // A PostgreSQL session leaves the server's list a moment after its client closed it.
     auto refusalOnceSettled = [this] {
         QString r;
-        for (int i = 0; i < 50; ++i) {
-            r = OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复"));
-            if (r.isEmpty()) break;
-            QThread::msleep(100);
-        }
+        // The caller checks what the last look found.
+        static_cast<void>(QTest::qWaitFor([&] {
+            r = OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复")).message();
+            return r.isEmpty();
+        }, 30000));
         return r;
     };
     EXPECT_TRUE(refusalOnceSettled().isEmpty());
@@ -167,14 +167,14 @@ TEST_P(Maintenance, RestoreRefusedWhileAnotherWorkstationIsConnected) {
     other.lock->setLockOwner(QStringLiteral("收银台2"));
     BeatStation(*other.lock, QDateTime::currentSecsSinceEpoch());
     BeatStation(lockDb(), QDateTime::currentSecsSinceEpoch());   // this station's own beat does not count
-    const QString refusal = OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复"));
+    const QString refusal = OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复")).message();
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("其他站点正在使用数据库，请先退出其他站点后再恢复！"))) << refusal.toStdString();
     if (!pg()) {
         EXPECT_TRUE(refusal.contains(QStringLiteral("收银台2")));
         // A station that stopped beating long ago (a crash) is not counted; one that left is gone.
         EXPECT_TRUE(OtherStations(db(), lockDb(), QDateTime::currentSecsSinceEpoch() + kStationGoneSeconds + 1).isEmpty());
         LeaveStation(*other.lock);
-        EXPECT_TRUE(OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复")).isEmpty());
+        EXPECT_FALSE(OtherStationsRefusal(db(), lockDb(), QStringLiteral("恢复")).refused());
     }
     other = {};
     EXPECT_TRUE(refusalOnceSettled().isEmpty());
@@ -183,12 +183,12 @@ TEST_P(Maintenance, RestoreRefusedWhileAnotherWorkstationIsConnected) {
 TEST_P(Maintenance, RestoreBringsBackTheCopyWithoutLocks) {
     db().exec(QStringLiteral("INSERT INTO ctb (餐台编号) VALUES ('A01')"));
     db().exec(QStringLiteral("INSERT INTO srxm (项目名称, 项目类型) VALUES ('房租', '支出')"));
-    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A01")));   // the copy holds a lock
+    ASSERT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A01")), LockTry::Taken);   // the copy holds a lock
     ASSERT_TRUE(BackupStore(db().config(), folder(), kAt).ok);
     UnlockTable(db(), lockDb(), QStringLiteral("A01"));
     db().exec(QStringLiteral("DELETE FROM srxm"));
     db().exec(QStringLiteral("INSERT INTO srxm (项目名称, 项目类型) VALUES ('后来的', '收入')"));
-    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A01")));   // and the current store one too
+    ASSERT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A01")), LockTry::Taken);   // and the current store one too
 
     const StoreConfig config = db().config();
     if (!pg()) releaseStores();   // the file is swapped: nothing of this process may hold it

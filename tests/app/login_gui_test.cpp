@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,7 +67,6 @@ TEST_P(LoginGuiTest, FirstLoginAsksInitialCashThenStartsShift) {
         EXPECT_TRUE(d->grab().save(screenshotPath(QStringLiteral("initial_cash.png"))));
         typeAmountAndConfirm(d, QStringLiteral("150.50"));
     });
-    script.start();
     login.login();
 
     EXPECT_TRUE(script.finished());
@@ -89,20 +87,12 @@ TEST_P(LoginGuiTest, OpenShiftLogsInWithoutCashDialog) {
     ASSERT_TRUE(login.load());
     QSignalSpy loggedIn(&login, &kw::LoginDialog::loggedIn);
 
-    // Any modal window here is a fault: record it and close it so the test cannot hang.
-    QStringList seen;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            seen << QString::fromLatin1(d->metaObject()->className());
-            d->done(QDialog::Accepted);
-        }
-    });
-    watcher.start(10);
+    // Any modal window or box here is a fault; the script records and closes it.
+    ModalScript none;
     login.login();
-    watcher.stop();
 
-    EXPECT_TRUE(seen.isEmpty()) << seen.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(none.boxes().empty());
     EXPECT_EQ(loggedIn.count(), 1);
     EXPECT_EQ(openShifts(QStringLiteral("admin")), 1);
 }
@@ -122,7 +112,7 @@ TEST_P(LoginGuiTest, WrongPasswordsAreRefusedAndTheFifthEndsTheProgram) {
     for (size_t i = 0; i < attempts.size(); ++i) {
         SCOPED_TRACE(i + 1);
         ModalScript script;
-        script.box(QMessageBox::Ok).start();
+        script.box(QMessageBox::Ok);
         login.passwordBox()->setText(QStringLiteral("nope"));
         login.login();
         ASSERT_TRUE(script.finished());
@@ -151,7 +141,7 @@ TEST_P(LoginGuiTest, UnopenableStoreOffersDataFolderAndRetries) {
     login.show();
 
     ModalScript failing;
-    failing.box(QMessageBox::Ok).start();
+    failing.box(QMessageBox::Ok);
     EXPECT_FALSE(login.load());
     ASSERT_TRUE(failing.finished());
     EXPECT_EQ(failing.boxes().at(0).icon, QMessageBox::Critical);
@@ -163,7 +153,7 @@ TEST_P(LoginGuiTest, UnopenableStoreOffersDataFolderAndRetries) {
     choose.on<QFileDialog>([this](QFileDialog* f) {
         f->setDirectory(dataDir);
         QTimer::singleShot(0, f, &QDialog::accept);
-    }).start();
+    });
     login.dataDirButton()->click();
 
     EXPECT_TRUE(choose.finished());
@@ -177,18 +167,15 @@ TEST_P(LoginGuiTest, UnopenableStoreOffersDataFolderAndRetries) {
 TEST_P(LoginGuiTest, CashDialogCannotBeLeftWithoutAnAmount) {
     kw::InitialCashDialog dialog;
     using B = QMessageBox;
-    auto closeWindow = [](kw::InitialCashDialog* d) { QTimer::singleShot(0, d, &QWidget::close); };
-    auto pressEsc = [](kw::InitialCashDialog* d) {
-        QTimer::singleShot(0, d, [d] { QTest::keyClick(d, Qt::Key_Escape); });
-    };
-    auto zero = [](kw::InitialCashDialog* d) { typeAmountAndConfirm(d, QStringLiteral("0")); };
-
     ModalScript script;
-    script.on<kw::InitialCashDialog>(closeWindow).box(B::Ok)
-          .on<kw::InitialCashDialog>(pressEsc).box(B::Ok)
-          .on<kw::InitialCashDialog>(zero).box(B::No)        // No keeps the screen open
-          .on<kw::InitialCashDialog>(zero).box(B::Yes);
-    script.start();
+    script.box(B::Ok).box(B::Ok).box(B::No).box(B::Yes);
+    script.on<kw::InitialCashDialog>([](kw::InitialCashDialog* d) {
+        d->close();
+        QTest::keyClick(d, Qt::Key_Escape);
+        typeAmountAndConfirm(d, QStringLiteral("0"));   // No keeps the screen open
+        EXPECT_TRUE(d->isVisible());
+        typeAmountAndConfirm(d, QStringLiteral("0"));
+    });
     const int result = dialog.exec();
 
     EXPECT_TRUE(script.finished());
@@ -209,7 +196,7 @@ TEST_P(LoginGuiTest, MainWindowCloseAsksUnlessShiftWasHandedOver) {
     window.show();
 
     ModalScript no;
-    no.box(QMessageBox::No).start();
+    no.box(QMessageBox::No);
     EXPECT_FALSE(window.close());
     ASSERT_TRUE(no.finished());
     EXPECT_EQ(no.boxes().at(0).text, QStringLiteral("确定退出本系统吗？"));
@@ -217,7 +204,7 @@ TEST_P(LoginGuiTest, MainWindowCloseAsksUnlessShiftWasHandedOver) {
     EXPECT_EQ(exitRequested.count(), 0);
 
     ModalScript yes;
-    yes.box(QMessageBox::Yes).start();
+    yes.box(QMessageBox::Yes);
     EXPECT_TRUE(window.close());
     EXPECT_TRUE(yes.finished());
     EXPECT_EQ(exitRequested.count(), 1);
@@ -241,7 +228,7 @@ TEST_P(LoginGuiTest, EmptyStoreOffersDemoDataOnce) {
     ASSERT_FALSE(login.demoButton()->isHidden());
 
     ModalScript no;
-    no.box(QMessageBox::No).start();
+    no.box(QMessageBox::No);
     login.demoButton()->click();
     ASSERT_TRUE(no.finished());
     EXPECT_EQ(no.boxes().at(0).text,
@@ -251,7 +238,7 @@ TEST_P(LoginGuiTest, EmptyStoreOffersDemoDataOnce) {
     EXPECT_FALSE(login.demoButton()->isHidden());
 
     ModalScript yes;
-    yes.box(QMessageBox::Yes).start();
+    yes.box(QMessageBox::Yes);
     login.demoButton()->click();
     ASSERT_TRUE(yes.finished());
     EXPECT_GT(rows("ctb"), 0);

@@ -103,8 +103,8 @@ TEST_P(Login, OpeningCashIsWrittenOrTheShiftDoesNotStart) {
     ASSERT_TRUE(WriteSetting(QStringLiteral("curr"), QStringLiteral("cr"), QStringLiteral("500")));   // left by the last handover
 
     // A refused amount leaves [curr] cr as it was.
-    EXPECT_EQ(WriteOpeningCash(QStringLiteral("12345678901234567890")), QStringLiteral("金额过大！"));
-    EXPECT_EQ(WriteOpeningCash(QStringLiteral("abc")), QStringLiteral("金额只能输入数字！"));
+    EXPECT_EQ(WriteOpeningCash(QStringLiteral("12345678901234567890")).message(), QStringLiteral("金额过大！"));
+    EXPECT_EQ(WriteOpeningCash(QStringLiteral("abc")).message(), QStringLiteral("金额只能输入数字！"));
     EXPECT_EQ(cr(), QStringLiteral("500"));
 
     // KW.ini cannot be written: the operator is told, and the 500 of before is not taken for the new amount.
@@ -113,7 +113,7 @@ TEST_P(Login, OpeningCashIsWrittenOrTheShiftDoesNotStart) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     setProgramDir(notAFolder);
-    EXPECT_EQ(WriteOpeningCash(QStringLiteral("88")), kOpeningCashNotWritten);
+    EXPECT_EQ(WriteOpeningCash(QStringLiteral("88")).message(), kOpeningCashNotWritten);
     EXPECT_EQ(kOpeningCashNotWritten, QStringLiteral("初始金额保存失败：无法写入配置文件KW.ini！"));
     setProgramDir(home.path());
     EXPECT_EQ(cr(), QStringLiteral("500"));
@@ -129,7 +129,7 @@ TEST_P(Login, OpeningCashIsWrittenOrTheShiftDoesNotStart) {
     }
     EXPECT_EQ(shifts(), 0);
 
-    EXPECT_EQ(WriteOpeningCash(QStringLiteral("150.5")), QString());
+    EXPECT_EQ(WriteOpeningCash(QStringLiteral("150.5")).message(), QString());
     EXPECT_EQ(cr(), QStringLiteral("150.5"));
     svc.startShift(QStringLiteral("王五"));
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 当班前余额 FROM jbb WHERE 操作员姓名 = ?"), {QStringLiteral("王五")})),

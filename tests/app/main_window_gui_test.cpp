@@ -195,7 +195,7 @@ TEST_P(MainWindowGuiTest, KitchenBoardClosesBackToTheBoardUnlessItIsTheKitchenSt
     ASSERT_TRUE(board->isVisible());
     {
         kwtest::ModalScript noQuestion;
-        noQuestion.box(QMessageBox::No).start();   // answers the exit question, should it come
+        noQuestion.box(QMessageBox::No);   // answers the exit question, should it come
         exitButton(board)->click();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(noQuestion.boxes().empty()) << noQuestion.boxes().front().text.toStdString();
@@ -215,14 +215,14 @@ TEST_P(MainWindowGuiTest, KitchenBoardClosesBackToTheBoardUnlessItIsTheKitchenSt
     w->openKitchenBoard(true);
     ASSERT_TRUE(w->kitchenBoard());
     kwtest::ModalScript no;
-    no.box(QMessageBox::No).start();
+    no.box(QMessageBox::No);
     exitButton(w->kitchenBoard())->click();
     ASSERT_EQ(no.boxes().size(), 1u);
     EXPECT_EQ(no.boxes()[0].text, u("确定退出本系统吗？"));
     EXPECT_TRUE(w->kitchenBoard()->isVisible());
     EXPECT_EQ(exits.count(), 0);
     kwtest::ModalScript yes;
-    yes.box(QMessageBox::Yes).start();
+    yes.box(QMessageBox::Yes);
     exitButton(w->kitchenBoard())->click();
     EXPECT_EQ(yes.boxes().size(), 1u);
     EXPECT_EQ(exits.count(), 1);

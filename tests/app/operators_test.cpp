@@ -38,8 +38,8 @@ TEST_P(Operators, AddRefusalsAndTheStoredRow) {
     };
     for (const Case& c : cases) {
         const OperatorRefusal r = svc.add(c.f);
-        EXPECT_EQ(r.message, c.message) << c.f.number.toStdString() << "/" << c.f.name.toStdString();
-        EXPECT_EQ(r.field, c.field) << c.message.toStdString();
+        EXPECT_EQ(r.message(), c.message) << c.f.number.toStdString() << "/" << c.f.name.toStdString();
+        EXPECT_EQ(r.field(), c.field) << c.message.toStdString();
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM czyh")).toInt(), 1);
 
@@ -47,7 +47,7 @@ TEST_P(Operators, AddRefusalsAndTheStoredRow) {
     ok.state = QStringLiteral("停用");
     ok.rights[0] = true;     // 宾客开单
     ok.rights[17] = true;    // 系统管理
-    EXPECT_TRUE(svc.add(ok).message.isEmpty());
+    EXPECT_TRUE(svc.add(ok).message().isEmpty());
     const QString stored = storedPassword(QStringLiteral("002"));
     EXPECT_TRUE(password::isHash(stored)) << stored.toStdString();
     EXPECT_TRUE(password::verify(QStringLiteral("8888"), stored));
@@ -75,7 +75,7 @@ TEST_P(Operators, TwoWorkstationsAddingOneNameGetOneRefusal) {
             OperatorService svc(*s.main);
             ++ready;
             while (ready.load() < 2) std::this_thread::yield();
-            outcome[i] = svc.add(form(QStringLiteral("1%1%2").arg(round).arg(i), name)).message;
+            outcome[i] = svc.add(form(QStringLiteral("1%1%2").arg(round).arg(i), name)).message();
         };
         std::thread a(station, 0), b(station, 1);
         a.join();
@@ -90,8 +90,8 @@ TEST_P(Operators, TwoWorkstationsAddingOneNameGetOneRefusal) {
 
 TEST_P(Operators, EditKeepsNamesUniqueAndThePassword) {
     OperatorService svc(db());
-    ASSERT_TRUE(svc.add(form(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("s1"), QStringLiteral("s1"))).message.isEmpty());
-    ASSERT_TRUE(svc.add(form(QStringLiteral("003"), QStringLiteral("李四"))).message.isEmpty());
+    ASSERT_TRUE(svc.add(form(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("s1"), QStringLiteral("s1"))).message().isEmpty());
+    ASSERT_TRUE(svc.add(form(QStringLiteral("003"), QStringLiteral("李四"))).message().isEmpty());
     const QString before = storedPassword(QStringLiteral("002"));
 
     struct Case { OperatorForm f; QString message; };
@@ -102,11 +102,11 @@ TEST_P(Operators, EditKeepsNamesUniqueAndThePassword) {
         {form(QStringLiteral("099"), QStringLiteral("王五")), QStringLiteral("此操作员已经不存在！")},
         {form(QStringLiteral("001"), QStringLiteral("root")), QStringLiteral("系统默认用户禁止修改！")},
     };
-    for (const Case& c : cases) EXPECT_EQ(svc.edit(c.f).message, c.message) << c.f.name.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(svc.edit(c.f).message(), c.message) << c.f.name.toStdString();
 
     OperatorForm renamed = form(QStringLiteral("002"), QStringLiteral("张三丰"), QStringLiteral("ignored"), QStringLiteral("x"));
     renamed.rights.fill(true);
-    EXPECT_TRUE(svc.edit(renamed).message.isEmpty());
+    EXPECT_TRUE(svc.edit(renamed).message().isEmpty());
     EXPECT_EQ(storedPassword(QStringLiteral("002")), before);   // edit never touches the password
     EXPECT_EQ(svc.load(QStringLiteral("002"))->name, QStringLiteral("张三丰"));
     EXPECT_EQ(svc.load(QStringLiteral("002"))->rights, renamed.rights);
@@ -114,26 +114,26 @@ TEST_P(Operators, EditKeepsNamesUniqueAndThePassword) {
 
 TEST_P(Operators, RenamingWithAnOpenShiftIsRefusedButRightsStillChange) {
     OperatorService svc(db());
-    ASSERT_TRUE(svc.add(form(QStringLiteral("002"), QStringLiteral("张三"))).message.isEmpty());
+    ASSERT_TRUE(svc.add(form(QStringLiteral("002"), QStringLiteral("张三"))).message().isEmpty());
     db().exec(QStringLiteral("INSERT INTO jbb (操作员姓名, 当班日期, 当班时间) VALUES (?, '2026-01-01', '08:00:00')"), {QStringLiteral("张三")});
 
-    EXPECT_EQ(svc.edit(form(QStringLiteral("002"), QStringLiteral("张老三"))).message, QStringLiteral("此操作员尚未交班，禁止修改登陆名称！"));
+    EXPECT_EQ(svc.edit(form(QStringLiteral("002"), QStringLiteral("张老三"))).message(), QStringLiteral("此操作员尚未交班，禁止修改登陆名称！"));
     EXPECT_EQ(svc.load(QStringLiteral("002"))->name, QStringLiteral("张三"));
 
     OperatorForm sameName = form(QStringLiteral("002"), QStringLiteral("张三"));
     sameName.rights[2] = true;
-    EXPECT_TRUE(svc.edit(sameName).message.isEmpty());
+    EXPECT_TRUE(svc.edit(sameName).message().isEmpty());
     EXPECT_TRUE(svc.load(QStringLiteral("002"))->rights[2]);
 
     db().exec(QStringLiteral("UPDATE jbb SET 交班状态 = '已交班'"));
-    EXPECT_TRUE(svc.edit(form(QStringLiteral("002"), QStringLiteral("张老三"))).message.isEmpty());
+    EXPECT_TRUE(svc.edit(form(QStringLiteral("002"), QStringLiteral("张老三"))).message().isEmpty());
 }
 
 TEST_P(Operators, DeleteGuardsTheDefaultUser) {
     OperatorService svc(db());
-    EXPECT_EQ(OperatorService::deleteRefusal(QString()), QStringLiteral("请选择要删除的操作员！"));
-    EXPECT_EQ(OperatorService::deleteRefusal(QStringLiteral("admin")), QStringLiteral("系统默认用户禁止删除！"));
-    ASSERT_TRUE(svc.add(form(QStringLiteral("002"), QStringLiteral("张三"))).message.isEmpty());
+    EXPECT_EQ(OperatorService::deleteRefusal(QString()).message(), QStringLiteral("请选择要删除的操作员！"));
+    EXPECT_EQ(OperatorService::deleteRefusal(QStringLiteral("admin")).message(), QStringLiteral("系统默认用户禁止删除！"));
+    ASSERT_TRUE(svc.add(form(QStringLiteral("002"), QStringLiteral("张三"))).message().isEmpty());
     svc.remove(QStringLiteral("002"));
     svc.remove(QStringLiteral("001"));   // a stale list offering admin deletes nothing
     ASSERT_EQ(svc.list().size(), 1);
@@ -142,7 +142,7 @@ TEST_P(Operators, DeleteGuardsTheDefaultUser) {
 
 TEST_P(Operators, OwnPasswordIsChangedByNumber) {
     OperatorService svc(db());
-    ASSERT_TRUE(svc.add(form(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("old"), QStringLiteral("old"))).message.isEmpty());
+    ASSERT_TRUE(svc.add(form(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("old"), QStringLiteral("old"))).message().isEmpty());
     struct Case { QString number, oldPw, newPw, confirm, message; OperatorField field; };
     const Case cases[] = {
         {QStringLiteral("002"), QStringLiteral("old"), QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("新密码两次输入不相同！"), OperatorField::NewPassword},
@@ -152,16 +152,16 @@ TEST_P(Operators, OwnPasswordIsChangedByNumber) {
     };
     for (const Case& c : cases) {
         const OperatorRefusal r = svc.changeOwnPassword(c.number, c.oldPw, c.newPw, c.confirm);
-        EXPECT_EQ(r.message, c.message);
-        EXPECT_EQ(r.field, c.field) << c.message.toStdString();
+        EXPECT_EQ(r.message(), c.message);
+        EXPECT_EQ(r.field(), c.field) << c.message.toStdString();
     }
     // The number decides, not the name: a rename in between changes nothing.
     db().exec(QStringLiteral("UPDATE czyh SET 操作员姓名 = '张老三' WHERE 操作员编号 = '002'"));
-    EXPECT_TRUE(svc.changeOwnPassword(QStringLiteral("002"), QStringLiteral(" old "), QStringLiteral(" new "), QStringLiteral("new")).message.isEmpty());
+    EXPECT_TRUE(svc.changeOwnPassword(QStringLiteral("002"), QStringLiteral(" old "), QStringLiteral(" new "), QStringLiteral("new")).message().isEmpty());
     EXPECT_TRUE(password::verify(QStringLiteral("new"), storedPassword(QStringLiteral("002"))));
     EXPECT_TRUE(password::verify(QString(), storedPassword(QStringLiteral("001"))));   // admin untouched
     // admin may change his own password too.
-    EXPECT_TRUE(svc.changeOwnPassword(QStringLiteral("001"), QString(), QStringLiteral("root"), QStringLiteral("root")).message.isEmpty());
+    EXPECT_TRUE(svc.changeOwnPassword(QStringLiteral("001"), QString(), QStringLiteral("root"), QStringLiteral("root")).message().isEmpty());
     EXPECT_TRUE(password::verify(QStringLiteral("root"), storedPassword(QStringLiteral("001"))));
 }
 
@@ -169,7 +169,7 @@ TEST_P(Operators, RightsTakeEffectAtTheNextLogin) {
     OperatorService svc(db());
     OperatorForm f = form(QStringLiteral("002"), QStringLiteral("张三"));
     f.rights[20] = true;   // 数据维护
-    ASSERT_TRUE(svc.add(f).message.isEmpty());
+    ASSERT_TRUE(svc.add(f).message().isEmpty());
     LoginService login(db(), lockDb());
     SessionState s;
     login.loadRights(QStringLiteral("张三"), s);
@@ -178,7 +178,7 @@ TEST_P(Operators, RightsTakeEffectAtTheNextLogin) {
 
     f.rights[20] = false;
     f.rights[17] = true;
-    ASSERT_TRUE(svc.edit(f).message.isEmpty());
+    ASSERT_TRUE(svc.edit(f).message().isEmpty());
     EXPECT_TRUE(s.hasRight(QStringLiteral("数据维护")));   // the running session keeps what it read
     login.loadRights(QStringLiteral("张三"), s);
     EXPECT_FALSE(s.hasRight(QStringLiteral("数据维护")));

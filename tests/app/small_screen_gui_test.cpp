@@ -131,13 +131,12 @@ TEST(MessageBoxTitle, ShortTextKeepsTheTitleWhole) {
     QApplication::setFont(QFont(u("Noto Sans CJK SC"), 10));
     for (const char* text : {"已保存", "请输入充值金额！"}) {
         int width = 0;
-        kwtest::ModalScript script;
+        kwtest::ModalScript script(kwtest::ModalScript::Boxes::Shown);
         script.on<QMessageBox>([&](QMessageBox* b) {
             width = b->width();
             EXPECT_TRUE(b->grab().save(kwtest::screenshotPath(u("message_box_%1.png").arg(QString::fromUtf8(text).size()))));
             QTimer::singleShot(0, b, &QDialog::accept);
         });
-        script.start();
         kw::ui::info(nullptr, u(text));
         ASSERT_TRUE(script.finished());
         EXPECT_GE(width, kw::ui::titleBarWidth(kw::ui::kInfoTitle)) << text;

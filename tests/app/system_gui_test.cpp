@@ -13,12 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QElapsedTimer>
 #include <QPrinterInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 
 #include "app/data_maintenance.h"
 #include "app/data_maintenance_dialog.h"
@@ -60,17 +58,19 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, SystemGuiTest, testing::Values(kwtest::EngineParam::SQLite), kwtest::engineName);
 
 TEST_P(SystemGuiTest, OperatorsAreAddedThroughTheFormAndAdminIsGuarded) {
+    using kwtest::child;
+    using kwtest::click;
     kw::OperatorsDialog list;
     list.show();
-    ASSERT_EQ(list.grid()->rowCount(), 1);
-    EXPECT_EQ(list.grid()->cell(0, 1), QStringLiteral("admin"));
+    auto* grid = child<kw::ui::Grid>(&list, "operatorGrid");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->cell(0, 1), QStringLiteral("admin"));
 
-    list.grid()->selectRow(0);
+    kwtest::clickRow(grid, 0);
     ModalScript guard;
     guard.box(QMessageBox::Ok).box(QMessageBox::Ok);
-    guard.start();
-    list.editOperator();
-    list.deleteOperator();
+    click(&list, "editButton");
+    click(&list, "deleteButton");
     ASSERT_TRUE(guard.finished());
     EXPECT_EQ(guard.boxes()[0].text, QStringLiteral("系统默认用户禁止修改！"));
     EXPECT_EQ(guard.boxes()[1].text, QStringLiteral("系统默认用户禁止删除！"));
@@ -78,62 +78,64 @@ TEST_P(SystemGuiTest, OperatorsAreAddedThroughTheFormAndAdminIsGuarded) {
     ModalScript add;
     add.on<kw::OperatorEditDialog>([](kw::OperatorEditDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("添加操作员"));
-        EXPECT_EQ(d->rightsList()->count(), 22);
-        d->numberEdit()->setText(QStringLiteral("002"));
-        d->nameEdit()->setText(QStringLiteral("张三"));
-        d->passwordEdit()->setText(QStringLiteral("123"));
-        d->confirmEdit()->setText(QStringLiteral("123"));
-        d->allBox()->click();
-        EXPECT_EQ(d->rightsList()->selectedItems().size(), 22);
-        d->kitchenBox()->click();
-        EXPECT_FALSE(d->rightsList()->isEnabled());
-        EXPECT_FALSE(d->allBox()->isEnabled());
-        EXPECT_EQ(d->rightsList()->selectedItems().size(), 22);   // the box changes no selection
+        auto* rights = child<QListWidget>(d, "rightsList");
+        EXPECT_EQ(rights->count(), 22);
+        kwtest::retype(child<QLineEdit>(d, "numberEdit"), QStringLiteral("002"));
+        kwtest::retype(child<QLineEdit>(d, "nameEdit"), QStringLiteral("张三"));
+        kwtest::retype(child<QLineEdit>(d, "passwordEdit"), QStringLiteral("123"));
+        kwtest::retype(child<QLineEdit>(d, "confirmEdit"), QStringLiteral("123"));
+        click(d, "allBox");
+        EXPECT_EQ(rights->selectedItems().size(), 22);
+        click(d, "kitchenBox");
+        EXPECT_FALSE(rights->isEnabled());
+        EXPECT_FALSE(child<QCheckBox>(d, "allBox")->isEnabled());
+        EXPECT_EQ(rights->selectedItems().size(), 22);   // the box changes no selection
         EXPECT_TRUE(d->grab().save(screenshotPath(QStringLiteral("operator_edit.png"))));
         EXPECT_EQ(kwtest::missingGlyphs(d), QStringList());
-        QTimer::singleShot(0, d, &kw::OperatorEditDialog::save);
+        click(d, "saveButton");
     });
     add.box(QMessageBox::Ok);
-    add.start();
-    list.addOperator();
+    click(&list, "addButton");
     ASSERT_TRUE(add.finished());
     EXPECT_EQ(add.boxes().at(0).text, QStringLiteral("操作员添加成功！"));
-    ASSERT_EQ(list.grid()->rowCount(), 2);
-    EXPECT_EQ(list.grid()->rowCells(1), (QStringList{QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("可用")}));
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->rowCells(1), (QStringList{QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("可用")}));
     EXPECT_TRUE(list.grab().save(screenshotPath(QStringLiteral("operators.png"))));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM czyh WHERE 系统管理 = ?"), {true}).toInt(), 2);
 
     // Editing shows the rights and leaves number and password alone.
     kw::OperatorEditDialog edit(QStringLiteral("002"));
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("修改操作员"));
-    EXPECT_TRUE(edit.allBox()->isChecked());
-    EXPECT_FALSE(edit.numberEdit()->isEnabled());
-    EXPECT_FALSE(edit.passwordEdit()->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(&edit, "allBox")->isChecked());
+    EXPECT_FALSE(child<QLineEdit>(&edit, "numberEdit")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(&edit, "passwordEdit")->isEnabled());
 }
 
 TEST_P(SystemGuiTest, OwnPasswordMismatchEmptiesTheNewFields) {
+    using kwtest::child;
     kw::ChangePasswordDialog d;
     d.show();
     EXPECT_TRUE(d.grab().save(screenshotPath(QStringLiteral("change_password.png"))));
     EXPECT_EQ(kwtest::missingGlyphs(&d), QStringList());
-    d.oldEdit()->setText(QString());
-    d.newEdit()->setText(QStringLiteral("a"));
-    d.confirmEdit()->setText(QStringLiteral("b"));
+    auto* newEdit = child<QLineEdit>(&d, "newEdit");
+    auto* confirmEdit = child<QLineEdit>(&d, "confirmEdit");
+    kwtest::retype(child<QLineEdit>(&d, "oldEdit"), QString());
+    kwtest::retype(newEdit, QStringLiteral("a"));
+    kwtest::retype(confirmEdit, QStringLiteral("b"));
     ModalScript script;
     script.box(QMessageBox::Ok);
-    script.start();
-    d.save();
+    kwtest::click(&d, "saveButton");
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(script.boxes()[0].text, QStringLiteral("新密码两次输入不相同！"));
-    EXPECT_TRUE(d.newEdit()->text().isEmpty());
-    EXPECT_TRUE(d.confirmEdit()->text().isEmpty());
+    EXPECT_TRUE(newEdit->text().isEmpty());
+    EXPECT_TRUE(confirmEdit->text().isEmpty());
 
-    d.newEdit()->setText(QStringLiteral("n"));
-    d.confirmEdit()->setText(QStringLiteral("n"));
+    kwtest::retype(newEdit, QStringLiteral("n"));
+    QTest::keyClick(newEdit, Qt::Key_Tab);
+    QTest::keyClicks(confirmEdit, QStringLiteral("n"));
     ModalScript yes;
     yes.box(QMessageBox::Yes).box(QMessageBox::Ok);
-    yes.start();
-    d.save();
+    QTest::keyClick(confirmEdit, Qt::Key_Return);   // 保存 is the default button
     ASSERT_TRUE(yes.finished());
     EXPECT_EQ(yes.boxes()[0].text, QStringLiteral("确定修改口令吗？"));
     EXPECT_EQ(yes.boxes()[1].text, QStringLiteral("新口令已经生效，请牢记新口令！"));
@@ -151,7 +153,6 @@ TEST_P(SystemGuiTest, SettingsPagesSaveAndGuard) {
     d.modes()->selectRow(1);
     ModalScript inUse;
     inUse.box(QMessageBox::Ok);
-    inUse.start();
     d.deleteMode();
     ASSERT_TRUE(inUse.finished());
     EXPECT_EQ(inUse.boxes()[0].text, QStringLiteral("此计费方式正在使用，禁止删除！"));
@@ -164,7 +165,6 @@ TEST_P(SystemGuiTest, SettingsPagesSaveAndGuard) {
     d.trayBox->setChecked(true);
     ModalScript refused;
     refused.box(QMessageBox::Ok);
-    refused.start();
     d.saveBasic();
     ASSERT_TRUE(refused.finished());
     EXPECT_EQ(refused.boxes()[0].text, QStringLiteral("消费积分金额最少为1元！"));
@@ -173,7 +173,6 @@ TEST_P(SystemGuiTest, SettingsPagesSaveAndGuard) {
     d.pointsAmount->setText(QStringLiteral("20"));
     ModalScript saved;
     saved.box(QMessageBox::Ok);
-    saved.start();
     d.saveBasic();
     ASSERT_TRUE(saved.finished());
     EXPECT_EQ(saved.boxes()[0].text, QStringLiteral("重新启动软件设置生效。"));
@@ -189,7 +188,6 @@ TEST_P(SystemGuiTest, SettingsPagesSaveAndGuard) {
     d.kitchen.port->setCurrentText(QString());
     ModalScript printer;
     printer.box(QMessageBox::Ok);
-    printer.start();
     d.savePrinter(true);
     ASSERT_TRUE(printer.finished());
     EXPECT_EQ(printer.boxes()[0].text, QStringLiteral("下单小票打印机设置成功。"));
@@ -203,7 +201,6 @@ TEST_P(SystemGuiTest, PrinterTestsReportTheirOutcome) {
     auto runTest = [&](bool kitchen) {
         auto script = std::make_unique<ModalScript>();
         script->box(QMessageBox::Ok);
-        script->start();
         d.testPrinter(kitchen);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(script->finished(), 60000); }();
         return script->boxes().empty() ? ModalScript::Box{} : script->boxes().front();
@@ -251,14 +248,12 @@ TEST_P(SystemGuiTest, PrinterTestsReportTheirOutcome) {
     d.front.title->setText(QStringLiteral("测试小票"));
     EXPECT_EQ(runTest(false).text, QStringLiteral("测试小票已送到打印机。"));
     QString found;
-    QElapsedTimer t;
-    t.start();
-    while (found.isEmpty() && t.elapsed() < 60000) {
+    const bool arrived = QTest::qWaitFor([&] {
         for (const QFileInfo& f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
             if (f.lastModified() >= start && f.size() > 0) found = f.absoluteFilePath();
-        if (found.isEmpty()) QThread::msleep(200);
-    }
-    EXPECT_FALSE(found.isEmpty()) << "no job arrived in " << out.toStdString();
+        return !found.isEmpty();
+    }, 60000);
+    EXPECT_TRUE(arrived) << "no job arrived in " << out.toStdString();
 }
 
 TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {
@@ -283,7 +278,6 @@ TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {
     d.tabs()->setCurrentIndex(0);
     ModalScript backup;
     backup.box(QMessageBox::Ok);
-    backup.start();
     d.actionButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(backup.finished(), 30000);
     EXPECT_EQ(backup.boxes()[0].text, kw::kBackupDone);
@@ -295,7 +289,6 @@ TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {
     d.fileEdit->setText(home.path() + QStringLiteral("/none.dat"));
     ModalScript missing;
     missing.box(QMessageBox::Ok);
-    missing.start();
     d.actionButton()->click();
     ASSERT_TRUE(missing.finished());
     EXPECT_TRUE(missing.boxes()[0].text.startsWith(QStringLiteral("恢复文件不存在：")));
@@ -304,7 +297,6 @@ TEST_P(SystemGuiTest, MaintenanceBacksUpWithItsButtonAndGuardsTheRest) {
     d.tabs()->setCurrentIndex(3);
     ModalScript compact;
     compact.box(QMessageBox::Ok);
-    compact.start();
     d.actionButton()->click();
     ASSERT_TRUE(compact.finished());
     EXPECT_EQ(compact.boxes()[0].text, QStringLiteral("  数据库优化成功！"));
@@ -321,7 +313,6 @@ TEST_P(SystemGuiTest, RestoreAndClearingEndTheProgram) {
         d.tabs()->setCurrentIndex(1);
         ModalScript restore;
         restore.box(QMessageBox::Yes).box(QMessageBox::Ok);
-        restore.start();
         d.actionButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(restore.finished(), 60000);
         ASSERT_EQ(restore.boxes().size(), 2u);
@@ -339,7 +330,6 @@ TEST_P(SystemGuiTest, RestoreAndClearingEndTheProgram) {
     d.tabs()->setCurrentIndex(2);
     ModalScript nothing;
     nothing.box(QMessageBox::Ok);
-    nothing.start();
     d.actionButton()->click();
     ASSERT_TRUE(nothing.finished());
     EXPECT_EQ(nothing.boxes()[0].text, QStringLiteral("请选择要清理的数据。"));
@@ -347,7 +337,6 @@ TEST_P(SystemGuiTest, RestoreAndClearingEndTheProgram) {
     d.clearBoxes[5]->click();   // 清空财务数据
     ModalScript clear;
     clear.box(QMessageBox::Yes).box(QMessageBox::Ok);
-    clear.start();
     d.actionButton()->click();
     ASSERT_TRUE(clear.finished());
     EXPECT_EQ(clear.boxes()[0].text, QStringLiteral("确定清理数据吗？（建议先备份数据）"));
@@ -386,7 +375,6 @@ TEST_P(SystemGuiTest, RestoreThroughTheScreenClosesThisProgramsConnections) {
     d.tabs()->setCurrentIndex(1);
     ModalScript restore;
     restore.box(QMessageBox::Yes).box(QMessageBox::Ok);
-    restore.start();
     d.actionButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(restore.finished(), 60000);
     ASSERT_EQ(restore.boxes().size(), 2u);
@@ -422,7 +410,6 @@ TEST_P(SystemGuiTest, AFailedRestoreKeepsTheSessionOnItsStore) {
         d.tabs()->setCurrentIndex(1);
         ModalScript restore;
         restore.box(QMessageBox::Yes).box(QMessageBox::Ok);
-        restore.start();
         d.actionButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(restore.finished(), 60000);
         ASSERT_EQ(restore.boxes().size(), 2u);

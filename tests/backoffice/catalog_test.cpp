@@ -35,7 +35,7 @@ protected:
     QString add(const char* name, const char* category = "热菜", const char* cost = "2", const char* price = "5") {
         auto r = Catalog(db()).addProduct(input(name, category, cost, price), {});
         EXPECT_FALSE(r.refused()) << r.message().toStdString();
-        return r ? *r : QString();
+        return r.refused() ? QString() : *r;
     }
     Component component(const QString& number, double qty) {
         const rec::Product p = *Catalog(db()).product(number);
@@ -136,7 +136,7 @@ TEST_P(CatalogTest, SimultaneousAutomaticSavesNeverCollide) {
                 in.name = QStringLiteral("站%1品%2").arg(i).arg(k);
                 try {
                     auto r = c.addProduct(in, {});
-                    if (r) numbers[i] << *r;
+                    if (!r.refused()) numbers[i] << *r;
                     else refusals[i] << r.message();
                 } catch (const DbError& e) {
                     refusals[i] << e.message();

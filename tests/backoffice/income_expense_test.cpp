@@ -97,17 +97,17 @@ TEST_P(IncomeExpenseTest, HandedOverRowsCannotBeDeleted) {
     ASSERT_FALSE(HandOver(db(), QStringLiteral("甲"), Money()).refused());
     ASSERT_EQ(add(entry(kIncome, 20)), QStringLiteral("2"));
     EXPECT_EQ(DeleteIncomeExpense(db(), QStringLiteral("1")).message(), QStringLiteral("此项目已经交班，不能删除！"));
-    EXPECT_FALSE(DeleteIncomeExpense(db(), QStringLiteral("2")));
+    EXPECT_FALSE(DeleteIncomeExpense(db(), QStringLiteral("2")).refused());
     EXPECT_EQ(IncomeExpenseRows(db(), {}).rows.size(), 1);
 }
 
 TEST_P(IncomeExpenseTest, ItemNamesAreUniqueAcrossTypes) {
     EXPECT_EQ(AddItemName(db(), QStringLiteral(" "), kIncome).message(), QStringLiteral("项目名称不能为空！"));
-    EXPECT_FALSE(AddItemName(db(), QStringLiteral("押金"), kIncome));
+    EXPECT_FALSE(AddItemName(db(), QStringLiteral("押金"), kIncome).refused());
     EXPECT_EQ(AddItemName(db(), QStringLiteral(" 押金 "), kExpense).message(), QStringLiteral("此项目名称已经存在！"));
-    EXPECT_FALSE(AddItemName(db(), QStringLiteral("买菜"), kExpense));
+    EXPECT_FALSE(AddItemName(db(), QStringLiteral("买菜"), kExpense).refused());
     EXPECT_EQ(ItemNames(db(), kIncome), QStringList{QStringLiteral("押金")});
     EXPECT_EQ(DeleteItemName(db(), QString()).message(), QStringLiteral("无项目名称！"));
-    EXPECT_FALSE(DeleteItemName(db(), QStringLiteral("押金")));
+    EXPECT_FALSE(DeleteItemName(db(), QStringLiteral("押金")).refused());
     EXPECT_TRUE(ItemNames(db(), kIncome).isEmpty());
 }

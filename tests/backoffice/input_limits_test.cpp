@@ -32,7 +32,7 @@ TEST(InputLimits, TextsAndWholeNumbers) {
         {"🍜🍜", 1, "商品名称中有无法打印的字符“🍜”，请删除或换用其他字符！"},   // the character first, whole
     };
     for (const Case& c : texts)
-        EXPECT_EQ(textRefusal(QStringLiteral("商品名称"), QString::fromUtf8(c.text), c.max), QString::fromUtf8(c.refusal)) << c.text;
+        EXPECT_EQ(textRefusal(QStringLiteral("商品名称"), QString::fromUtf8(c.text), c.max).message(), QString::fromUtf8(c.refusal)) << c.text;
     EXPECT_EQ(firstNonGbkCharacter(QStringLiteral("大厅")), QString());
 
     const Case counts[] = {
@@ -41,7 +41,7 @@ TEST(InputLimits, TextsAndWholeNumbers) {
         {"12a", 9999, "容纳人数只能输入数字！"}, {"-1", 9999, "容纳人数只能输入数字！"}, {"", 9999, "容纳人数只能输入数字！"},
     };
     for (const Case& c : counts)
-        EXPECT_EQ(countTextRefusal(QStringLiteral("容纳人数"), QString::fromUtf8(c.text), c.max), QString::fromUtf8(c.refusal)) << c.text;
+        EXPECT_EQ(countTextRefusal(QStringLiteral("容纳人数"), QString::fromUtf8(c.text), c.max).message(), QString::fromUtf8(c.refusal)) << c.text;
 }
 
 class InputLimitsStore : public kwtest::StoreTest {
@@ -83,14 +83,14 @@ TEST_P(InputLimitsStore, EveryFormRefusesWhatItWouldStoreCutOrUnprintable) {
         f.name = name;
         f.memberType = QStringLiteral("金卡");
         f.points = points;
-        return AddMember(db(), f).message;
+        return AddMember(db(), f).message();
     };
     auto op = [&](const QString& number, const QString& name) {
         OperatorForm f;
         f.number = number;
         f.name = name;
         f.password = f.confirm = QStringLiteral("1");
-        return operators.add(f).message;
+        return operators.add(f).message();
     };
     auto supplier = [&](const QString& name) {
         rec::Supplier s;

@@ -27,7 +27,7 @@ inline void addMember(kw::Database& db, const QString& number, const QString& ca
     f.memberType = QStringLiteral("金卡");
     f.points = 100;
     const kw::MemberRefusal r = kw::AddMember(db, f);
-    ASSERT_FALSE(r) << r.message.toStdString();
+    ASSERT_FALSE(r.refused()) << r.message().toStdString();
 }
 
 inline kw::Money balanceOf(kw::Database& db, const QString& number) {
@@ -60,11 +60,11 @@ inline void occupiedTable(kw::Stores& s, const kw::SessionState& session, const 
 // a discount card). Returns the refusal text, empty when settled.
 inline QString memberCheckout(kw::Stores& s, const kw::SessionState& session, const QString& table, const QString& member) {
     kw::Checkout c = kw::Checkout::forTable(*s.main, session, table);
-    const kw::MemberLookup m = c.lookupMember(*s.main, member);
-    if (m.kind != kw::MemberLookup::Found) return QStringLiteral("member not found");
-    c.setMember(&m.member);
-    if (m.member.isStoredValue()) {
-        if (const QString r = c.setKind(kw::PaymentKind::StoredValue); !r.isEmpty()) return r;
+    const kw::Result<kw::MemberLookup> m = c.lookupMember(*s.main, member);
+    if (m.refused() || m->kind != kw::MemberLookup::Found) return QStringLiteral("member not found");
+    c.setMember(&m->member);
+    if (m->member.isStoredValue()) {
+        if (const kw::Refusal r = c.setKind(kw::PaymentKind::StoredValue); r.refused()) return r.message();
     } else {
         c.setPayment(c.received().toString());
     }

@@ -103,6 +103,7 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
     // 1. Add a stored-value member; the form first refuses a password that differs.
     MemberManageDialog members;
     activate(&members);
+    QWidget* memberPage = kwtest::child(&members, "memberPage");
     QStringList seen;
     {
         kwtest::ModalScript script;
@@ -124,8 +125,7 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
             f->passwordCheck()->setChecked(false);
             QTimer::singleShot(0, f->saveButton(), &QPushButton::click);
         });
-        script.start();
-        members.addMember();
+        kwtest::click(memberPage, "addButton");
         ASSERT_TRUE(script.finished());
         ASSERT_EQ(script.boxes().size(), 1u);
         EXPECT_EQ(script.boxes()[0].text, QStringLiteral("两次输入的密码不一致！"));
@@ -146,8 +146,7 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
             QTimer::singleShot(0, r->rechargeButton(), &QPushButton::click);
         });
         script.box(QMessageBox::Yes).box(QMessageBox::Ok);
-        script.start();
-        members.rechargeMember();
+        kwtest::click(memberPage, "rechargeButton");
         ASSERT_TRUE(script.finished());
         ASSERT_EQ(script.boxes().size(), 2u);
         EXPECT_TRUE(script.boxes()[0].text.contains(QStringLiteral(" 充值金额：150")));
@@ -166,7 +165,7 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
         QString suggested;
         const QString xls = dir.filePath(QStringLiteral("members.xls"));
         setExportPathChooser([&](const QString& path) { suggested = path; return xls; });
-        members.exportMembers();
+        kwtest::click(memberPage, "exportButton");
         setExportPathChooser(nullptr);
         EXPECT_TRUE(suggested.endsWith(QStringLiteral("/会员信息.xls"))) << suggested.toStdString();
         QFile f(xls);
@@ -193,11 +192,10 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
         });
         script.box(QMessageBox::No);   // no receipt
         script.on<CheckoutDialog>([](CheckoutDialog* d) { QTimer::singleShot(0, d, &QDialog::reject); });
-        script.start();
         runCheckoutScreen(nullptr, o);
         ASSERT_TRUE(script.finished());
     }
-    members.queryMembers();
+    kwtest::click(memberPage, "queryButton");
     EXPECT_EQ(list->cells()->cell(0, McBalance), QStringLiteral("92.80"));
     members.close();
 
@@ -211,7 +209,6 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
     {
         kwtest::ModalScript script;
         script.box(QMessageBox::Ok);
-        script.start();
         type(h.keptBackBox(), QStringLiteral("300"));
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(script.boxes()[0].text, QStringLiteral("预留金额不能大于交接总额！"));
@@ -227,8 +224,7 @@ TEST_P(MembersGuiTest, AddRechargePayWithTheCardAndHandOver) {
     {
         kwtest::ModalScript script;
         script.box(QMessageBox::Yes);
-        script.start();
-        h.handOver();
+        kwtest::click(&h, "handOverButton");
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(script.boxes()[0].text, QStringLiteral("确定交班吗？"));
     }
@@ -248,9 +244,8 @@ TEST_P(MembersGuiTest, HandoverFromTheToolbarLogsOut) {
     w.show();
     QSignalSpy loggedOut(&w, &MainWindow::loggedOut);
     kwtest::ModalScript script;
-    script.on<ShiftHandoverDialog>([](ShiftHandoverDialog* h) { QTimer::singleShot(0, h->handOverButton(), &QPushButton::click); });
+    script.on<ShiftHandoverDialog>([](ShiftHandoverDialog* h) { kwtest::click(h, "handOverButton"); });
     script.box(QMessageBox::Yes);
-    script.start();
     w.toolbarAction(10)->trigger();
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(loggedOut.count(), 1);
@@ -281,8 +276,7 @@ TEST_P(MembersGuiTest, OtherScreensScreenshots) {
             shoot(e, "income_entry.png");
             QTimer::singleShot(0, e->confirmButton(), &QPushButton::click);
         });
-        script.start();
-        d.addEntry(QStringLiteral("收入"));
+        kwtest::click(&d, "addIncomeButton");
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(d.view()->cells()->dataRows(), 1);
         EXPECT_EQ(d.totalLabel()->text(), QStringLiteral("合计金额：88.00"));

@@ -44,34 +44,32 @@ TEST_P(MembersTest, FormRefusalsInTheirOrder) {
         bool adding;
         const char* message;
         MemberField field;
-        bool clears;
     };
     const Case cases[] = {
-        {"no number", [](MemberForm& f) { f.number = QStringLiteral("  "); f.name.clear(); }, true, "会员编号不能为空！", MemberField::Number, false},
-        {"no name", [](MemberForm& f) { f.name = QStringLiteral(" "); f.usesPassword = true; }, true, "会员姓名不能为空！", MemberField::Name, false},
-        {"edit ignores the number", [](MemberForm& f) { f.number.clear(); f.name.clear(); }, false, "会员姓名不能为空！", MemberField::Name, false},
-        {"password ticked, empty", [](MemberForm& f) { f.usesPassword = true; }, true, "请设置密码！", MemberField::Password, false},
+        {"no number", [](MemberForm& f) { f.number = QStringLiteral("  "); f.name.clear(); }, true, "会员编号不能为空！", MemberField::Number},
+        {"no name", [](MemberForm& f) { f.name = QStringLiteral(" "); f.usesPassword = true; }, true, "会员姓名不能为空！", MemberField::Name},
+        {"edit ignores the number", [](MemberForm& f) { f.number.clear(); f.name.clear(); }, false, "会员姓名不能为空！", MemberField::Name},
+        {"password ticked, empty", [](MemberForm& f) { f.usesPassword = true; }, true, "请设置密码！", MemberField::Password},
         {"confirmation differs", [](MemberForm& f) { f.usesPassword = true; f.password = QStringLiteral("123456"); f.confirmation = QStringLiteral("123457"); },
-         true, "两次输入的密码不一致！", MemberField::Password, true},
+         true, "两次输入的密码不一致！", MemberField::PasswordAgain},
         {"five characters", [](MemberForm& f) { f.usesPassword = true; f.password = f.confirmation = QStringLiteral("12345"); },
-         true, "密码长度必须为6位，请重新输入！", MemberField::Password, true},
-        {"unticked password is not checked", [](MemberForm& f) { f.password = QStringLiteral("1"); }, true, "", MemberField::None, false},
-        {"existing number, blanks around", [](MemberForm& f) { f.number = QStringLiteral(" 8001 "); }, true, "此会员编号已经存在！", MemberField::Number, false},
+         true, "密码长度必须为6位，请重新输入！", MemberField::PasswordAgain},
+        {"unticked password is not checked", [](MemberForm& f) { f.password = QStringLiteral("1"); }, true, "", MemberField::None},
+        {"existing number, blanks around", [](MemberForm& f) { f.number = QStringLiteral(" 8001 "); }, true, "此会员编号已经存在！", MemberField::Number},
     };
-    ASSERT_FALSE(AddMember(db(), form("8001")));
+    ASSERT_FALSE(AddMember(db(), form("8001")).refused());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MemberForm f = form("8002");
         c.change(f);
         const MemberRefusal r = c.adding ? AddMember(db(), f) : EditMember(db(), f);
-        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
-        EXPECT_EQ(r.field, c.field);
-        EXPECT_EQ(r.clearPasswords, c.clears);
-        if (r) { EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM hyb WHERE 会员编号 = '8002'")).isEmpty()); }
+        EXPECT_EQ(r.message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(r.field(), c.field);
+        if (r.refused()) { EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM hyb WHERE 会员编号 = '8002'")).isEmpty()); }
         db().exec(QStringLiteral("DELETE FROM hyb WHERE 会员编号 = '8002'"));
     }
-    EXPECT_EQ(PasswordLengthRefusal(QStringLiteral("12345")), QStringLiteral("密码长度必须为6位，请重新输入！"));
-    EXPECT_EQ(PasswordLengthRefusal(QStringLiteral("123456")), QString());
+    EXPECT_EQ(PasswordLengthRefusal(QStringLiteral("12345")).message(), QStringLiteral("密码长度必须为6位，请重新输入！"));
+    EXPECT_FALSE(PasswordLengthRefusal(QStringLiteral("123456")).refused());
 }
 
 // Both yes/no columns are written even when unticked; the password is a hash that checkout
@@ -79,7 +77,7 @@ TEST_P(MembersTest, FormRefusalsInTheirOrder) {
 TEST_P(MembersTest, AddStoresTrimmedValuesAndAHashedPassword) {
     MemberForm plain = form(" 8001 ", " 李四 ");
     plain.phone = QStringLiteral(" 13800000000 ");
-    ASSERT_FALSE(AddMember(db(), plain));
+    ASSERT_FALSE(AddMember(db(), plain).refused());
     Row r = member("8001");
     EXPECT_EQ(r.text(tbl::hyb::memberName), QStringLiteral("李四"));
     EXPECT_EQ(r.text(tbl::hyb::phone), QStringLiteral("13800000000"));
@@ -93,7 +91,7 @@ TEST_P(MembersTest, AddStoresTrimmedValuesAndAHashedPassword) {
     guarded.password = guarded.confirmation = QStringLiteral("654321");
     guarded.expires = true;
     guarded.expiryDate = QStringLiteral("2030-01-31");
-    ASSERT_FALSE(AddMember(db(), guarded));
+    ASSERT_FALSE(AddMember(db(), guarded).refused());
     r = member("8002");
     EXPECT_TRUE(password::isHash(r.text(tbl::hyb::password)));
     EXPECT_NE(r.text(tbl::hyb::password), QStringLiteral("654321"));
@@ -102,11 +100,11 @@ TEST_P(MembersTest, AddStoresTrimmedValuesAndAHashedPassword) {
 
     kwtest::occupiedTable(stores, session, QStringLiteral("A1"), 50);
     Checkout c = Checkout::forTable(db(), session, QStringLiteral("A1"));
-    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("8002")).kind, MemberLookup::NeedPassword);
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("8002"))->kind, MemberLookup::NeedPassword);
     const QString wrong = QStringLiteral("123456"), right = QStringLiteral("654321");
-    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("8002"), &wrong).kind, MemberLookup::WrongPassword);
-    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("8002"), &right).kind, MemberLookup::Found);
-    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("8001")).kind, MemberLookup::Found);
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("8002"), &wrong).message(), kMemberPasswordWrong);
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("8002"), &right)->kind, MemberLookup::Found);
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("8001"))->kind, MemberLookup::Found);
 }
 
 // A checkout on another workstation adds points and spends the balance while the form is open;
@@ -128,7 +126,7 @@ TEST_P(MembersTest, EditNeverWritesPointsOrBalance) {
     open.memberType = QStringLiteral("银卡");
     open.points = 50;
     open.state = QStringLiteral("停用");
-    ASSERT_FALSE(EditMember(db(), open));
+    ASSERT_FALSE(EditMember(db(), open).refused());
     const Row r = member("8001");
     EXPECT_EQ(r.text(tbl::hyb::memberType), QStringLiteral("银卡"));
     EXPECT_EQ(r.text(tbl::hyb::memberState), QStringLiteral("停用"));
@@ -145,17 +143,17 @@ TEST_P(MembersTest, EditClearsOrKeepsExpiryAndPassword) {
     f.password = f.confirmation = QStringLiteral("111111");
     f.expires = true;
     f.expiryDate = QStringLiteral("2030-01-31");
-    ASSERT_FALSE(AddMember(db(), f));
+    ASSERT_FALSE(AddMember(db(), f).refused());
     const QString hash = member("8001").text(tbl::hyb::password);
 
     f.password.clear();
     f.confirmation.clear();
-    ASSERT_FALSE(EditMember(db(), f));
+    ASSERT_FALSE(EditMember(db(), f).refused());
     EXPECT_EQ(member("8001").text(tbl::hyb::password), hash);
 
     f.usesPassword = false;
     f.expires = false;
-    ASSERT_FALSE(EditMember(db(), f));
+    ASSERT_FALSE(EditMember(db(), f).refused());
     const Row r = member("8001");
     EXPECT_EQ(r.text(tbl::hyb::usesPassword), QStringLiteral("否"));
     EXPECT_EQ(r.text(tbl::hyb::password), QString());
@@ -163,7 +161,7 @@ TEST_P(MembersTest, EditClearsOrKeepsExpiryAndPassword) {
     EXPECT_EQ(r.text(tbl::hyb::expiryDate), QString());
 
     db().exec(QStringLiteral("DELETE FROM hyb"));
-    EXPECT_EQ(EditMember(db(), f).message, QStringLiteral("此会员已经不存在！"));
+    EXPECT_EQ(EditMember(db(), f).message(), QStringLiteral("此会员已经不存在！"));
 }
 
 // The list showed 0.00 when it was read; a recharge on another workstation came after. The store's
@@ -178,7 +176,7 @@ TEST_P(MembersTest, DeleteGoesByTheStoredBalance) {
     Stores other = openAgain();
     ASSERT_FALSE(RechargeMember(*other.main, session.operatorName, {QStringLiteral("8001"), Money::fromRaw(100), {}, 0}).refused());
     EXPECT_EQ(DeleteMember(db(), shown[0][McNumber]).message(), QStringLiteral("此存储卡余额不为0，禁止删除！"));
-    EXPECT_FALSE(DeleteMember(db(), shown[1][McNumber]));
+    EXPECT_FALSE(DeleteMember(db(), shown[1][McNumber]).refused());
     EXPECT_EQ(MemberRows(db(), {}).size(), 1);
     EXPECT_EQ(DeleteMember(db(), QString()).message(), QStringLiteral("请选择要删除的会员！"));
 }
@@ -239,14 +237,14 @@ TEST_P(MembersTest, MemberTypes) {
     const Ratio ratios[] = {{"0.8", "", "0.8"}, {"1.01", "输入打折比率错误！  ", nullptr}, {"", "", "1"},
                             {"0", "", "1"}, {".", "", "1"}, {"0.75", "", "0.75"}, {"-0.1", "输入打折比率错误！  ", nullptr}};
     for (const Ratio& r : ratios) {
-        EXPECT_EQ(RatioInputRefusal(QString::fromUtf8(r.typed)), QString::fromUtf8(r.refusal)) << r.typed;
+        EXPECT_EQ(RatioInputRefusal(QString::fromUtf8(r.typed)).message(), QString::fromUtf8(r.refusal)) << r.typed;
         if (r.left) { EXPECT_EQ(NormalizedRatio(QString::fromUtf8(r.typed)), QString::fromUtf8(r.left)) << r.typed; }
     }
 
     EXPECT_EQ(AddMemberType(db(), {QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("0")}).message(), QStringLiteral("会员类型不能为空！"));
     EXPECT_EQ(AddMemberType(db(), {QStringLiteral("金卡 "), QStringLiteral("1"), QStringLiteral("0")}).message(), QStringLiteral("此会员类型已经存在！"));
-    ASSERT_FALSE(AddMemberType(db(), {QStringLiteral("铜卡"), QStringLiteral("0"), QStringLiteral("")}));
-    ASSERT_FALSE(EditMemberType(db(), {QStringLiteral("银卡"), QStringLiteral("0.5"), QStringLiteral("20")}));
+    ASSERT_FALSE(AddMemberType(db(), {QStringLiteral("铜卡"), QStringLiteral("0"), QStringLiteral("")}).refused());
+    ASSERT_FALSE(EditMemberType(db(), {QStringLiteral("银卡"), QStringLiteral("0.5"), QStringLiteral("20")}).refused());
     const QList<QStringList> rows = MemberTypeRows(db());
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[1], (QStringList{QStringLiteral("银卡"), QStringLiteral("0.5"), QStringLiteral("20")}));
@@ -254,6 +252,6 @@ TEST_P(MembersTest, MemberTypes) {
 
     kwtest::addMember(db(), QStringLiteral("8001"));   // of type 金卡
     EXPECT_EQ(DeleteMemberType(db(), QStringLiteral("金卡")).message(), QStringLiteral("  此会员类型正在使用，暂时不能删除！   "));
-    EXPECT_FALSE(DeleteMemberType(db(), QStringLiteral("铜卡")));
+    EXPECT_FALSE(DeleteMemberType(db(), QStringLiteral("铜卡")).refused());
     EXPECT_EQ(MemberTypeNames(db()), (QStringList{QStringLiteral("金卡"), QStringLiteral("银卡")}));
 }

@@ -43,9 +43,9 @@ TEST_P(RechargeTest, RechargeAndDeleteMoveExactlyTheirAmounts) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].mid(0, 7), (QStringList{QStringLiteral("8001"), QStringLiteral("会员8001"), QStringLiteral("100.00"),
                                               QStringLiteral("20.00"), QStringLiteral("5"), todayText(), QStringLiteral("收银甲")}));
-    ASSERT_FALSE(DeleteRecharge(db(), keyOfRow(1)));
+    ASSERT_FALSE(DeleteRecharge(db(), keyOfRow(1)).refused());
     EXPECT_EQ(kwtest::balanceOf(db(), QStringLiteral("8001")), yuan(150));
-    ASSERT_FALSE(DeleteRecharge(db(), keyOfRow(0)));
+    ASSERT_FALSE(DeleteRecharge(db(), keyOfRow(0)).refused());
     EXPECT_EQ(kwtest::balanceOf(db(), QStringLiteral("8001")), yuan(30));
     EXPECT_EQ(kwtest::pointsOf(db(), QStringLiteral("8001")), 10);
     EXPECT_TRUE(RechargeRows(db(), {}).isEmpty());
@@ -55,7 +55,7 @@ TEST_P(RechargeTest, TwoIdenticalRechargesDeleteOnlyOne) {
     ASSERT_FALSE(recharge(100, 0, 0).refused());
     ASSERT_FALSE(recharge(100, 0, 0).refused());
     const qint64 first = keyOfRow(0);
-    ASSERT_FALSE(DeleteRecharge(db(), first));
+    ASSERT_FALSE(DeleteRecharge(db(), first).refused());
     EXPECT_EQ(RechargeRows(db(), {}).size(), 1);
     EXPECT_EQ(kwtest::balanceOf(db(), QStringLiteral("8001")), yuan(100));
     // The same row a second time (another workstation's list): nothing more is taken back.
@@ -86,9 +86,9 @@ TEST_P(RechargeTest, Refusals) {
 TEST_P(RechargeTest, DeletingASpentRechargeLeavesANegativeBalanceAfterSaying) {
     const QString plain = QStringLiteral("删除后无法恢复，确定删除此会员充值信息吗？");
     ASSERT_FALSE(recharge(100, 20, 5).refused());
-    Result<QString> q = RechargeDeleteQuestion(db(), keyOfRow(0));
+    Result<Question> q = RechargeDeleteQuestion(db(), keyOfRow(0));
     ASSERT_FALSE(q.refused());
-    EXPECT_EQ(*q, plain);   // unspent: nothing more to say
+    EXPECT_EQ(q->text(), plain);   // unspent: nothing more to say
 
     kwtest::occupiedTable(stores, session, QStringLiteral("A1"), 60);
     ASSERT_EQ(kwtest::memberCheckout(stores, session, QStringLiteral("A1"), QStringLiteral("8001")), QString());
@@ -96,8 +96,8 @@ TEST_P(RechargeTest, DeletingASpentRechargeLeavesANegativeBalanceAfterSaying) {
     const qint64 points = kwtest::pointsOf(db(), QStringLiteral("8001"));
     q = RechargeDeleteQuestion(db(), keyOfRow(0));
     ASSERT_FALSE(q.refused());
-    EXPECT_EQ(*q, plain + QStringLiteral("\r\n\r\n注意：删除后此会员存储卡余额将为 -60.00 元（负数）。"));
-    ASSERT_FALSE(DeleteRecharge(db(), keyOfRow(0)));
+    EXPECT_EQ(q->text(), plain + QStringLiteral("\r\n\r\n注意：删除后此会员存储卡余额将为 -60.00 元（负数）。"));
+    ASSERT_FALSE(DeleteRecharge(db(), keyOfRow(0)).refused());
     EXPECT_TRUE(RechargeRows(db(), {}).isEmpty());
     EXPECT_EQ(kwtest::balanceOf(db(), QStringLiteral("8001")), yuan(-60));
     EXPECT_EQ(kwtest::pointsOf(db(), QStringLiteral("8001")), points - 5);
@@ -106,14 +106,14 @@ TEST_P(RechargeTest, DeletingASpentRechargeLeavesANegativeBalanceAfterSaying) {
     ASSERT_FALSE(recharge(10, 0, 0).refused());
     db().exec(QStringLiteral("DELETE FROM hyb WHERE 会员编号 = '8001'"));
     q = RechargeDeleteQuestion(db(), keyOfRow(0));
-    EXPECT_EQ(*q, plain);
-    EXPECT_FALSE(DeleteRecharge(db(), keyOfRow(0)));
+    EXPECT_EQ(q->text(), plain);
+    EXPECT_FALSE(DeleteRecharge(db(), keyOfRow(0)).refused());
     EXPECT_TRUE(RechargeRows(db(), {}).isEmpty());
     EXPECT_EQ(RechargeDeleteQuestion(db(), 424242).message(), QStringLiteral("此充值信息已经删除！"));
 }
 
 TEST_P(RechargeTest, QuestionAndSearch) {
-    EXPECT_EQ(RechargeQuestion({QStringLiteral(" 8001 "), yuan(150), yuan(15), 3}),
+    EXPECT_EQ(RechargeQuestion({QStringLiteral(" 8001 "), yuan(150), yuan(15), 3}).text(),
               QStringLiteral("     确定充值吗？(注：充值后不可修改,可以从会员充值查询中删除.)\r\n\r\n\r\n 会员编号：8001\r\n\r\n"
                              " 充值金额：150\r\n\r\n 奖励金额：15\r\n\r\n 奖励积分：3"));
     kwtest::addMember(db(), QStringLiteral("9100"));

@@ -73,14 +73,6 @@ protected:
         EXPECT_TRUE(w->grab().save(kwtest::screenshotPath(QString::fromUtf8(name) + QStringLiteral(".png")))) << name;
         EXPECT_EQ(kwtest::missingGlyphs(w), QStringList()) << name;
     }
-    static void click(QWidget* dialog, const char* caption) {
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == QString::fromUtf8(caption)) {
-                QTimer::singleShot(0, b, &QPushButton::click);
-                return;
-            }
-        ADD_FAILURE() << "no button " << caption;
-    }
     // Chinese arrives through the input method, as a commit string.
     static void typeChinese(QLineEdit* edit, const QString& text) {
         QInputMethodEvent e;
@@ -106,38 +98,35 @@ TEST_P(SetupGuiTest, SetMealMadeOnTheFormIsSoldAtATable) {
               f->unitBox()->setCurrentText(QStringLiteral("份"));
               EXPECT_FALSE(f->stockBox()->isEnabled());
               EXPECT_FALSE(f->costEdit()->isEnabled());
-              QTimer::singleShot(0, f, [f] { f->openComponents(); });
+              kwtest::click(f, "componentsButton");
           })
         .on<SetMealDialog>([&](SetMealDialog* d) {
-            d->productView()->selectRow(0);
-            d->addSelected();
+            kwtest::clickRow(d->productView(), 0);
+            kwtest::click(d, "addButton");
             d->quantityBox()->setValue(2);
-            d->productView()->selectRow(1);
-            d->addSelected();
-            d->productView()->selectRow(0);
-            d->addSelected();   // already there: only selected, quantity kept
+            kwtest::clickRow(d->productView(), 1);
+            kwtest::click(d, "addButton");
+            kwtest::clickRow(d->productView(), 0);
+            kwtest::click(d, "addButton");   // already there: only selected, quantity kept
             EXPECT_EQ(d->components().size(), 2);
             EXPECT_EQ(d->quantityBox()->value(), 2);
             d->quantityBox()->setValue(0);   // back to 1 on the box, the stored quantity stays
             EXPECT_EQ(d->quantityBox()->value(), 1);
             EXPECT_EQ(d->components().first().quantity, 2);
             shoot(d, "set_meal_components");
-            click(d, "保存");
+            kwtest::click(d, "saveButton");
         })
         .on<ProductFormDialog>([&](ProductFormDialog* f) {
-            // Once the component dialog's exec() has returned into the form.
-            QTimer::singleShot(50, f, [this, f] {
-                EXPECT_EQ(f->costEdit()->text(), QStringLiteral("28.00"));    // 12 × 2 + 4
-                EXPECT_EQ(f->saleEdit()->text(), QStringLiteral("86.00"));    // 38 × 2 + 10
-                shoot(f, "product_form");
-                f->save();
-                EXPECT_EQ(f->savedNumbers(), QStringList{QStringLiteral("3")});
-                EXPECT_EQ(f->numberEdit()->text(), QStringLiteral("4"));
-                f->reject();
-            });
+            // Back in the form once the component dialog's exec() has returned into it.
+            EXPECT_EQ(f->costEdit()->text(), QStringLiteral("28.00"));    // 12 × 2 + 4
+            EXPECT_EQ(f->saleEdit()->text(), QStringLiteral("86.00"));    // 38 × 2 + 10
+            shoot(f, "product_form");
+            kwtest::click(f, "saveButton");
+            EXPECT_EQ(f->savedNumbers(), QStringList{QStringLiteral("3")});
+            EXPECT_EQ(f->numberEdit()->text(), QStringLiteral("4"));
+            kwtest::click(f, "cancelButton");
         });
-    script.start();
-    catalog.addProduct();
+    kwtest::click(&catalog, "addButton");
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(catalog.countLabel()->text(), QStringLiteral("3"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM tccf WHERE 套餐编号 = '3'"), 2);
@@ -162,9 +151,8 @@ TEST_P(SetupGuiTest, SetMealMadeOnTheFormIsSoldAtATable) {
     // that is said before any question.
     kwtest::ModalScript refusals;
     refusals.box(QMessageBox::Ok);
-    refusals.start();
-    catalog.selectRow(0);
-    catalog.deleteProduct();
+    kwtest::clickRow(catalog.view(), 0);
+    kwtest::click(&catalog, "deleteButton");
     ASSERT_EQ(refusals.boxes().size(), 1u);
     EXPECT_EQ(refusals.boxes()[0].text, QStringLiteral("此商品正在消费中，暂时不能删除！"));
 }
@@ -178,41 +166,43 @@ TEST_P(SetupGuiTest, DiscountCommissionAndNameListScreens) {
     emit discount.ratioEdit()->textEdited(discount.ratioEdit()->text());
     EXPECT_EQ(discount.discountedLabel()->text(), QStringLiteral("￥8.00"));
     shoot(&discount, "discount");
-    discount.save();
+    kwtest::click(&discount, "saveButton");
     EXPECT_EQ(c.product(QStringLiteral("2"))->discountRatio, 0.8);
 
     CommissionDialog commission(db(), c, beer);
-    commission.employeeView()->selectRow(0);
-    commission.addEmployee();
-    commission.addEmployee();   // once only
+    commission.show();
+    kwtest::clickRow(commission.employeeView(), 0);
+    kwtest::click(&commission, "addButton");
+    kwtest::click(&commission, "addButton");   // once only
     EXPECT_EQ(commission.commissionGrid()->rowCount(), 2);
-    commission.editAmount();
-    commission.amountEdit()->setText(QStringLiteral("1.5"));
-    commission.confirmAmount();
+    kwtest::click(&commission, "modifyButton");
+    kwtest::retype(commission.amountEdit(), QStringLiteral("1.5"));
+    kwtest::click(&commission, "confirmAmountButton");
     EXPECT_EQ(commission.commissionGrid()->cell(1, 2), QStringLiteral("￥1.50"));
     shoot(&commission, "commission");
     kwtest::ModalScript fixedRow;
     fixedRow.box(QMessageBox::Ok);
-    fixedRow.start();
-    commission.commissionGrid()->selectRow(0);
-    commission.removeRow();
+    kwtest::clickRow(commission.commissionGrid(), 0);
+    kwtest::click(&commission, "deleteButton");
     ASSERT_EQ(fixedRow.boxes().size(), 1u);
     EXPECT_EQ(fixedRow.boxes()[0].text, QStringLiteral("系统固定信息，禁止删除！  "));
     commission.enabledBox()->setChecked(true);
-    commission.save();
+    kwtest::click(&commission, "saveButton");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ygtc WHERE 商品编号 = '2'"), 2);
 
     CatalogDialog catalog(db());
+    catalog.show();
     kwtest::ModalScript categories;
     categories.on<NameListDialog>([&](NameListDialog* d) {
-        EXPECT_EQ(d->list()->count(), 4);   // 套餐, 消耗品, 热菜, 酒水
+        auto* names = kwtest::child<QListWidget>(d, "nameList");
+        EXPECT_EQ(names->count(), 4);   // 套餐, 消耗品, 热菜, 酒水
         shoot(d, "categories");
-        d->list()->setCurrentRow(0);
-        QTimer::singleShot(0, d, [d] { d->deleteName(); });
+        kwtest::clickRow(names, 0);
+        kwtest::click(d, "deleteButton");
+        kwtest::click(d, "exitButton");
     });
-    categories.box(QMessageBox::Ok).on<NameListDialog>([&](NameListDialog* d) { d->reject(); });
-    categories.start();
-    catalog.categories();
+    categories.box(QMessageBox::Ok);
+    kwtest::click(&catalog, "categoriesButton");
     ASSERT_EQ(categories.boxes().size(), 1u);
     EXPECT_EQ(categories.boxes()[0].text, QStringLiteral("系统商品类别，禁止删除！  "));
 }
@@ -236,57 +226,51 @@ TEST_P(SetupGuiTest, DeletionsSayWhatKeepsANameBeforeAsking) {
         ADD_FAILURE() << "no row " << text.toStdString();
         return 0;
     };
-    // Runs the step, recording every message box it shows and answering each with "否" (an
-    // information box just closes); another modal screen gets `screen` once.
-    auto boxesOf = [](const std::function<void()>& step, const std::function<void(QWidget*)>& screen = {}) {
+    // Clicks the named button of a shown screen and answers the one box that comes with
+    // `press`; a name list that opens gets `names` first. The box's texts.
+    auto boxesOf = [](QWidget* screen, const char* button, QMessageBox::StandardButton press,
+                      const std::function<void(NameListDialog*)>& names = {}) {
+        screen->show();
+        kwtest::ModalScript script;
+        script.box(press);
+        if (names) script.on<NameListDialog>(names);
+        kwtest::click(screen, button);
+        EXPECT_TRUE(script.finished());
         QStringList texts;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || w->property("kwSeen").toBool()) return;
-            w->setProperty("kwSeen", true);
-            if (auto* b = qobject_cast<QMessageBox*>(w)) {
-                texts << b->text();
-                QTimer::singleShot(0, b, [b] { b->done(QMessageBox::No); });
-            } else if (screen) {
-                screen(w);
-            }
-        });
-        poll.start(10);
-        step();
+        for (const auto& b : script.boxes()) texts << b.text;
         return texts;
     };
     // The delete button of a name list (categories, positions) on one name, then the list closes.
-    auto nameList = [&](const QString& name, const std::function<void()>& open) {
-        return boxesOf(open, [name](QWidget* w) {
-            auto* d = qobject_cast<NameListDialog*>(w);
-            ASSERT_TRUE(d);
-            d->list()->setCurrentItem(d->list()->findItems(name, Qt::MatchExactly).value(0));
-            QTimer::singleShot(0, d, [d] {
-                d->deleteName();
-                d->reject();
-            });
+    auto nameList = [&](QWidget* screen, const char* button, const QString& name) {
+        return boxesOf(screen, button, QMessageBox::Ok, [name](NameListDialog* d) {
+            auto* names = kwtest::child<QListWidget>(d, "nameList");
+            kwtest::clickRow(names, names->row(names->findItems(name, Qt::MatchExactly).value(0)));
+            kwtest::click(d, "deleteButton");
+            kwtest::click(d, "exitButton");
         });
     };
     const QString kept = QStringLiteral("(注：删除后不可恢复)");
 
-    areas.view()->selectRow(rowOf(areas.view(), QStringLiteral("大厅")));
-    EXPECT_EQ(boxesOf([&] { areas.deleteArea(); }), QStringList{QStringLiteral("  此区域名称正在使用，暂时不能删除！   ")});
-    areas.view()->selectRow(rowOf(areas.view(), QStringLiteral("露台")));
-    EXPECT_EQ(boxesOf([&] { areas.deleteArea(); }), QStringList{QStringLiteral("确定删除区域名称： 露台？\r\n") + kept});
+    areas.show();
+    kwtest::clickRow(areas.view(), rowOf(areas.view(), QStringLiteral("大厅")));
+    EXPECT_EQ(boxesOf(&areas, "deleteAreaButton", QMessageBox::Ok), QStringList{QStringLiteral("  此区域名称正在使用，暂时不能删除！   ")});
+    kwtest::clickRow(areas.view(), rowOf(areas.view(), QStringLiteral("露台")));
+    EXPECT_EQ(boxesOf(&areas, "deleteAreaButton", QMessageBox::No), QStringList{QStringLiteral("确定删除区域名称： 露台？\r\n") + kept});
 
-    tables.view()->selectRow(rowOf(tables.view(), QStringLiteral("A2")));   // listed 可用, taken since
-    EXPECT_EQ(boxesOf([&] { tables.deleteTable(); }), QStringList{QStringLiteral("此餐台正在使用，不能删除！  ")});
-    tables.view()->selectRow(rowOf(tables.view(), QStringLiteral("B9")));
-    EXPECT_EQ(boxesOf([&] { tables.deleteTable(); }), QStringList{QStringLiteral("确定删除餐台：B9 ？\r\n") + kept});
+    tables.show();
+    kwtest::clickRow(tables.view(), rowOf(tables.view(), QStringLiteral("A2")));   // listed 可用, taken since
+    EXPECT_EQ(boxesOf(&tables, "deleteButton", QMessageBox::Ok), QStringList{QStringLiteral("此餐台正在使用，不能删除！  ")});
+    kwtest::clickRow(tables.view(), rowOf(tables.view(), QStringLiteral("B9")));
+    EXPECT_EQ(boxesOf(&tables, "deleteButton", QMessageBox::No), QStringList{QStringLiteral("确定删除餐台：B9 ？\r\n") + kept});
 
-    catalog.view()->selectRow(rowOf(catalog.view(), QStringLiteral("2")));   // 24 in stock
-    EXPECT_EQ(boxesOf([&] { catalog.deleteProduct(); }), QStringList{QStringLiteral("此商品库存不为零暂时不能删除！  ")});
-    EXPECT_EQ(nameList(QStringLiteral("热菜"), [&] { catalog.categories(); }),
+    catalog.show();
+    kwtest::clickRow(catalog.view(), rowOf(catalog.view(), QStringLiteral("2")));   // 24 in stock
+    EXPECT_EQ(boxesOf(&catalog, "deleteButton", QMessageBox::Ok), QStringList{QStringLiteral("此商品库存不为零暂时不能删除！  ")});
+    EXPECT_EQ(nameList(&catalog, "categoriesButton", QStringLiteral("热菜")),
               QStringList{QStringLiteral("  此类别名称正在使用，暂时不能删除！   ")});
-    EXPECT_EQ(nameList(QStringLiteral("厨师"), [&] { staff.positions(); }),
+    EXPECT_EQ(nameList(&staff, "positionsButton", QStringLiteral("厨师")),
               QStringList{QStringLiteral("  此职务名称正在使用，暂时不能删除！   ")});
-    EXPECT_EQ(nameList(QStringLiteral("领班"), [&] { staff.positions(); }), QStringList{QStringLiteral("系统职务名称，禁止删除！  ")});
+    EXPECT_EQ(nameList(&staff, "positionsButton", QStringLiteral("领班")), QStringList{QStringLiteral("系统职务名称，禁止删除！  ")});
 
     // Nothing was deleted: every answer was "否" or a refusal.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM qyb"), 3);
@@ -309,11 +293,10 @@ TEST_P(SetupGuiTest, TablesBatchAddAndTheBoardsDisable) {
              d->modeBox()->setCurrentText(QStringLiteral("房台免费"));
              d->seatsEdit()->setText(QStringLiteral("10"));
              shoot(d, "tables_batch");
-             QTimer::singleShot(0, d, [d] { d->save(); });
+             kwtest::click(d, "saveButton");
          })
         .box(QMessageBox::Ok);
-    batch.start();
-    tables.addTables();
+    kwtest::click(&tables, "batchButton");
     ASSERT_EQ(batch.boxes().size(), 1u);
     EXPECT_EQ(batch.boxes()[0].text, QStringLiteral("本次添加的餐台已经有 1 个已经存在!"));
     EXPECT_TRUE(tables.changed());
@@ -324,9 +307,8 @@ TEST_P(SetupGuiTest, TablesBatchAddAndTheBoardsDisable) {
     tables.areaFilter()->setCurrentText(QStringLiteral("所有餐台"));
     kwtest::ModalScript busy;
     busy.box(QMessageBox::Ok);
-    busy.start();
-    tables.view()->selectRow(0);
-    tables.modifyTable();
+    kwtest::clickRow(tables.view(), 0);
+    kwtest::click(&tables, "modifyButton");
     ASSERT_EQ(busy.boxes().size(), 1u);
     EXPECT_EQ(busy.boxes()[0].text, QStringLiteral("此餐台正在使用，禁止修改！  "));
 
@@ -345,7 +327,6 @@ TEST_P(SetupGuiTest, TablesBatchAddAndTheBoardsDisable) {
     // The board's "餐台停用": asked, then done under the table's lease.
     kwtest::ModalScript disable;
     disable.box(QMessageBox::Yes);
-    disable.start();
     EXPECT_TRUE(disableTableScreen(nullptr, QStringLiteral("A2")));
     ASSERT_EQ(disable.boxes().size(), 1u);
     EXPECT_EQ(disable.boxes()[0].text, QStringLiteral("A2 餐台将被停用，确定继续吗？"));
@@ -444,10 +425,10 @@ TEST_P(SetupGuiTest, BillingModeSegmentsCoverTheDayInOrder) {
     d.priceEdit(0)->setText(QStringLiteral("5"));
     kwtest::ModalScript script;
     script.box(QMessageBox::Ok).box(QMessageBox::Ok);
-    script.start();
-    d.save();
-    d.priceEdit(1)->setText(QStringLiteral("12.5"));
-    d.save();
+    d.show();
+    kwtest::click(&d, "saveButton");
+    kwtest::retype(d.priceEdit(1), QStringLiteral("12.5"));
+    kwtest::click(&d, "saveButton");
     ASSERT_EQ(script.boxes().size(), 2u);
     EXPECT_EQ(script.boxes()[0].text, QStringLiteral("B段：计费金额不能为空！"));
     EXPECT_EQ(script.boxes()[1].text, QStringLiteral("计费方式添加成功！"));
@@ -472,14 +453,14 @@ TEST_P(SetupGuiTest, SetMealWithComponentsKeepsItsCategory) {
     EXPECT_FALSE(form.costEdit()->isEnabled());
     kwtest::ModalScript script;
     script.box(QMessageBox::Ok);
-    script.start();
     form.categoryBox()->setCurrentText(QStringLiteral("热菜"));
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes()[0].text, QStringLiteral("此商品为套餐！改变此类别请删除套餐成份"));
     EXPECT_EQ(form.categoryBox()->currentText(), QStringLiteral("套餐"));
     // With its component removed it may become a plain dish; its prices drop by the component.
-    form.componentGrid()->selectRow(0);
-    form.removeComponent();
+    form.show();
+    kwtest::clickRow(form.componentGrid(), 0);
+    kwtest::click(&form, "removeComponentButton");
     form.categoryBox()->setCurrentText(QStringLiteral("热菜"));
     EXPECT_EQ(form.categoryBox()->currentText(), QStringLiteral("热菜"));
     EXPECT_TRUE(form.stockBox()->isEnabled());
@@ -501,7 +482,8 @@ TEST_P(SetupGuiTest, ExportTakesEveryProductNotOnlyTheShownWindow) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("products.xls"));
     setExportPathChooser([&](const QString&) { return path; });
-    catalog.exportSheet();
+    catalog.show();
+    kwtest::click(&catalog, "exportButton");
     setExportPathChooser(nullptr);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -70,7 +70,7 @@ TEST_P(ShiftTest, WorkedExampleAndHandover) {
     EXPECT_EQ(f.handoverTotal(), yuan(1030));
     EXPECT_EQ(f.periodText(QStringLiteral("2026-05-02 20:00:00")), QStringLiteral("2026-05-02 08:00:00 至 2026-05-02 20:00:00"));
 
-    EXPECT_EQ(KeptBackRefusal(yuan(1030) + Money::fromRaw(100), f.handoverTotal()), QStringLiteral("预留金额不能大于交接总额！"));
+    EXPECT_EQ(KeptBackRefusal(yuan(1030) + Money::fromRaw(100), f.handoverTotal()).message(), QStringLiteral("预留金额不能大于交接总额！"));
     EXPECT_EQ(HandOver(db(), QStringLiteral("甲"), yuan(1031), &f).message(), QStringLiteral("预留金额不能大于交接总额！"));
     EXPECT_EQ(marked("zdb"), 0);
 

@@ -50,7 +50,7 @@ protected:
         in.stockTracked = true;
         auto r = Catalog(db()).addProduct(in, {});
         EXPECT_FALSE(r.refused()) << r.message().toStdString();
-        return r ? *r : QString();
+        return r.refused() ? QString() : *r;
     }
     // Stock rows, an open count and a purchase line of every product, as the documents write
     // them (with the stored short code).

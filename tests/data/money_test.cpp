@@ -179,22 +179,22 @@ TEST(InputLimits, QuantitiesAndAmountsOutOfRangeAreRefused) {
     struct Q { double q; QString refusal; };
     for (const Q& c : {Q{0, {}}, Q{0.5, {}}, Q{99999, {}}, Q{99999.01, tooMany}, Q{1234567890123.0, tooMany},
                        Q{-0.5, negativeQ}, Q{nan, notQ}, Q{inf, tooMany}, Q{-inf, negativeQ}})
-        EXPECT_EQ(kw::quantityRefusal(c.q), c.refusal) << c.q;
+        EXPECT_EQ(kw::quantityRefusal(c.q).message(), c.refusal) << c.q;
 
     struct A { Money amount; QString refusal; };
     for (const A& c : {A{Money(), {}}, A{kw::kMaxAmount, {}}, A{kw::kMaxAmount + Money::fromRaw(1), tooMuch},
                        A{Money::fromRaw(-1), negativeA}})
-        EXPECT_EQ(kw::amountRefusal(c.amount), c.refusal) << c.amount.raw();
+        EXPECT_EQ(kw::amountRefusal(c.amount).message(), c.refusal) << c.amount.raw();
 
     struct D { double yuan; QString refusal; };
     for (const D& c : {D{99999999.99, {}}, D{100000000, tooMuch}, D{-0.01, negativeA}, D{nan, notA}, D{inf, tooMuch},
                        D{-inf, negativeA}})
-        EXPECT_EQ(kw::amountRefusal(c.yuan), c.refusal) << c.yuan;
+        EXPECT_EQ(kw::amountRefusal(c.yuan).message(), c.refusal) << c.yuan;
 
     struct T { const char* text; QString refusal; };
     for (const T& c : {T{"", {}}, T{".", {}}, T{" 12.5 ", {}}, T{".5", {}}, T{"99999999.99", {}},
                        T{"99999999.991", tooMuch}, T{"100000000", tooMuch}, T{"12345678901234567890", tooMuch},
                        T{"-5", negativeA}, T{"-12345678901234567890", negativeA}, T{"abc", notA}, T{"1e3", notA},
                        T{"１２", notA}, T{"1.2.3", notA}})
-        EXPECT_EQ(kw::amountTextRefusal(QString::fromUtf8(c.text)), c.refusal) << c.text;
+        EXPECT_EQ(kw::amountTextRefusal(QString::fromUtf8(c.text)).message(), c.refusal) << c.text;
 }

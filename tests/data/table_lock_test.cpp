@@ -27,11 +27,11 @@ protected:
 KW_BOTH_ENGINES(TableLock);
 
 TEST_P(TableLock, TakeHoldReleaseBothHalves) {
-    EXPECT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+    EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A1")), LockTry::Taken);
     EXPECT_TRUE(locked(QStringLiteral("A1")));
     EXPECT_EQ(lockRows(QStringLiteral("A1")), 1);
 
-    EXPECT_TRUE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));    // busy: nothing written
+    EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A1")), LockTry::Busy);    // busy: nothing written
     EXPECT_EQ(lockRows(QStringLiteral("A1")), 1);
 
     UnlockTable(db(), lockDb(), QStringLiteral("A1"));
@@ -39,19 +39,23 @@ TEST_P(TableLock, TakeHoldReleaseBothHalves) {
     EXPECT_EQ(lockRows(QStringLiteral("A1")), 0);
 
     // Unlocking a free table touches nothing but its own czs rows.
-    EXPECT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("B1")));
+    EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("B1")), LockTry::Taken);
     UnlockTable(db(), lockDb(), QStringLiteral("A2"));
     EXPECT_FALSE(locked(QStringLiteral("A2")));
     EXPECT_TRUE(locked(QStringLiteral("B1")));
     EXPECT_EQ(lockRows(QStringLiteral("B1")), 1);
 
-    EXPECT_THROW(TryLockTable(db(), lockDb(), QStringLiteral("不存在")), DbError);
+    EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("不存在")), LockTry::NoSuchTable);
+    // A lease on a table that does not exist is refused, and takes none of the others.
+    const auto missing = TableLease::acquire(db(), lockDb(), {QStringLiteral("A2"), QStringLiteral("不存在")});
+    EXPECT_EQ(missing.message(), QStringLiteral("找不到餐台：不存在"));
+    EXPECT_FALSE(locked(QStringLiteral("A2")));
 }
 
 TEST_P(TableLock, StaleLocksOfThisStationAreClearedOthersKept) {
     // A crash left two locks of this station; another station holds B1.
-    EXPECT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
-    EXPECT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A2")));
+    EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A1")), LockTry::Taken);
+    EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A2")), LockTry::Taken);
     db().exec(QStringLiteral("UPDATE ctb SET 操作锁定 = ? WHERE 餐台编号 = 'B1'"), {true});
     lockDb().exec(QStringLiteral("INSERT INTO czs (cid, 工作站) VALUES ('B1', 'other-host/1234')"));
 
@@ -85,7 +89,7 @@ TEST_P(TableLock, ExactlyOneWinnerPerRoundAcrossConnections) {
             for (int r = 0; r < kRounds; ++r) {
                 bool won = false;
                 try {
-                    won = !TryLockTable(*s.main, *s.lock, QStringLiteral("A1"));
+                    won = (TryLockTable(*s.main, *s.lock, QStringLiteral("A1")) == LockTry::Taken);
                     if (won) ++winners[r];
                 } catch (const DbError&) { ++errors; }
                 sync.arrive_and_wait();   // everyone has tried
@@ -107,17 +111,17 @@ TEST_P(TableLock, OnlyTheHoldersOwnLockIsReleased) {
     other.lock->setLockOwner(QStringLiteral("other-host/1"));
     // This station locks and releases; a second release, as a screen closing late would do,
     // must not free the lock the other station took in between.
-    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+    ASSERT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A1")), LockTry::Taken);
     UnlockTable(db(), lockDb(), QStringLiteral("A1"));
-    ASSERT_FALSE(TryLockTable(*other.main, *other.lock, QStringLiteral("A1")));
+    ASSERT_EQ(TryLockTable(*other.main, *other.lock, QStringLiteral("A1")), LockTry::Taken);
     UnlockTable(db(), lockDb(), QStringLiteral("A1"));
     EXPECT_TRUE(locked(QStringLiteral("A1")));
     EXPECT_EQ(lockRows(QStringLiteral("A1")), 1);
-    EXPECT_TRUE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+    EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A1")), LockTry::Busy);
 
     // Two screens of one station are kept apart as well.
-    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A2")));
-    EXPECT_TRUE(TryLockTable(db(), lockDb(), QStringLiteral("A2")));
+    ASSERT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A2")), LockTry::Taken);
+    EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A2")), LockTry::Busy);
     UnlockTable(db(), lockDb(), QStringLiteral("A2"));
     UnlockTable(*other.main, *other.lock, QStringLiteral("A1"));
     EXPECT_FALSE(locked(QStringLiteral("A1")));
@@ -127,7 +131,7 @@ TEST_P(TableLock, OnlyTheHoldersOwnLockIsReleased) {
 TEST_P(TableLock, LeaseIsAllOrNoneAndEndsOnEveryPath) {
     Stores other = openAgain();
     other.lock->setLockOwner(QStringLiteral("other-host/1"));
-    ASSERT_FALSE(TryLockTable(*other.main, *other.lock, QStringLiteral("B1")));
+    ASSERT_EQ(TryLockTable(*other.main, *other.lock, QStringLiteral("B1")), LockTry::Taken);
     auto refused = TableLease::acquire(db(), lockDb(), {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1")});
     EXPECT_EQ(refused.message(), QStringLiteral("餐台正在被操作！请稍后重试。"));
     EXPECT_FALSE(locked(QStringLiteral("A1")));   // all or none
@@ -155,7 +159,7 @@ TEST_P(TableLock, ALostAnswerIsReadBackNotRetriedBlindly) {
     if (shared) db().injectLostCommit();
     else db().injectFailures(1, 0);   // the flag's write fails; the czs row is read back and given up
     if (shared) {
-        EXPECT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+        EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A1")), LockTry::Taken);
         EXPECT_TRUE(locked(QStringLiteral("A1")));
         UnlockTable(db(), lockDb(), QStringLiteral("A1"));
     } else {
@@ -163,7 +167,7 @@ TEST_P(TableLock, ALostAnswerIsReadBackNotRetriedBlindly) {
         db().injectFailures(0);
         EXPECT_EQ(lockRows(QStringLiteral("A1")), 0);
         // A failed attempt leaves no half: the table can be taken at once.
-        EXPECT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+        EXPECT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A1")), LockTry::Taken);
         UnlockTable(db(), lockDb(), QStringLiteral("A1"));
     }
     EXPECT_FALSE(locked(QStringLiteral("A1")));
@@ -171,7 +175,7 @@ TEST_P(TableLock, ALostAnswerIsReadBackNotRetriedBlindly) {
 }
 
 TEST_P(TableLock, AReleaseThatFailedIsDoneOnceTheStoreAnswers) {
-    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+    ASSERT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A1")), LockTry::Taken);
     db().injectFailures(1, 0);
     EXPECT_THROW(UnlockTable(db(), lockDb(), QStringLiteral("A1")), DbError);
     db().injectFailures(0);
@@ -186,7 +190,7 @@ TEST_P(TableLock, AReleaseThatFailedIsDoneOnceTheStoreAnswers) {
 // failed attempt: once it is gone, no table may stay locked with no row that stands for it.
 TEST_P(TableLock, AStaleClearMeetingAnotherStationsAttemptLeavesNoTableLocked) {
     if (&db() == &lockDb()) GTEST_SKIP() << "one store: a lock's two halves are written in one transaction";
-    ASSERT_FALSE(TryLockTable(db(), lockDb(), QStringLiteral("A1")));
+    ASSERT_EQ(TryLockTable(db(), lockDb(), QStringLiteral("A1")), LockTry::Taken);
     lockDb().heldLocks().clear();   // the crash: nobody knows of the lock any more
     Stores other = openAgain();
     other.lock->setLockOwner(QStringLiteral("other-host/1"));
@@ -195,10 +199,10 @@ TEST_P(TableLock, AStaleClearMeetingAnotherStationsAttemptLeavesNoTableLocked) {
     ClearStaleLocks(db(), lockDb());
     EXPECT_EQ(lockRows(QStringLiteral("A1")), 1);   // only the other station's row is left
     // The attempt goes on: the flag is still set, so it is busy and takes its row back.
-    EXPECT_TRUE(TryLockTable(*other.main, *other.lock, QStringLiteral("A1")));
+    EXPECT_EQ(TryLockTable(*other.main, *other.lock, QStringLiteral("A1")), LockTry::Busy);
     EXPECT_EQ(lockRows(QStringLiteral("A1")), 0);
     EXPECT_FALSE(locked(QStringLiteral("A1")));
-    EXPECT_FALSE(TryLockTable(*other.main, *other.lock, QStringLiteral("A1")));   // and the next one takes it
+    EXPECT_EQ(TryLockTable(*other.main, *other.lock, QStringLiteral("A1")), LockTry::Taken);   // and the next one takes it
     UnlockTable(*other.main, *other.lock, QStringLiteral("A1"));
     EXPECT_FALSE(locked(QStringLiteral("A1")));
 }
@@ -221,7 +225,7 @@ TEST_P(TableLock, StaleClearsRacingOtherStationsNeverLeaveATableLocked) {
             for (int r = 0; r < kRounds; ++r) {
                 try {
                     if (c == 0) {
-                        if (TryLockTable(*s.main, *s.lock, QStringLiteral("A1"))) ++errors;   // left locked last round
+                        if (TryLockTable(*s.main, *s.lock, QStringLiteral("A1")) == LockTry::Busy) ++errors;   // left locked last round
                         s.lock->heldLocks().clear();   // crashed holding it
                     }
                 } catch (const DbError&) { ++errors; }
@@ -231,7 +235,7 @@ TEST_P(TableLock, StaleClearsRacingOtherStationsNeverLeaveATableLocked) {
                         ClearStaleLocks(*s.main, *s.lock);
                     } else {
                         for (int k = 0; k < 50; ++k) {
-                            if (!TryLockTable(*s.main, *s.lock, QStringLiteral("A1"))) {
+                            if (TryLockTable(*s.main, *s.lock, QStringLiteral("A1")) == LockTry::Taken) {
                                 UnlockTable(*s.main, *s.lock, QStringLiteral("A1"));
                                 break;
                             }

@@ -84,7 +84,6 @@ protected:
     static QString messageOf(const std::function<void()>& action) {
         kwtest::ModalScript s;
         s.box(QMessageBox::Ok);
-        s.start();
         action();
         EXPECT_TRUE(s.finished());
         return s.boxes().empty() ? QString() : s.boxes()[0].text;
@@ -113,11 +112,12 @@ TEST_P(DocumentEntryGuiTest, SaveRefusesEachMissingPieceInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         DocumentEntryDialog d(c.kind);
+        d.show();
         if (c.supplier) d.supplier()->setCurrentIndex(0);
         if (c.employee) d.employee()->setCurrentIndex(0);
         if (d.toWarehouse()) d.toWarehouse()->setCurrentText(QStringLiteral("冷库"));
         if (c.lines) d.addLines({line(c.kind == DocKind::Issue ? "3" : "1", 5, 2)});
-        EXPECT_EQ(messageOf([&] { d.save(); }).toStdString(), c.message);
+        EXPECT_EQ(messageOf([&] { kwtest::click(&d, "saveButton"); }).toStdString(), c.message);
         EXPECT_TRUE(d.savedNumber().isEmpty());
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM cgjl")).toInt() + db().scalar(QStringLiteral("SELECT COUNT(*) FROM thd")).toInt() +
@@ -126,9 +126,10 @@ TEST_P(DocumentEntryGuiTest, SaveRefusesEachMissingPieceInOrder) {
 
     // A transfer needs a destination other than its source before anything is picked.
     DocumentEntryDialog t(DocKind::Transfer);
-    EXPECT_EQ(messageOf([&] { t.addProducts(); }), QStringLiteral("调入仓库不能为空！"));
+    t.show();
+    EXPECT_EQ(messageOf([&] { kwtest::click(&t, "addProductsButton"); }), QStringLiteral("调入仓库不能为空！"));
     t.toWarehouse()->setCurrentText(QStringLiteral("总仓库"));
-    EXPECT_EQ(messageOf([&] { t.addProducts(); }), QStringLiteral("调入仓库不能与调出仓库相同！"));
+    EXPECT_EQ(messageOf([&] { kwtest::click(&t, "addProductsButton"); }), QStringLiteral("调入仓库不能与调出仓库相同！"));
 }
 
 TEST_P(DocumentEntryGuiTest, EachKindPrintsAndSavesIntoTheStore) {
@@ -171,10 +172,9 @@ TEST_P(DocumentEntryGuiTest, EachKindPrintsAndSavesIntoTheStore) {
         kwtest::ModalScript preview;
         preview.on<PrintPreviewDialog>([&](PrintPreviewDialog* p) {
             printed = p->job();
-            QTimer::singleShot(0, p, [p] { p->done(QDialog::Rejected); });
+            p->done(QDialog::Rejected);
         });
-        preview.start();
-        d.print();
+        kwtest::click(&d, "printButton");
         EXPECT_TRUE(preview.finished());
         EXPECT_EQ(printed.title, k.printTitle);
         QString subtitle = k.numberColumn + QStringLiteral("：") + expectedNo + QString::fromUtf8(c.subtitleTail);
@@ -186,8 +186,7 @@ TEST_P(DocumentEntryGuiTest, EachKindPrintsAndSavesIntoTheStore) {
 
         kwtest::ModalScript ask;
         ask.box(QMessageBox::Yes);
-        ask.start();
-        d.save();
+        kwtest::click(&d, "saveButton");
         ASSERT_EQ(ask.boxes().size(), 1u);
         EXPECT_EQ(ask.boxes()[0].text, QString::fromUtf8(c.question));
         EXPECT_EQ(ask.boxes()[0].icon, QMessageBox::Question);
@@ -211,6 +210,7 @@ TEST_P(DocumentEntryGuiTest, EachKindPrintsAndSavesIntoTheStore) {
 
 TEST_P(DocumentEntryGuiTest, PickerKeepsOneRowPerVisitAndTheEntryAddsEachVisit) {
     DocumentEntryDialog d(DocKind::Purchase);
+    d.show();
     auto visit = [&](double quantity, bool look) {
         kwtest::ModalScript s;
         s.on<ProductPickerDialog>([&, quantity, look](ProductPickerDialog* p) {
@@ -236,20 +236,19 @@ TEST_P(DocumentEntryGuiTest, PickerKeepsOneRowPerVisitAndTheEntryAddsEachVisit) 
                     emit p->tree()->itemClicked(i, 0);
                 }
             }
-            p->productView()->selectRow(0);
-            p->addProduct();
+            kwtest::clickRow(p->productView(), 0);
+            kwtest::click(p, "addButton");
             EXPECT_TRUE(p->panel()->isVisibleTo(p));
-            p->panelQuantity()->setText(QString::number(quantity));
-            p->confirmPanel();
-            p->productView()->selectRow(0);
-            p->addProduct();   // already chosen: selected, not added again
+            kwtest::retype(p->panelQuantity(), QString::number(quantity));
+            kwtest::click(p, "confirmPanelButton");
+            kwtest::clickRow(p->productView(), 0);
+            kwtest::click(p, "addButton");   // already chosen: selected, not added again
             EXPECT_EQ(p->chosenLines().size(), 1);
             EXPECT_EQ(p->chosenTotal(), Money::fromYuan(5).times(quantity));
             if (look) shoot(p, QStringLiteral("document_picker_CG"));
-            QTimer::singleShot(0, p, &QDialog::accept);
+            kwtest::click(p, "saveButton");
         });
-        s.start();
-        d.addProducts();
+        kwtest::click(&d, "addProductsButton");
         EXPECT_TRUE(s.finished());
     };
     visit(3, true);
@@ -265,7 +264,7 @@ TEST_P(DocumentEntryGuiTest, PickerKeepsOneRowPerVisitAndTheEntryAddsEachVisit) 
     QString suggested;
     const QString xls = dir.filePath(QStringLiteral("lines.xls"));
     setExportPathChooser([&](const QString& path) { suggested = path; return xls; });
-    d.exportSheet();
+    kwtest::click(&d, "exportButton");
     setExportPathChooser(nullptr);
     EXPECT_TRUE(suggested.endsWith(QStringLiteral("/") + d.numberBox()->text() + QStringLiteral(".xls"))) << suggested.toStdString();
     QFile f(xls);
@@ -275,30 +274,30 @@ TEST_P(DocumentEntryGuiTest, PickerKeepsOneRowPerVisitAndTheEntryAddsEachVisit) 
     EXPECT_FALSE(html.contains(QStringLiteral("商品类型"))) << "the category column is not exported";
 
     // The operator pays something else; deleting a line makes paid follow payable again.
-    d.paid()->setText(QStringLiteral("18.5"));
-    d.linesView()->selectRow(1);
-    d.deleteLine();
+    kwtest::retype(d.paid(), QStringLiteral("18.5"));
+    kwtest::clickRow(d.linesView(), 1);
+    kwtest::click(&d, "deleteLineButton");
     EXPECT_EQ(d.payable()->text(), QStringLiteral("15"));
     EXPECT_EQ(d.paid()->text(), QStringLiteral("15"));
     EXPECT_EQ(d.lineCount()->text(), QStringLiteral("1"));
 
     // Editing a line rewrites its amount and both totals.
-    d.linesView()->selectRow(0);
-    d.modifyLine();
-    d.panelPrice()->setText(QStringLiteral("4.5"));
-    d.panelQuantity()->setText(QStringLiteral("4"));
-    d.confirmPanel();
+    kwtest::clickRow(d.linesView(), 0);
+    kwtest::click(&d, "modifyLineButton");
+    kwtest::retype(d.panelPrice(), QStringLiteral("4.5"));
+    kwtest::retype(d.panelQuantity(), QStringLiteral("4"));
+    kwtest::click(&d, "confirmPanelButton");
     EXPECT_EQ(cells(d.linesModel(), 7), QStringList{QStringLiteral("18")});
     EXPECT_EQ(d.payable()->text(), QStringLiteral("18"));
 
     // The only line is cleared, not removed: one blank row, nothing owed.
-    d.linesView()->selectRow(0);
-    d.deleteLine();
+    kwtest::clickRow(d.linesView(), 0);
+    kwtest::click(&d, "deleteLineButton");
     EXPECT_EQ(d.linesModel()->rowCount(), 1);
     EXPECT_EQ(d.linesModel()->lineCount(), 0);
     EXPECT_EQ(d.payable()->text(), QStringLiteral("0"));
     EXPECT_EQ(d.lineCount()->text(), QStringLiteral("0"));
-    EXPECT_EQ(messageOf([&] { d.print(); }), QStringLiteral("数据为空打印失败！"));
+    EXPECT_EQ(messageOf([&] { kwtest::click(&d, "printButton"); }), QStringLiteral("数据为空打印失败！"));
 }
 
 TEST_P(DocumentEntryGuiTest, ReturnAndTransferPickersListWhatTheyMay) {
@@ -320,8 +319,9 @@ TEST_P(DocumentEntryGuiTest, ReturnAndTransferPickersListWhatTheyMay) {
     t.search()->setText(QStringLiteral("啤酒"));
     EXPECT_EQ(cells(t.productModel(), 1), QStringList{QString()}) << "one empty row";
     t.search()->clear();
-    t.productView()->selectRow(0);
-    t.addProduct();
+    t.show();
+    kwtest::clickRow(t.productView(), 0);
+    kwtest::click(&t, "addButton");
     EXPECT_EQ(t.chosenTotal(), Money::fromYuan(2));
     shoot(&t, QStringLiteral("document_picker_DB"));
 
@@ -334,20 +334,21 @@ TEST_P(DocumentEntryGuiTest, ReturnAndTransferPickersListWhatTheyMay) {
 
 TEST_P(DocumentEntryGuiTest, IssuePickerRefusals) {
     IssuePickerDialog p(QStringLiteral("总仓库"));
+    p.show();
     EXPECT_EQ(cells(p.stockModel(), 1), QStringList{QStringLiteral("3")}) << "the warehouse's consumables only";
     EXPECT_EQ(p.currentName()->text(), QStringLiteral("餐巾纸"));
     EXPECT_EQ(p.issueQuantity()->text(), QStringLiteral("1"));
 
     p.search()->setText(QStringLiteral("没有的"));
     EXPECT_EQ(p.currentName()->text(), QStringLiteral("无商品"));
-    EXPECT_EQ(messageOf([&] { p.addStock(); }), QStringLiteral("没有商品项目！"));
+    EXPECT_EQ(messageOf([&] { kwtest::click(&p, "addStockButton"); }), QStringLiteral("没有商品项目！"));
     p.search()->clear();
     p.issueQuantity()->setText(QStringLiteral("0"));
-    EXPECT_EQ(messageOf([&] { p.addStock(); }), QStringLiteral("出库数量不能为零！"));
+    EXPECT_EQ(messageOf([&] { kwtest::click(&p, "addStockButton"); }), QStringLiteral("出库数量不能为零！"));
     p.issueQuantity()->setText(QStringLiteral("3"));
-    p.addStock();
+    kwtest::click(&p, "addStockButton");
     EXPECT_EQ(p.issueQuantity()->text(), QStringLiteral("1"));
-    EXPECT_EQ(messageOf([&] { p.addStock(); }), QStringLiteral("此商品项目已经添加！"));
+    EXPECT_EQ(messageOf([&] { kwtest::click(&p, "addStockButton"); }), QStringLiteral("此商品项目已经添加！"));
     ASSERT_EQ(p.chosenLines().size(), 1);
     EXPECT_EQ(p.chosenLines()[0].quantity, 3);
     EXPECT_EQ(p.chosenTotal(), Money::fromYuan(6));
@@ -368,8 +369,9 @@ TEST_P(DocumentEntryGuiTest, TransfersAndIssuesLockTheirWarehousesOnceLinesExist
     i.warehouse()->setCurrentText(QStringLiteral("冷库"));
     EXPECT_EQ(i.warehouse()->currentText(), QStringLiteral("总仓库"));
     // Without lines the choice is free again.
-    i.linesView()->selectRow(0);
-    i.deleteLine();
+    i.show();
+    kwtest::clickRow(i.linesView(), 0);
+    kwtest::click(&i, "deleteLineButton");
     i.warehouse()->setCurrentText(QStringLiteral("冷库"));
     EXPECT_EQ(i.warehouse()->currentText(), QStringLiteral("冷库"));
 
@@ -393,11 +395,12 @@ TEST_P(DocumentEntryGuiTest, PickerAndEntryKeepCostsBelowOneFen) {
     for (const Shown& c : {Shown{"5", "2.4625"}, Shown{"6", "89.7857"}, Shown{"7", "0.33"}, Shown{"1", "5"}})
         EXPECT_EQ(costs.value(numbers.indexOf(QString::fromUtf8(c.number))), QString::fromUtf8(c.cost)) << c.number;
 
-    p.productView()->selectRow(int(numbers.indexOf(QStringLiteral("5"))));
-    p.addProduct();
+    p.show();
+    kwtest::clickRow(p.productView(), int(numbers.indexOf(QStringLiteral("5"))));
+    kwtest::click(&p, "addButton");
     ASSERT_TRUE(p.panel()->isVisibleTo(&p));
-    p.panelQuantity()->setText(QStringLiteral("200"));
-    p.confirmPanel();
+    kwtest::retype(p.panelQuantity(), QStringLiteral("200"));
+    kwtest::click(&p, "confirmPanelButton");
     ASSERT_EQ(p.chosenLines().size(), 1);
     EXPECT_EQ(p.chosenLines()[0].unitPrice, Money::fromRaw(24625));
     EXPECT_EQ(p.chosenTotal(), Money::fromRaw(4925000));
@@ -405,29 +408,30 @@ TEST_P(DocumentEntryGuiTest, PickerAndEntryKeepCostsBelowOneFen) {
     EXPECT_EQ(p.chosenView()->model()->index(0, 7).data().toString(), QStringLiteral("492.5"));
     // Opened again and confirmed with the price untouched: the price stays exact. A 0.3333
     // cost shows as 0.33 in the list, and is still 0.3333 after the panel.
-    p.chosenView()->selectRow(0);
-    p.modifyChosen();
-    p.confirmPanel();
+    kwtest::clickRow(p.chosenView(), 0);
+    kwtest::click(&p, "modifyButton");
+    kwtest::click(&p, "confirmPanelButton");
     EXPECT_EQ(p.chosenLines()[0].unitPrice, Money::fromRaw(24625));
-    p.productView()->selectRow(int(numbers.indexOf(QStringLiteral("7"))));
-    p.addProduct();
-    p.confirmPanel();
+    kwtest::clickRow(p.productView(), int(numbers.indexOf(QStringLiteral("7"))));
+    kwtest::click(&p, "addButton");
+    kwtest::click(&p, "confirmPanelButton");
     ASSERT_EQ(p.chosenLines().size(), 2);
     EXPECT_EQ(p.chosenLines()[1].unitPrice, Money::fromRaw(3333));
 
     // The entry screen's own panel: a new quantity keeps the exact price; a typed price counts.
     DocumentEntryDialog d(DocKind::Return);
     d.addLines(p.chosenLines());
-    d.linesView()->selectRow(0);
-    d.modifyLine();
-    d.panelQuantity()->setText(QStringLiteral("100"));
-    d.confirmPanel();
+    d.show();
+    kwtest::clickRow(d.linesView(), 0);
+    kwtest::click(&d, "modifyLineButton");
+    kwtest::retype(d.panelQuantity(), QStringLiteral("100"));
+    kwtest::click(&d, "confirmPanelButton");
     EXPECT_EQ(d.linesModel()->line(0).unitPrice, Money::fromRaw(24625));
     EXPECT_EQ(d.linesModel()->line(0).amount(), Money::fromRaw(2462500));
-    d.linesView()->selectRow(0);
-    d.modifyLine();
-    d.panelPrice()->setText(QStringLiteral("2.5"));
-    d.confirmPanel();
+    kwtest::clickRow(d.linesView(), 0);
+    kwtest::click(&d, "modifyLineButton");
+    kwtest::retype(d.panelPrice(), QStringLiteral("2.5"));
+    kwtest::click(&d, "confirmPanelButton");
     EXPECT_EQ(d.linesModel()->line(0).unitPrice, Money::fromRaw(25000));
 }
 

@@ -48,7 +48,6 @@ template <class F> ReportJob previewJob(F&& print) {
         job = p->job();
         QTimer::singleShot(0, p->findChild<QToolButton*>(u("Exit")), &QToolButton::click);
     });
-    preview.start();
     print();
     EXPECT_TRUE(preview.finished());
     return job;
@@ -58,7 +57,6 @@ template <class F> ReportJob previewJob(F&& print) {
 template <class F> QStringList boxes(std::initializer_list<QMessageBox::StandardButton> presses, F&& act) {
     kwtest::ModalScript script;
     for (auto press : presses) script.box(press);
-    script.start();
     act();
     EXPECT_TRUE(script.finished());
     QStringList out;
@@ -103,7 +101,7 @@ protected:
                                u("admin"), {}};
         Result<QString> r = Documents(db(), kind).save(h, lines);
         EXPECT_FALSE(r.refused()) << r.message().toStdString();
-        return r ? *r : QString();
+        return r.refused() ? QString() : *r;
     }
     double stock(const char* product) {
         return db().scalar(u("SELECT 库存数量 FROM kcb WHERE 商品编号 = ?"), {u(product)}).toDouble();
@@ -215,27 +213,28 @@ TEST_P(DocumentManagerGui, AdvancedQueryNarrowsOrSaysNothingMatches) {
 
 TEST_P(DocumentManagerGui, DeleteRefusesThenTakesTheStockBack) {
     DocumentManagerDialog d(DocKind::Purchase);
+    d.show();
     d.setDetailsView(true);
-    EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { d.deleteDocument(); }), QStringList{u("必须整单删除，请选择采购单据！")});
+    EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { kwtest::click(&d, "deleteButton"); }), QStringList{u("必须整单删除，请选择采购单据！")});
     d.setDetailsView(false);
     d.fromBox()->setDate(kToday.addDays(1));
     d.toBox()->setDate(kToday.addDays(1));
-    d.query();
+    kwtest::click(&d, "queryButton");
     EXPECT_EQ(d.documentFigures(), u("单据合计：0 金额：0 实际：0"));
-    EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { d.deleteDocument(); }), QStringList{u("请选择要删除的采购单据！")});
-    EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { d.print(); }), QStringList{u("数据为空打印失败！")});
+    EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { kwtest::click(&d, "deleteButton"); }), QStringList{u("请选择要删除的采购单据！")});
+    EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { kwtest::click(&d, "printButton"); }), QStringList{u("数据为空打印失败！")});
 
     d.fromBox()->setDate(kToday);
     d.toBox()->setDate(kToday);
-    d.query();
+    kwtest::click(&d, "queryButton");
     const double beer = stock("1");
-    d.documentView()->selectRow(1);
+    kwtest::clickRow(d.documentView(), 1);
     EXPECT_EQ(d.lineFigures(), u("项目个数：1 合计数量：3 合计金额：21"));
     // "No" keeps the document.
     const QString question = u("删除后无法恢复，确定删除此采购单据吗？\r\n(注：删除此采购单据将调整库存)");
-    EXPECT_EQ(boxes({QMessageBox::No}, [&] { d.deleteDocument(); }), QStringList{question});
+    EXPECT_EQ(boxes({QMessageBox::No}, [&] { kwtest::click(&d, "deleteButton"); }), QStringList{question});
     EXPECT_EQ(d.documentView()->model()->rowCount(), 2);
-    EXPECT_EQ(boxes({QMessageBox::Yes}, [&] { d.deleteDocument(); }), QStringList{question});
+    EXPECT_EQ(boxes({QMessageBox::Yes}, [&] { kwtest::click(&d, "deleteButton"); }), QStringList{question});
     EXPECT_EQ(column(d.documentView(), 1), QStringList{first});
     EXPECT_EQ(d.documentFigures(), u("单据合计：1 金额：60 实际：50"));
     EXPECT_DOUBLE_EQ(stock("1"), beer - 3);
@@ -243,8 +242,9 @@ TEST_P(DocumentManagerGui, DeleteRefusesThenTakesTheStockBack) {
 
     // An issue given back: the consumable returns to the product's stock.
     DocumentManagerDialog issues(DocKind::Issue);
+    issues.show();
     const double napkins = stock("2");
-    EXPECT_EQ(boxes({QMessageBox::Yes}, [&] { issues.deleteDocument(); }),
+    EXPECT_EQ(boxes({QMessageBox::Yes}, [&] { kwtest::click(&issues, "deleteButton"); }),
               QStringList{u("删除后无法恢复，确定删除此出库单据吗？\r\n(注：删除此出库单据将调整库存)")});
     EXPECT_DOUBLE_EQ(stock("2"), napkins + 1);
     EXPECT_EQ(issues.documentView()->model()->rowCount(), 0);
@@ -253,14 +253,15 @@ TEST_P(DocumentManagerGui, DeleteRefusesThenTakesTheStockBack) {
 
 TEST_P(DocumentManagerGui, PrintsAndExportsThroughTheReportEngine) {
     DocumentManagerDialog d(DocKind::Purchase);
-    ReportJob job = previewJob([&] { d.print(); });
+    d.show();
+    ReportJob job = previewJob([&] { kwtest::click(&d, "printButton"); });
     EXPECT_EQ(job.title, u("采购单据"));
     EXPECT_EQ(job.grandTotalSpec, u("应付金额^0.00|实付金额^0.00"));
     ASSERT_EQ(job.rows.size(), 2);
     EXPECT_EQ(job.columns.size(), 10);   // the supplier number stays on screen only
     EXPECT_TRUE(job.rows[0].contains(first));
 
-    job = previewJob([&] { d.printDocument(); });
+    job = previewJob([&] { kwtest::clickRow(d.documentView(), 0, true); });   // a double click prints the document
     EXPECT_EQ(job.title, u("单据信息"));
     EXPECT_EQ(job.subtitle, u("采购单号：%1   供货商：供货商甲   采购日期：2026-12-14").arg(first));
     EXPECT_EQ(job.grandTotalSpec, u("合计金额^0.00"));
@@ -270,7 +271,7 @@ TEST_P(DocumentManagerGui, PrintsAndExportsThroughTheReportEngine) {
     auto exported = [&](const char* name) -> QString {
         const QString file = dir.filePath(u(name));
         setExportPathChooser([&](const QString&) { return file; });
-        d.exportSheet();
+        kwtest::click(&d, "exportButton");
         setExportPathChooser(nullptr);
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
@@ -287,7 +288,7 @@ TEST_P(DocumentManagerGui, PrintsAndExportsThroughTheReportEngine) {
     EXPECT_TRUE(sheet.contains(u("<x:Name>采购详细</x:Name>")));
     EXPECT_TRUE(sheet.contains(u(">餐巾纸</td>")));
     EXPECT_FALSE(sheet.contains(u(">采购单号</td>")));
-    job = previewJob([&] { d.print(); });
+    job = previewJob([&] { kwtest::click(&d, "printButton"); });
     EXPECT_EQ(job.title, u("采购明细"));
     EXPECT_EQ(job.grandTotalSpec, u("合计金额^0.00"));
     EXPECT_EQ(job.rows.size(), 3);

@@ -69,7 +69,7 @@ TEST_P(DocumentsRaceTest, FirstMovesMakeOneRowAndDistinctNumbers) {
             const QString product = k.prefix + QString::number(round);
             const auto [a, b] = race([&](Database& on) {
                 const Result<QString> r = Documents(on, kind).save(header(), {line(product)});
-                return r ? QStringLiteral("ok") : r.message();
+                return !r.refused() ? QStringLiteral("ok") : r.message();
             });
             const std::string at = k.prefix.toStdString() + " round " + std::to_string(round);
             EXPECT_EQ(a, QStringLiteral("ok")) << at;
@@ -96,7 +96,7 @@ TEST_P(DocumentsRaceTest, ADocumentDeletedOnTwoStationsIsReversedOnce) {
             ASSERT_FALSE(doc.refused());
             const auto [a, b] = race([&](Database& on) {
                 const Refusal r = Documents(on, kind).remove(*doc);
-                return r ? r.message() : QStringLiteral("ok");
+                return r.refused() ? r.message() : QStringLiteral("ok");
             });
             const std::string at = docKind(kind).prefix.toStdString() + " round " + std::to_string(round);
             EXPECT_EQ(int(a == QStringLiteral("ok")) + int(b == QStringLiteral("ok")), 1) << a.toStdString() << " / " << b.toStdString();
@@ -141,7 +141,7 @@ TEST_P(DocumentsRaceTest, OppositeLineOrdersWaitInsteadOfDeadlocking) {
                 h.date = h.date.addDays(i + 1);   // numbers of their own: no wait on the number index
                 try {
                     const Result<QString> r = Documents(*s.main, DocKind::Purchase).save(h, lines(products));
-                    answers[i] = r ? QStringLiteral("ok") : r.message();
+                    answers[i] = !r.refused() ? QStringLiteral("ok") : r.message();
                 } catch (const DbError& e) {
                     answers[i] = QStringLiteral("error: ") + e.message();
                 }

@@ -37,7 +37,7 @@ protected:
                  QDate date = kDay) {
         Result<QString> r = Documents(on, kind).save(header(from, to, date), lines);
         EXPECT_FALSE(r.refused()) << r.message().toStdString();
-        return r ? *r : QString();
+        return r.refused() ? QString() : *r;
     }
     // kcb: price, quantity, value; each warehouse row: price and quantity; spb's cost.
     std::string ledger(const char* no) {
@@ -76,7 +76,7 @@ protected:
 TEST_P(DocumentsTest, StockRulesOfEveryKind) {
     QString purchase2, transfer, issue, goodsReturn;
     auto remove = [&](DocKind kind, const QString& n) {
-        if (Refusal r = Documents(db(), kind).remove(n)) ADD_FAILURE() << r.message().toStdString();
+        if (const Refusal r = Documents(db(), kind).remove(n); r.refused()) ADD_FAILURE() << r.message().toStdString();
     };
     struct Step { const char* what; std::function<void()> act; const char* ledger; const char* product = "1"; };
     const Step steps[] = {
@@ -140,7 +140,7 @@ TEST_P(DocumentsTest, TakingADocumentBackAverages) {
     struct Case { const char* what; std::function<void()> steps; qint64 price; double quantity; qint64 value; };
     QString first, second;
     auto remove = [&](DocKind kind, const QString& n) {
-        if (Refusal r = Documents(db(), kind).remove(n)) ADD_FAILURE() << r.message().toStdString();
+        if (const Refusal r = Documents(db(), kind).remove(n); r.refused()) ADD_FAILURE() << r.message().toStdString();
     };
     auto sell = [&](double n) { stock::sellProduct(db(), QStringLiteral("1"), n, kCold); };
     const Case cases[] = {
@@ -301,13 +301,13 @@ TEST_P(DocumentsTest, AFaultAnywhereLeavesStockAndDocumentsAsTheyWere) {
         QString number;
         const int saveStatements = faultEveryStatement(db(), shot, [&] {
             Result<QString> r = Documents(db(), c.kind).save(header(c.from, c.to), c.lines);
-            if (r) number = *r;
+            if (!r.refused()) number = *r;
             else ADD_FAILURE() << r.message().toStdString();
         });
         EXPECT_GE(saveStatements, 6) << kind;
         ASSERT_FALSE(number.isEmpty()) << kind;
         const int deleteStatements = faultEveryStatement(db(), shot, [&] {
-            if (Refusal r = Documents(db(), c.kind).remove(number)) ADD_FAILURE() << r.message().toStdString();
+            if (const Refusal r = Documents(db(), c.kind).remove(number); r.refused()) ADD_FAILURE() << r.message().toStdString();
         });
         EXPECT_GE(deleteStatements, 6) << kind;
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(docKind(c.kind).lineTable)).toInt(), c.kind == DocKind::Purchase ? 2 : 0)

@@ -33,7 +33,7 @@ protected:
                                QStringLiteral("张三"), QStringLiteral("管理员"), {}};
         const Result<QString> r = Documents(db(), kind).save(h, lines);
         EXPECT_FALSE(r.refused()) << r.message().toStdString();
-        return r ? *r : QString();
+        return r.refused() ? QString() : *r;
     }
     // "number qty value" per row of the stock query, in its order.
     std::string stock(const QString& warehouse) {

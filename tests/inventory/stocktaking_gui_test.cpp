@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "data/database.h"
 #include "data/settings.h"
@@ -15,7 +16,6 @@
 #include "report_engine/grid_report_gui.h"
 #include "support/gui_support.h"
 #include "support/store_fixture.h"
-#include "ui/numeric_edit.h"
 
 using namespace kw;
 
@@ -64,7 +64,6 @@ protected:
     static QStringList boxes(std::vector<QMessageBox::StandardButton> answers, const std::function<void()>& f) {
         kwtest::ModalScript s;
         for (auto a : answers) s.box(a);
-        s.start();
         f();
         EXPECT_TRUE(s.finished());
         QStringList out;
@@ -75,11 +74,17 @@ protected:
 };
 
 TEST_P(StocktakingGuiTest, CountSaveAndApplyWithItsQuestion) {
+    using kwtest::child;
+    using kwtest::click;
+    using kwtest::clickRow;
     const QColor red(Qt::red), blue(Qt::blue);
     {
         CountDialog d;
-        EXPECT_EQ(d.warehouseBox()->currentText(), QStringLiteral("冷库")) << "the station's warehouse";
-        const QAbstractItemModel* stock = d.stockView()->model();
+        d.show();
+        EXPECT_EQ(child<QComboBox>(&d, "warehouseBox")->currentText(), QStringLiteral("冷库")) << "the station's warehouse";
+        auto* stockView = child<QTableView>(&d, "stockView");
+        auto* countView = child<QTableView>(&d, "countView");
+        const QAbstractItemModel* stock = stockView->model();
         ASSERT_EQ(stock->rowCount(), 3);
         EXPECT_EQ(row(stock, 0), (QStringList{QStringLiteral("酒水"), QStringLiteral("P1"), QStringLiteral("青岛啤酒"), QStringLiteral("QDPJ"),
                                               QStringLiteral("瓶"), QStringLiteral("2.5"), QStringLiteral("10"), QStringLiteral("冷库")}));
@@ -87,32 +92,33 @@ TEST_P(StocktakingGuiTest, CountSaveAndApplyWithItsQuestion) {
         EXPECT_FALSE(colour(stock, 0).isValid());
 
         EXPECT_EQ(boxes({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok}, [&] {
-                      d.save();
-                      d.stockView()->clearSelection();
-                      d.addSelected();
-                      d.stockView()->selectRow(2);
-                      d.addSelected();
+                      click(&d, "saveButton");
+                      stockView->clearSelection();
+                      click(&d, "addButton");
+                      clickRow(stockView, 2);
+                      click(&d, "addButton");
                   }),
                   (QStringList{QStringLiteral("请添加盘点商品！"), QStringLiteral("没有商品项目！"), QStringLiteral("此商品已经盘点！")}));
 
-        d.stockView()->selectRow(0);
-        d.addSelected();
-        d.stockView()->selectRow(1);
-        d.addSelected();
-        EXPECT_EQ(d.countLabel()->text(), QStringLiteral("盘点总数：2"));
-        d.stockView()->selectRow(0);
-        EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { d.addSelected(); }), QStringList{QStringLiteral("此商品项目已经添加！")});
+        clickRow(stockView, 0);
+        click(&d, "addButton");
+        clickRow(stockView, 1);
+        click(&d, "addButton");
+        EXPECT_EQ(child<QLabel>(&d, "countLabel")->text(), QStringLiteral("盘点总数：2"));
+        clickRow(stockView, 0);
+        EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { click(&d, "addButton"); }), QStringList{QStringLiteral("此商品项目已经添加！")});
 
-        const QAbstractItemModel* counts = d.countView()->model();
+        const QAbstractItemModel* counts = countView->model();
         EXPECT_FALSE(colour(counts, 0).isValid()) << "counted = stock until edited";
-        d.countView()->selectRow(0);
-        d.editSelected();
-        d.countEdit()->setText(QStringLiteral("8"));
-        d.confirmEdit();
-        d.countView()->selectRow(1);
-        d.editSelected();
-        d.countEdit()->setText(QStringLiteral("6"));
-        d.confirmEdit();
+        auto* countEdit = child<QLineEdit>(&d, "countEdit");
+        clickRow(countView, 0);
+        click(&d, "modifyButton");
+        kwtest::retype(countEdit, QStringLiteral("8"));
+        click(&d, "confirmEditButton");
+        clickRow(countView, 1);
+        click(&d, "modifyButton");
+        kwtest::retype(countEdit, QStringLiteral("6"));
+        click(&d, "confirmEditButton");
         EXPECT_EQ(row(counts, 0).mid(5), (QStringList{QStringLiteral("2.5"), QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("-2"),
                                                        QStringLiteral("-5"), QStringLiteral("冷库")}));
         EXPECT_EQ(colour(counts, 0).value<QColor>(), red);
@@ -120,45 +126,49 @@ TEST_P(StocktakingGuiTest, CountSaveAndApplyWithItsQuestion) {
         EXPECT_EQ(colour(counts, 1).value<QColor>(), blue);
         shoot(&d, "stocktaking_count");
 
-        d.save();
+        click(&d, "saveButton");
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM pdb")), 3);
 
     StocktakingDialog s;
-    const QAbstractItemModel* m = s.view()->model();
+    s.show();
+    auto* view = child<QTableView>(&s, "countView");
+    auto* countLabel = child<QLabel>(&s, "countLabel");
+    const QAbstractItemModel* m = view->model();
     ASSERT_EQ(m->rowCount(), 3);
-    EXPECT_EQ(s.countLabel()->text(), QStringLiteral("盘点总数：3"));
+    EXPECT_EQ(countLabel->text(), QStringLiteral("盘点总数：3"));
     const int p1 = rowOf(m, QStringLiteral("P1")), p2 = rowOf(m, QStringLiteral("P2"));
     EXPECT_EQ(colour(m, p1).value<QColor>(), red);
     EXPECT_EQ(colour(m, p2).value<QColor>(), blue);
     shoot(&s, "stocktaking");
 
-    s.view()->clearSelection();
-    EXPECT_EQ(boxes({QMessageBox::Ok, QMessageBox::Ok}, [&] { s.deleteSelected(); s.applySelected(); }),
+    view->clearSelection();
+    EXPECT_EQ(boxes({QMessageBox::Ok, QMessageBox::Ok}, [&] { click(&s, "deleteButton"); click(&s, "applyButton"); }),
               (QStringList{QStringLiteral("没有选择盘点商品！"), QStringLiteral("没有选择盘点商品！")}));
 
     // 修正库存 asks first; No changes nothing, Yes sets the stock to the count.
-    s.view()->selectRow(p1);
-    EXPECT_EQ(boxes({QMessageBox::No}, [&] { s.applySelected(); }), QStringList{QStringLiteral("此功能将修改库存,确定执行吗？")});
+    clickRow(view, p1);
+    EXPECT_EQ(boxes({QMessageBox::No}, [&] { click(&s, "applyButton"); }), QStringList{QStringLiteral("此功能将修改库存,确定执行吗？")});
     EXPECT_EQ(number(QStringLiteral("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = 'P1'")), 10);
-    EXPECT_EQ(boxes({QMessageBox::Yes}, [&] { s.applySelected(); }), QStringList{QStringLiteral("此功能将修改库存,确定执行吗？")});
+    EXPECT_EQ(boxes({QMessageBox::Yes}, [&] { click(&s, "applyButton"); }), QStringList{QStringLiteral("此功能将修改库存,确定执行吗？")});
     EXPECT_EQ(number(QStringLiteral("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = 'P1'")), 8);
     EXPECT_EQ(number(QStringLiteral("SELECT 库存数量 FROM kcb WHERE 商品编号 = 'P1'")), 8);
     EXPECT_EQ(number(QStringLiteral("SELECT 库存金额 FROM kcb WHERE 商品编号 = 'P1'")), 200000);
     EXPECT_EQ(m->rowCount(), 2);
     EXPECT_EQ(rowOf(m, QStringLiteral("P1")), -1);
-    EXPECT_EQ(s.countLabel()->text(), QStringLiteral("盘点总数：2"));
+    EXPECT_EQ(countLabel->text(), QStringLiteral("盘点总数：2"));
 
     // 编辑 rewrites the stored count and recolours the row.
     const int p2now = rowOf(m, QStringLiteral("P2"));
-    s.view()->selectRow(p2now);
-    s.editSelected();
-    ASSERT_TRUE(s.panelShown());
+    auto* panel = child<QWidget>(&s, "editPanel");
+    clickRow(view, p2now);
+    click(&s, "editButton");
+    ASSERT_TRUE(panel->isVisible());
     shoot(&s, "stocktaking_edit");
-    s.countEdit()->setText(QStringLiteral("4"));
-    s.confirmEdit();
-    EXPECT_FALSE(s.panelShown());
+    kwtest::retype(child<QLineEdit>(&s, "countEdit"), QStringLiteral("4"));
+    click(&s, "confirmEditButton");
+    EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(colour(m, p2now).value<QColor>(), red);
     EXPECT_EQ(number(QStringLiteral("SELECT 盈亏数量 FROM pdb WHERE 商品编号 = 'P2'")), -1);
 
@@ -166,7 +176,7 @@ TEST_P(StocktakingGuiTest, CountSaveAndApplyWithItsQuestion) {
     QString suggested;
     const QString xls = dir.filePath(QStringLiteral("counts.xls"));
     setExportPathChooser([&](const QString& path) { suggested = path; return xls; });
-    s.exportSheet();
+    click(&s, "exportButton");
     setExportPathChooser(nullptr);
     EXPECT_TRUE(suggested.endsWith(QStringLiteral("/全部仓库商品盘点清单.xls"))) << suggested.toStdString();
     QFile f(xls);
@@ -177,14 +187,16 @@ TEST_P(StocktakingGuiTest, CountSaveAndApplyWithItsQuestion) {
     EXPECT_FALSE(html.contains(QStringLiteral("商品类型"))) << "columns 1–10 only";
 
     // 删除 asks, then the record is gone; an empty list prints nothing.
-    s.view()->selectRow(rowOf(m, QStringLiteral("P3")));
-    EXPECT_EQ(boxes({QMessageBox::Yes}, [&] { s.deleteSelected(); }), QStringList{QStringLiteral("删除后无法恢复，确定删除此盘点记录吗？")});
+    clickRow(view, rowOf(m, QStringLiteral("P3")));
+    EXPECT_EQ(boxes({QMessageBox::Yes}, [&] { click(&s, "deleteButton"); }), QStringList{QStringLiteral("删除后无法恢复，确定删除此盘点记录吗？")});
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM pdb")), 1);
-    EXPECT_EQ(s.countLabel()->text(), QStringLiteral("盘点总数：1"));
-    s.warehouseBox()->setCurrentText(QStringLiteral("总仓库"));
-    s.query();
-    EXPECT_EQ(s.countLabel()->text(), QStringLiteral("盘点总数：0"));
-    EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { s.print(); }), QStringList{QStringLiteral("数据为空打印失败！")});
+    EXPECT_EQ(countLabel->text(), QStringLiteral("盘点总数：1"));
+    child<QComboBox>(&s, "warehouseBox")->setCurrentText(QStringLiteral("总仓库"));
+    click(&s, "queryButton");
+    EXPECT_EQ(countLabel->text(), QStringLiteral("盘点总数：0"));
+    EXPECT_EQ(boxes({QMessageBox::Ok}, [&] { click(&s, "printButton"); }), QStringList{QStringLiteral("数据为空打印失败！")});
+    click(&s, "exitButton");
+    EXPECT_FALSE(s.isVisible());
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_P(StocktakingTest, ApplyTakesTheProductRowBeforeTheWarehouseRow) {
         Stores s = openAgain();
         try {
             const Result<ApplyOutcome> r = Stocktaking(*s.main).apply(kCold, QStringLiteral("P1"));
-            answer = r ? QStringLiteral("ok") : r.message();
+            answer = !r.refused() ? QStringLiteral("ok") : r.message();
         } catch (const DbError& e) {
             answer = QStringLiteral("error: ") + e.message();
         }
@@ -301,7 +301,7 @@ TEST_P(StocktakingTest, TwoStationsCountOnceAndApplyOnce) {
         const rec::StocktakeLine line = counted(QStringLiteral("P1"), 10 - round - 1);
         QStringList answers = race([&](Database& on) {
             const Refusal r = Stocktaking(on).save({line});
-            return r ? r.message() : QStringLiteral("ok");
+            return r.refused() ? r.message() : QStringLiteral("ok");
         });
         answers.sort();
         EXPECT_EQ(answers, (QStringList{QStringLiteral("ok"), QStringLiteral("此商品已经盘点！")}));
@@ -310,7 +310,7 @@ TEST_P(StocktakingTest, TwoStationsCountOnceAndApplyOnce) {
         const double before = kcbQty();
         answers = race([&](Database& on) {
             const Result<ApplyOutcome> r = Stocktaking(on).apply(kCold, QStringLiteral("P1"));
-            return r ? QStringLiteral("ok") : r.message();
+            return !r.refused() ? QStringLiteral("ok") : r.message();
         });
         answers.sort();
         EXPECT_EQ(answers, (QStringList{QStringLiteral("ok"), QStringLiteral("此盘点记录已经不存在！")}));

@@ -66,14 +66,17 @@ protected:
         for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
         return out;
     }
-    static void fillAndSave(QWidget* w, const QString& number, const QString& name) {
-        auto* form = qobject_cast<SupplierFormDialog*>(w);
-        ASSERT_TRUE(form);
-        if (!number.isNull()) form->box(1)->setText(number);
-        form->box(2)->setText(name);
-        EXPECT_EQ(form->box(0)->text(), PinyinInitials(name)) << "公司简拼 follows the name as it is typed";
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->text() == QStringLiteral("保存")) QTimer::singleShot(0, b, &QAbstractButton::click);
+    static void fillAndSave(QWidget* form, const QString& number, const QString& name) {
+        if (!number.isNull()) kwtest::retype(kwtest::child<QLineEdit>(form, "numberBox"), number);
+        kwtest::retype(kwtest::child<QLineEdit>(form, "nameBox"), name);
+        EXPECT_EQ(kwtest::child<QLineEdit>(form, "codeBox")->text(), PinyinInitials(name)) << "公司简拼 follows the name as it is typed";
+        kwtest::click(form, "saveButton");
+    }
+    // The suppliers listed (the blank row of an empty list not counted).
+    static int listed(const QAbstractItemModel* m) {
+        int n = 0;
+        for (int r = 0; r < m->rowCount(); ++r) n += !m->index(r, 1).data().toString().isEmpty();
+        return n;
     }
     static void triggerMenu(SupplyInfoDialog& d, const char* entry) {
         for (QAction* a : d.menu()->actions())
@@ -83,8 +86,13 @@ protected:
 };
 
 TEST_P(SuppliersGuiTest, AddEditAndDeleteASupplier) {
+    using kwtest::child;
+    using kwtest::click;
     SuppliersDialog d;
-    EXPECT_EQ(cells(d.model(), 1), QStringList{QStringLiteral("S2")});
+    d.show();
+    auto* view = child<QTableView>(&d, "supplierView");
+    const QAbstractItemModel* m = view->model();
+    EXPECT_EQ(cells(m, 1), QStringList{QStringLiteral("S2")});
 
     // A refused save keeps the form open; the second try is stored and appended to the list.
     kwtest::ModalScript add;
@@ -93,41 +101,39 @@ TEST_P(SuppliersGuiTest, AddEditAndDeleteASupplier) {
            [&](QWidget* w) { fillAndSave(w, QStringLiteral("S2"), QStringLiteral("鲜达蔬菜")); })
         .box(QMessageBox::Ok)
         .on([](QWidget* w) { return w->windowTitle() == QStringLiteral("供货商添加"); }, [&](QWidget* w) {
-            auto* form = qobject_cast<SupplierFormDialog*>(w);
-            shownCode = form->box(0)->text();
-            form->box(1)->setText(QStringLiteral(" S1 "));
-            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-                if (b->text() == QStringLiteral("保存")) QTimer::singleShot(0, b, &QAbstractButton::click);
+            shownCode = child<QLineEdit>(w, "codeBox")->text();
+            kwtest::retype(child<QLineEdit>(w, "numberBox"), QStringLiteral(" S1 "));
+            click(w, "saveButton");
         });
-    // The refusal box is shown over the form, which then gets the next step.
-    add.start();
-    d.addSupplier();
+    // The refusal box is answered over the form, which then gets the next step.
+    click(&d, "addButton");
     EXPECT_TRUE(add.finished());
     ASSERT_EQ(add.boxes().size(), 1u);
     EXPECT_EQ(add.boxes()[0].text, QStringLiteral("此供货商编号已经存在！"));
     EXPECT_EQ(shownCode, QStringLiteral("XDSC"));
-    EXPECT_EQ(cells(d.model(), 1), (QStringList{QStringLiteral("S2"), QStringLiteral("S1")}));
-    EXPECT_EQ(d.model()->cell(1, 0), QStringLiteral("XDSC"));
+    EXPECT_EQ(cells(m, 1), (QStringList{QStringLiteral("S2"), QStringLiteral("S1")}));
+    EXPECT_EQ(m->index(1, 0).data().toString(), QStringLiteral("XDSC"));
 
     // Editing: the number is fixed; a new name brings a new code into the list and the store.
-    d.view()->selectRow(1);
+    kwtest::clickRow(view, 1);
     kwtest::ModalScript edit;
     bool numberEnabled = true;
     edit.on([](QWidget* w) { return w->windowTitle() == QStringLiteral("供货商修改"); }, [&](QWidget* w) {
-        numberEnabled = qobject_cast<SupplierFormDialog*>(w)->box(1)->isEnabled();
+        numberEnabled = child<QLineEdit>(w, "numberBox")->isEnabled();
         fillAndSave(w, QString(), QStringLiteral("海鲜批发"));
     });
-    edit.start();
-    d.editSupplier();
+    click(&d, "editButton");
     EXPECT_TRUE(edit.finished());
     EXPECT_FALSE(numberEnabled);
-    EXPECT_EQ(d.model()->rowCells(1).mid(0, 3), (QStringList{QStringLiteral("HXPF"), QStringLiteral("S1"), QStringLiteral("海鲜批发")}));
+    EXPECT_EQ((QStringList{m->index(1, 0).data().toString(), m->index(1, 1).data().toString(), m->index(1, 2).data().toString()}),
+              (QStringList{QStringLiteral("HXPF"), QStringLiteral("S1"), QStringLiteral("海鲜批发")}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 公司简拼 FROM ghs WHERE 供货商编号 = 'S1'")).toString(), QStringLiteral("HXPF"));
 
     // Search by code; then the form's look.
-    d.searchBox()->setText(QStringLiteral("hxp"));
-    d.query();
-    EXPECT_EQ(cells(d.model(), 1), QStringList{QStringLiteral("S1")});
+    auto* search = child<QLineEdit>(&d, "searchBox");
+    kwtest::retype(search, QStringLiteral("hxp"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(cells(m, 1), QStringList{QStringLiteral("S1")});
     shoot(&d, "suppliers");
     {
         rec::Supplier s = {QStringLiteral("HXPF"), QStringLiteral("S1"), QStringLiteral("海鲜批发")};
@@ -136,16 +142,15 @@ TEST_P(SuppliersGuiTest, AddEditAndDeleteASupplier) {
     }
 
     // Delete asks first; No keeps it, Yes removes it; then nothing is left to edit or delete.
-    d.view()->selectRow(0);
+    kwtest::clickRow(view, 0);
     kwtest::ModalScript del;
     del.box(QMessageBox::No).box(QMessageBox::Yes).box(QMessageBox::Ok).box(QMessageBox::Ok);
-    del.start();
-    d.deleteSupplier();
-    EXPECT_EQ(d.model()->count(), 1);
-    d.deleteSupplier();
-    EXPECT_EQ(d.model()->count(), 0);
-    d.editSupplier();
-    d.deleteSupplier();
+    click(&d, "deleteButton");
+    EXPECT_EQ(listed(m), 1);
+    click(&d, "deleteButton");
+    EXPECT_EQ(listed(m), 0);
+    click(&d, "editButton");
+    click(&d, "deleteButton");
     ASSERT_EQ(del.boxes().size(), 4u);
     EXPECT_EQ(del.boxes()[0].text, QStringLiteral("删除后无法恢复，确定删除此供货商吗？"));
     EXPECT_EQ(del.boxes()[2].text, QStringLiteral("无供货商！"));
@@ -179,7 +184,6 @@ TEST_P(SuppliersGuiTest, SupplyInformationGridsAndItsMenu) {
     ReportJob summaryJob, detailJob;
     print.on<PrintPreviewDialog>([&](PrintPreviewDialog* p) { summaryJob = p->job(); QTimer::singleShot(0, p, &QDialog::reject); })
         .on<PrintPreviewDialog>([&](PrintPreviewDialog* p) { detailJob = p->job(); QTimer::singleShot(0, p, &QDialog::reject); });
-    print.start();
     triggerMenu(d, "打印汇总");
     triggerMenu(d, "打印详细");
     EXPECT_TRUE(print.finished());
@@ -215,7 +219,6 @@ TEST_P(SuppliersGuiTest, SupplyInformationGridsAndItsMenu) {
     EXPECT_EQ(d.totalLabel()->text(), QStringLiteral("0.00"));
     kwtest::ModalScript empty;
     empty.box(QMessageBox::Ok).box(QMessageBox::Ok);
-    empty.start();
     triggerMenu(d, "打印汇总");
     triggerMenu(d, "打印详细");
     ASSERT_EQ(empty.boxes().size(), 2u);
@@ -252,7 +255,6 @@ TEST_P(SuppliersGuiTest, RightClickOnASummaryRowShowsItsDetailForTheMenu) {
         kwtest::ModalScript print;
         ReportJob job;
         print.on<PrintPreviewDialog>([&](PrintPreviewDialog* p) { job = p->job(); QTimer::singleShot(0, p, &QDialog::reject); });
-        print.start();
         triggerMenu(d, "打印详细");
         EXPECT_TRUE(print.finished());
         EXPECT_TRUE(job.subtitle.endsWith(QStringLiteral("商品名称：") + QString::fromUtf8(s.product))) << job.subtitle.toStdString();

@@ -93,7 +93,6 @@ TEST(GridReportGui, ExportWritesTheChosenFileAndRefusesAReadOnlyOne) {
     r.rows.clear();
     kwtest::ModalScript script;
     script.box(QMessageBox::Ok);
-    script.start();
     EXPECT_FALSE(ExportGridReport(nullptr, r));
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes()[0].text, QStringLiteral("文件只读！"));

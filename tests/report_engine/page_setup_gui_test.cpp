@@ -390,7 +390,6 @@ TEST_F(PageSetupGui, OkSavesCancelLeavesTheFileAlone) {
             edit(*d, "titleText")->setText(QStringLiteral("本月报表"));
             QTimer::singleShot(0, child<QPushButton>(*d, c.button), &QPushButton::click);
         });
-        script.start();
         PageLayout start = LoadPageLayout(kGridLayoutName);
         const auto outcome = OpenPageSetup(nullptr, testPrinter(), kGridLayoutName, start, kTexts);
         EXPECT_TRUE(script.finished());
@@ -409,7 +408,6 @@ TEST_F(PageSetupGui, OkSavesCancelLeavesTheFileAlone) {
 TEST_F(PageSetupGui, NoPrinterNoScreen) {
     kwtest::ModalScript script;
     script.box(QMessageBox::Ok);
-    script.start();
     const auto outcome = OpenPageSetup(nullptr, PrinterPapers{}, kGridLayoutName, PageLayout{}, kTexts);
     EXPECT_TRUE(script.finished());
     EXPECT_FALSE(outcome.has_value());
@@ -527,7 +525,6 @@ TEST_F(PageSetupGui, PreviewLaysTheReportOutAgainOnOk) {
             change(d);
             QTimer::singleShot(0, child<QPushButton>(*d, button), &QPushButton::click);
         });
-        script.start();
         setup->click();
         EXPECT_TRUE(script.finished());
     };
@@ -587,7 +584,6 @@ TEST_F(PageSetupGui, PreviewLaysTheReportOutAgainOnOk) {
     refused.on<PageSetupDialog>([&](PageSetupDialog* d) {
         QTimer::singleShot(0, child<QPushButton>(*d, "cancel"), &QPushButton::click);
     });
-    refused.start();
     setup->click();
     EXPECT_TRUE(refused.finished());
     ASSERT_EQ(refused.boxes().size(), 1u);

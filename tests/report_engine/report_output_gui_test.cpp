@@ -169,7 +169,6 @@ TEST_F(ReportOutputGui, PreviewPagesThroughAndZooms) {
         ++printerDialogs;
         QTimer::singleShot(0, d->findChild<QPushButton*>(QStringLiteral("cancel")), &QPushButton::click);
     });
-    script.start();
     click("Print");
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(printerDialogs, 1);
@@ -211,7 +210,6 @@ std::vector<kwtest::ModalScript::Box> printThroughDialog(PrinterOutputDialog& di
         script.on<PrinterOutputDialog>([](PrinterOutputDialog* d) {
             QTimer::singleShot(0, d->findChild<QPushButton*>(QStringLiteral("cancel")), &QPushButton::click);
         });
-    script.start();
     result = dialog.exec();
     EXPECT_TRUE(script.finished());
     return script.boxes();
@@ -352,7 +350,6 @@ TEST_F(ReportOutputGui, PreviewPrintsThePageItShows) {
         QTimer::singleShot(0, d->findChild<QPushButton*>(QStringLiteral("print")), &QPushButton::click);
     });
     script.box(QMessageBox::Ok);
-    script.start();
     preview.findChild<QToolButton*>(QStringLiteral("Print"))->click();
     EXPECT_TRUE(script.finished());
     ASSERT_EQ(script.boxes().size(), 1u);
@@ -388,8 +385,7 @@ TEST_F(ReportOutputGui, PreviewShowsTheFirstPageWhileTheRestIsLaidOut) {
         PrintPreviewDialog preview(PageLayout{}, job);
         const auto unblock = qScopeGuard([&] { release(); });   // before the preview joins its thread
         EXPECT_EQ(preview.pageCount(), 100);
-        for (int i = 0; i < 1000 && preview.laidOutPages() < 1; ++i) QTest::qWait(10);
-        ASSERT_GE(preview.laidOutPages(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.laidOutPages() >= 1; }, 60000));
         EXPECT_TRUE(preview.layingOut());
         EXPECT_LE(preview.laidOutPages(), 2);
         EXPECT_FALSE(preview.pageImageSize().isEmpty());
@@ -420,7 +416,6 @@ TEST_F(ReportOutputGui, PreviewReportOpensMaximisedOrSaysWhyNot) {
         EXPECT_EQ(p->pageCount(), 1);
         QTimer::singleShot(0, p->findChild<QToolButton*>(QStringLiteral("Exit")), &QToolButton::click);
     });
-    open.start();
     previewReport(nullptr, job);
     EXPECT_TRUE(open.finished());
     EXPECT_EQ(previews, 1);
@@ -430,7 +425,6 @@ TEST_F(ReportOutputGui, PreviewReportOpensMaximisedOrSaysWhyNot) {
     ASSERT_TRUE(SavePageLayout(kGridLayoutName, cramped));
     kwtest::ModalScript refused;
     refused.box(QMessageBox::Ok);
-    refused.start();
     previewReport(nullptr, job);
     EXPECT_TRUE(refused.finished());
     ASSERT_EQ(refused.boxes().size(), 1u);

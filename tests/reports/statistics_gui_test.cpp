@@ -63,7 +63,6 @@ template <class F> int previewPages(F&& print) {
         pages = p->pageCount();
         QTimer::singleShot(0, p->findChild<QToolButton*>(u("Exit")), &QToolButton::click);
     });
-    preview.start();
     print();
     return preview.finished() ? pages : -1;
 }
@@ -104,7 +103,7 @@ QString folded(const char* s) { return kwtest::foldedPdfText(u(s)); }
 // Runs `print` expecting the empty-report message.
 template <class F> void expectEmptyRefusal(F&& print) {
     kwtest::ModalScript script;
-    script.box(QMessageBox::Ok).start();
+    script.box(QMessageBox::Ok);
     print();
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes()[0].text, u("数据为空打印失败！"));
@@ -141,6 +140,7 @@ KW_BOTH_ENGINES(ReportsGui);
 
 TEST_P(ReportsGui, Statistics) {
     StatisticsDialog d;
+    d.show();
     d.waitForQuery();
     auto* bills = d.findChild<QTableView*>(u("bills"));
     ASSERT_EQ(bills->model()->rowCount(), 3);
@@ -153,14 +153,14 @@ TEST_P(ReportsGui, Statistics) {
     EXPECT_EQ(d.chartPanel()->barSetNames(), (QStringList{u("现金 152.00"), u("挂账 300.00"), u("免费 20.00")}));
     EXPECT_TRUE(d.chartPanel()->title().endsWith(u("合计：472.00")));
     shoot(d, "statistics.png");
-    EXPECT_EQ(previewPages([&] { d.print(); d.waitForQuery(); }), 2);   // the bills, then the chart
+    EXPECT_EQ(previewPages([&] { kwtest::click(&d, "printButton"); d.waitForQuery(); }), 2);   // the bills, then the chart
     // The bills are read for the print on a worker behind its 取消: given up, nothing opens.
     EXPECT_EQ(previewPages([&] {
-                  d.print();
+                  kwtest::click(&d, "printButton");
                   EXPECT_TRUE(d.printWorker()->running());
                   d.printWorker()->cancel();
                   d.waitForQuery();
-                  QTest::qWait(50);
+                  QCoreApplication::processEvents();   // what the worker would hand back arrives by the event loop
               }),
               -1);
 
@@ -174,7 +174,7 @@ TEST_P(ReportsGui, Statistics) {
 
     // Three years: a bar a month.
     d.findChild<QDateEdit*>(u("from"))->setDate(now().date().addYears(-3));
-    d.query();
+    kwtest::click(&d, "queryButton");
     d.waitForQuery();
     EXPECT_EQ(d.chartPanel()->categories().size(), 37);
     EXPECT_EQ(d.chartPanel()->barSetNames(), (QStringList{u("现金 152.00"), u("挂账 300.00"), u("免费 20.00")}));
@@ -211,7 +211,7 @@ TEST_P(ReportsGui, Statistics) {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("statistics.xls"));
     setExportPathChooser([&](const QString&) { return file; });
-    d.exportList();
+    kwtest::click(&d, "exportButton");
     setExportPathChooser(nullptr);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -221,16 +221,17 @@ TEST_P(ReportsGui, Statistics) {
     EXPECT_TRUE(html.contains(u(">结账状态</td>")));
 
     d.findChild<QDateEdit*>(u("from"))->setDate(now().date().addDays(1));
-    d.query();
+    kwtest::click(&d, "queryButton");
     d.waitForQuery();
     EXPECT_EQ(bills->model()->rowCount(), 0);
     EXPECT_EQ(label(d, "dueTotal"), u("0.00"));
     EXPECT_TRUE(d.chartPanel()->barSetNames().isEmpty());
-    expectEmptyRefusal([&] { d.print(); });
+    expectEmptyRefusal([&] { kwtest::click(&d, "printButton"); });
 }
 
 TEST_P(ReportsGui, ProfitAnalysis) {
     ProfitAnalysisDialog d;
+    d.show();
     d.waitForQuery();
     auto* bills = d.findChild<QTableView*>(u("bills"));
     auto* lines = d.findChild<QTableView*>(u("lines"));
@@ -242,7 +243,7 @@ TEST_P(ReportsGui, ProfitAnalysis) {
     EXPECT_EQ(lines->model()->index(1, 1).data().toString(), u("宫保鸡丁(退)"));
     EXPECT_EQ(lines->model()->index(2, 4).data().toString(), u("0.5"));
     shoot(d, "profit_analysis.png");
-    EXPECT_EQ(previewPages([&] { d.print(); }), 1);
+    EXPECT_EQ(previewPages([&] { kwtest::click(&d, "printButton"); }), 1);
 }
 
 TEST_P(ReportsGui, SalesQuery) {

@@ -5,8 +5,7 @@
 #include "support/store_fixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 
 #include "data/database.h"
 #include "data/states.h"
@@ -351,8 +350,13 @@ TEST_P(ReportQueries, CancelInterruptsTheRunningStatement) {
         }
     }, [&](const QString&) { ++doneCalls; });
     EXPECT_TRUE(q.running());
-    while (!started) QThread::msleep(5);
-    QThread::msleep(200);   // well inside the statement
+    // Inside the statement: PostgreSQL shows it running; SQLite checks the cancel flag as it
+    // steps, so there the work having begun is enough.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!started) return false;
+        if (!db().isPostgres()) return true;
+        return db().scalar(u("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND state = 'active' AND query LIKE 'SELECT pg_sleep(600)%'")).toInt() == 1;
+    }, 60000));
     q.cancel();
     EXPECT_FALSE(q.running());
     // The next query runs on the same connection once the interrupted statement has ended.
@@ -366,9 +370,7 @@ TEST_P(ReportQueries, CancelInterruptsTheRunningStatement) {
     QCoreApplication::processEvents();
     EXPECT_EQ(doneCalls, 1);
     EXPECT_EQ(total, u("591.50"));
-    QElapsedTimer untilEnd;
-    untilEnd.start();
-    while (!failed && !finished && untilEnd.elapsed() < 60000) QThread::msleep(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed || finished; }, 60000));
     EXPECT_TRUE(failed);
     EXPECT_FALSE(finished);
 

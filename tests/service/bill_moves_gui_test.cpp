@@ -63,7 +63,7 @@ TEST_P(BillMovesGui, EachMoveFromItsScreen) {
         EXPECT_EQ(d.findChild<QListWidget*>(u("chosen"))->count(), 2);
         shoot(d, "bill_merge.png");
         kwtest::ModalScript script;
-        script.box(QMessageBox::Yes).start();
+        script.box(QMessageBox::Yes);
         button(&d, "合并")->click();
         EXPECT_TRUE(d.merged());
         EXPECT_EQ(count("SELECT COUNT(*) FROM btxx WHERE 主台 = 'A1'"), 2);
@@ -81,7 +81,7 @@ TEST_P(BillMovesGui, EachMoveFromItsScreen) {
         emit tree->itemDoubleClicked(a4, 0);
         shoot(d, "bill_split.png");
         kwtest::ModalScript script;
-        script.box(QMessageBox::Yes).start();
+        script.box(QMessageBox::Yes);
         button(&d, "拆分")->click();
         EXPECT_TRUE(d.split());
         EXPECT_EQ(count("SELECT COUNT(*) FROM btxx"), 1);
@@ -95,7 +95,7 @@ TEST_P(BillMovesGui, EachMoveFromItsScreen) {
         targets->setCurrentText(u("A4"));
         shoot(d, "dish_transfer.png");
         kwtest::ModalScript script;
-        script.box(QMessageBox::Yes).start();
+        script.box(QMessageBox::Yes);
         button(&d, "确定")->click();
         EXPECT_TRUE(d.moved());
         ASSERT_EQ(script.boxes().size(), 1u);

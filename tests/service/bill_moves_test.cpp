@@ -74,7 +74,7 @@ TEST_P(BillMoves, MergeSettleFromAMemberTableAndSplit) {
     LeasePtr lease = kwtest::leaseOf(stores, {u("T1")});
     EXPECT_EQ(MergeBills(db(), *lease, u("T1"), {}).message(), u("请添加要合并的餐台！"));
     EXPECT_EQ(MergeCandidates(db(), u("T1")), (QStringList{u("T2"), u("T3"), u("T4")}));
-    ASSERT_FALSE(MergeBills(db(), *lease, u("T1"), {u("T2"), u("T3")}));
+    ASSERT_FALSE(MergeBills(db(), *lease, u("T1"), {u("T2"), u("T3")}).refused());
     EXPECT_EQ(MergeCandidates(db(), u("T1")), QStringList{u("T4")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM btzt WHERE 主台 = 'T1'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ctb WHERE 合并状态 = ? AND 主台编号 = 'T1'", {true}), 3);
@@ -88,21 +88,21 @@ TEST_P(BillMoves, MergeSettleFromAMemberTableAndSplit) {
 
     // Split: T2 leaves, T1 stays a main table; then T3 leaves and T1 stops being one.
     EXPECT_EQ(SplitBills(db(), *stores.lock, {}).message(), u("请选择要要拆单的餐台。"));
-    ASSERT_FALSE(SplitBills(db(), *stores.lock, {u("T2")}));
+    ASSERT_FALSE(SplitBills(db(), *stores.lock, {u("T2")}).refused());
     EXPECT_EQ(text("SELECT 主台编号 FROM ctb WHERE 餐台编号 = 'T2'"), QString());
     EXPECT_EQ(count("SELECT COUNT(*) FROM ctb WHERE 合并状态 = ?", {true}), 2);
     {
         LeasePtr busy = heldElsewhere(u("T1"));   // a checkout of the merged bill elsewhere
         EXPECT_EQ(SplitBills(db(), *stores.lock, {u("T3")}).message(), u("餐台正在被操作！请稍后重试。"));
     }
-    ASSERT_FALSE(SplitBills(db(), *stores.lock, {u("T3")}));
+    ASSERT_FALSE(SplitBills(db(), *stores.lock, {u("T3")}).refused());
     EXPECT_EQ(count("SELECT COUNT(*) FROM btzt") + count("SELECT COUNT(*) FROM btxx"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ctb WHERE 合并状态 = ? OR 主台 = ? OR 主台编号 <> ''", {true, true}), 0);
     EXPECT_EQ(lockDb().scalar(u("SELECT COUNT(*) FROM czs")).toInt(), 0);
 
     // Merged again and settled from a member table: one bill with every table's lines.
     lease = kwtest::leaseOf(stores, {u("T1")});
-    ASSERT_FALSE(MergeBills(db(), *lease, u("T1"), {u("T2"), u("T3")}));
+    ASSERT_FALSE(MergeBills(db(), *lease, u("T1"), {u("T2"), u("T3")}).refused());
     lease.reset();
     Checkout c = Checkout::forTable(db(), session, u("T3"));
     lease = kwtest::leaseOf(stores, c.tables);
@@ -120,7 +120,7 @@ TEST_P(BillMoves, MergeSettleFromAMemberTableAndSplit) {
 TEST_P(BillMoves, CancellingAMergedTableTakesItOutOfTheBill) {
     order(u("T1"), "2", 1);
     LeasePtr lease = kwtest::leaseOf(stores, {u("T1")});
-    ASSERT_FALSE(MergeBills(db(), *lease, u("T1"), {u("T2"), u("T3")}));
+    ASSERT_FALSE(MergeBills(db(), *lease, u("T1"), {u("T2"), u("T3")}).refused());
     lease.reset();
     const char* unmerged = "SELECT COUNT(*) FROM ctb WHERE 餐台编号 = ? AND 合并状态 = ? AND 主台 = ? AND 主台编号 = ''";
 
@@ -128,8 +128,8 @@ TEST_P(BillMoves, CancellingAMergedTableTakesItOutOfTheBill) {
     EXPECT_EQ(CancelBillTables(db(), u("T3")), (QStringList{u("T3"), u("T1")}));
     lease = kwtest::leaseOf(stores, {u("T3")});
     EXPECT_TRUE(CancelBill(db(), *lease, u("T3")).refused());   // without the main table's lease
-    ASSERT_TRUE(lease->extend(u("T1")));
-    ASSERT_FALSE(CancelBill(db(), *lease, u("T3")));
+    ASSERT_FALSE(lease->extend(u("T1")).refused());
+    ASSERT_FALSE(CancelBill(db(), *lease, u("T3")).refused());
     lease.reset();
     EXPECT_EQ(count(unmerged, {u("T3"), false, false}), 1);
     EXPECT_EQ(text("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'T3'"), u("可用"));
@@ -138,7 +138,7 @@ TEST_P(BillMoves, CancellingAMergedTableTakesItOutOfTheBill) {
 
     // New guests at T3 keep their bill: settling T1's leaves T3 open with its line.
     lease = kwtest::leaseOf(stores, {u("T3")});
-    ASSERT_FALSE(OpenBill(db(), *lease, OpenBillContext{u("T3")}, {u("2"), u("001"), u("小王"), {}}));
+    ASSERT_FALSE(OpenBill(db(), *lease, OpenBillContext{u("T3")}, {u("2"), u("001"), u("小王"), {}}).refused());
     lease.reset();
     order(u("T3"), "1", 1);
     Checkout c = Checkout::forTable(db(), session, u("T1"));
@@ -157,14 +157,14 @@ TEST_P(BillMoves, CancellingAMergedTableTakesItOutOfTheBill) {
     // A main table without lines is not cancelled while tables are merged into it; once its
     // last member is cancelled it stops being a main table.
     lease = kwtest::leaseOf(stores, {u("T2")});
-    ASSERT_FALSE(OpenBill(db(), *lease, OpenBillContext{u("T2")}, {u("2"), u("001"), u("小王"), {}}));
+    ASSERT_FALSE(OpenBill(db(), *lease, OpenBillContext{u("T2")}, {u("2"), u("001"), u("小王"), {}}).refused());
     lease = kwtest::leaseOf(stores, {u("T4")});
-    ASSERT_FALSE(MergeBills(db(), *lease, u("T4"), {u("T2")}));
+    ASSERT_FALSE(MergeBills(db(), *lease, u("T4"), {u("T2")}).refused());
     EXPECT_EQ(CancelBillRefusal(db(), u("T4")).message(), kMainTableCancelMessage);
     EXPECT_EQ(CancelBill(db(), *lease, u("T4")).message(), kMainTableCancelMessage);
     EXPECT_EQ(text("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'T4'"), u("占用"));
-    ASSERT_TRUE(lease->extend(u("T2")));
-    ASSERT_FALSE(CancelBill(db(), *lease, u("T2")));
+    ASSERT_FALSE(lease->extend(u("T2")).refused());
+    ASSERT_FALSE(CancelBill(db(), *lease, u("T2")).refused());
     lease.reset();
     EXPECT_EQ(count(unmerged, {u("T4"), false, false}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM btzt") + count("SELECT COUNT(*) FROM btxx"), 0);
@@ -174,7 +174,7 @@ TEST_P(BillMoves, CancellingAMergedTableTakesItOutOfTheBill) {
     db().exec(u("INSERT INTO btzt (主台) VALUES ('T3')"));
     db().exec(u("INSERT INTO btxx (主台, 子台) VALUES ('T3', 'T5')"));
     lease = kwtest::leaseOf(stores, {u("T5")});
-    ASSERT_FALSE(OpenBill(db(), *lease, OpenBillContext{u("T5")}, {u("2"), u("001"), u("小王"), {}}));
+    ASSERT_FALSE(OpenBill(db(), *lease, OpenBillContext{u("T5")}, {u("2"), u("001"), u("小王"), {}}).refused());
     lease.reset();
     EXPECT_EQ(count(unmerged, {u("T5"), false, false}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM btxx"), 0);
@@ -198,7 +198,7 @@ TEST_P(BillMoves, TableChangeMovesTheWholeBill) {
     EXPECT_EQ(FreeTables(db()), QStringList{u("T5")});
 
     QString freed;
-    ASSERT_FALSE(ChangeTable(db(), *lease, u("T1"), u("T5"), &freed));
+    ASSERT_FALSE(ChangeTable(db(), *lease, u("T1"), u("T5"), &freed).refused());
     EXPECT_EQ(freed, u("预订"));   // a reservation waits for T1
     EXPECT_EQ(text("SELECT 餐台状态 FROM ctb WHERE 餐台编号 = 'T1'"), u("预订"));
     EXPECT_EQ(text("SELECT 开台时间 FROM ctb WHERE 餐台编号 = 'T1'"), QString());
@@ -226,7 +226,7 @@ TEST_P(BillMoves, DishTransferKeepsStockFlagAndNumbersLinesUniquely) {
         EXPECT_EQ(TransferDish(db(), *lease, beer, u("T4")).message(), u("转入餐台被锁定，请稍后重试。"));
     }
     EXPECT_EQ(TransferTargets(db(), u("T1")), (QStringList{u("T2"), u("T3"), u("T4")}));
-    ASSERT_FALSE(TransferDish(db(), *lease, beer, u("T4")));
+    ASSERT_FALSE(TransferDish(db(), *lease, beer, u("T4")).refused());
 
     EXPECT_EQ(text("SELECT 点菜ID FROM xfb WHERE 餐台编号 = 'T4' AND 商品编号 = '2'"), u("2"));
     EXPECT_EQ(text("SELECT 是否计算 FROM xfb WHERE 餐台编号 = 'T4' AND 商品编号 = '2'"), u("是"));
@@ -240,7 +240,7 @@ TEST_P(BillMoves, DishTransferKeepsStockFlagAndNumbersLinesUniquely) {
     // A return on the destination restocks what the line took.
     LeasePtr t4 = kwtest::leaseOf(stores, {u("T4")});
     const LineKey moved{u("T4"), u("2"), u("2")};
-    ASSERT_FALSE(ConfirmReturn(db(), *t4, session, moved, 2, u("退")));
+    ASSERT_FALSE(ConfirmReturn(db(), *t4, session, moved, 2, u("退")).refused());
     EXPECT_EQ(db().scalar(u("SELECT 库存数量 FROM kcbxx WHERE 商品编号 = '2'")).toDouble(), 100.0);
     const std::optional<ConsumptionLine> returned = lines::find(db(), u("T4"), u("2"), u("2"));
     ASSERT_TRUE(returned);

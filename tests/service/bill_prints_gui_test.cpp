@@ -68,14 +68,16 @@ TEST_F(BillPrintsGui, BillListOnPaperShowsTitleColumnsAndTotals) {
 }
 
 TEST_F(BillPrintsGui, PrintBillReportPreviewsOrSaysTheListIsEmpty) {
-    kwtest::ModalScript empty;
-    empty.box(QMessageBox::Ok);
-    empty.start();
-    PrintBillReport(nullptr, dyzd({}));
-    ASSERT_TRUE(empty.finished());
-    ASSERT_EQ(empty.boxes().size(), 1u);
-    EXPECT_EQ(empty.boxes()[0].text, QStringLiteral("数据为空打印失败！"));
-    EXPECT_EQ(empty.boxes()[0].title, QStringLiteral("提示信息"));
+    {
+        // Its own scope: a script watches every modal window while it lives.
+        kwtest::ModalScript empty;
+        empty.box(QMessageBox::Ok);
+        PrintBillReport(nullptr, dyzd({}));
+        ASSERT_TRUE(empty.finished());
+        ASSERT_EQ(empty.boxes().size(), 1u);
+        EXPECT_EQ(empty.boxes()[0].text, QStringLiteral("数据为空打印失败！"));
+        EXPECT_EQ(empty.boxes()[0].title, QStringLiteral("提示信息"));
+    }
 
     int pages = 0;
     kwtest::ModalScript preview;
@@ -83,7 +85,6 @@ TEST_F(BillPrintsGui, PrintBillReportPreviewsOrSaysTheListIsEmpty) {
         pages = p->pageCount();
         QTimer::singleShot(0, p->findChild<QToolButton*>(QStringLiteral("Exit")), &QToolButton::click);
     });
-    preview.start();
     PrintBillReport(nullptr, dyzd({settledBill("JZ202605020001", "99.50", "0.50")}));
     EXPECT_TRUE(preview.finished());
     EXPECT_EQ(pages, 1);

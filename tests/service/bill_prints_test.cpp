@@ -75,7 +75,7 @@ protected:
             ASSERT_FALSE(GiftLine(db(), *lease, {QStringLiteral("A1"), QStringLiteral("201"), QStringLiteral("3")}).refused());
         }
         Checkout cash = Checkout::forTable(db(), s, QStringLiteral("A1"));
-        ASSERT_EQ(cash.setZeroing(QStringLiteral("0.5")), QString());
+        ASSERT_FALSE(cash.setZeroing(QStringLiteral("0.5")).refused());
         cash.setPayment(QStringLiteral("50"));
         cash.remark = QStringLiteral("靠窗");
         settle(cash);
@@ -83,10 +83,11 @@ protected:
 
         order("A2", "101", 1);
         Checkout credit = Checkout::forTable(db(), s, QStringLiteral("A2"));
-        const MemberLookup m = credit.lookupMember(db(), QStringLiteral("M1"));
-        ASSERT_EQ(m.kind, MemberLookup::Found);
-        credit.setMember(&m.member);
-        ASSERT_EQ(credit.setKind(PaymentKind::Credit), QString());
+        const Result<MemberLookup> m = credit.lookupMember(db(), QStringLiteral("M1"));
+        ASSERT_FALSE(m.refused());
+        ASSERT_EQ(m->kind, MemberLookup::Found);
+        credit.setMember(&m->member);
+        ASSERT_FALSE(credit.setKind(PaymentKind::Credit).refused());
         credit.remark = QStringLiteral("月底结");
         settle(credit);
         creditBill = credit.billNumber;

@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
@@ -140,7 +139,6 @@ TEST_P(CheckoutGuiTest, MemberDiscountThenCashSettlement) {
              << (d->printButton()->isEnabled() ? QStringLiteral("打印 on") : QStringLiteral("打印 off"));
         QTimer::singleShot(0, d, &QDialog::reject);
     });
-    script.start();
     EXPECT_TRUE(runCheckoutScreen(nullptr, o));
     ASSERT_TRUE(script.finished());
 
@@ -173,7 +171,6 @@ TEST_P(CheckoutGuiTest, UnknownMemberAndPasswordCard) {
     activate(&d);
     kwtest::ModalScript script;
     script.box(QMessageBox::Ok).box(QMessageBox::Cancel).box(QMessageBox::Retry);
-    script.start();
     auto enter = [&](QLineEdit* box, const char* text) {
         type(box, QString::fromUtf8(text));
         QTest::keyClick(box, Qt::Key_Return);
@@ -230,7 +227,6 @@ TEST_P(CheckoutGuiTest, PaymentKindsLockAndRestoreTheBoxes) {
         if (d.paymentBox()->isEnabled()) type(d.paymentBox(), QStringLiteral("100"));
         kwtest::ModalScript script;
         if (*k.message) script.box(QMessageBox::Ok);
-        script.start();
         d.kindButton(*paymentKindFromText(QString::fromUtf8(k.kind)))->click();
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(script.boxes().empty() ? QString() : script.boxes()[0].text, QString::fromUtf8(k.message));
@@ -261,7 +257,6 @@ TEST_P(CheckoutGuiTest, RefusalsComeFromTheLogicAndStoreNothing) {
         ASSERT_NE(box, nullptr);
         kwtest::ModalScript script;
         script.box(QMessageBox::Ok);
-        script.start();
         type(box, QString::fromUtf8(k.typed));
         if (k.settle) d.settleButton()->click();
         ASSERT_TRUE(script.finished());
@@ -285,7 +280,6 @@ TEST_P(CheckoutGuiTest, TakenBillNumberRetriesWithTheNext) {
     type(d.paymentBox(), QStringLiteral("100"));
     kwtest::ModalScript script;
     script.box(QMessageBox::Retry).box(QMessageBox::Ok).box(QMessageBox::No);
-    script.start();
     d.settleButton()->click();
     ASSERT_TRUE(script.finished());
     ASSERT_EQ(script.boxes().size(), 3u);
@@ -302,7 +296,7 @@ TEST_P(CheckoutGuiTest, TakenBillNumberRetriesWithTheNext) {
 
 TEST_P(CheckoutGuiTest, CreditBillPaidLater) {
     Checkout credit = bill();
-    ASSERT_EQ(credit.setKind(PaymentKind::Credit), QString());
+    ASSERT_FALSE(credit.setKind(PaymentKind::Credit).refused());
     ASSERT_EQ(*credit.settle(db(), kwtest::leaseOf(stores, credit.tables).get()), Checkout::SaveResult::Saved);
 
     kwtest::ModalScript script;
@@ -319,7 +313,6 @@ TEST_P(CheckoutGuiTest, CreditBillPaidLater) {
     });
     script.box(QMessageBox::No);
     script.on<CheckoutDialog>([](CheckoutDialog* d) { QTimer::singleShot(0, d, &QDialog::reject); });
-    script.start();
     EXPECT_TRUE(runCreditCheckoutScreen(nullptr, credit.billNumber));
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(seen, (QStringList{QStringLiteral("挂单结账"), QStringLiteral("100.00"), QStringLiteral("现金+"), QStringLiteral("存储卡-"),
@@ -371,7 +364,6 @@ TEST_P(CheckoutGuiTest, ReceiptPreviewShowsAndSavesTheReceipt) {
     type(d.paymentBox(), QStringLiteral("120"));
     kwtest::ModalScript settling;
     settling.box(QMessageBox::No);   // no printed receipt
-    settling.start();
     d.settle();
     ASSERT_TRUE(settling.finished());
     ASSERT_TRUE(d.previewButton()->isEnabled());
@@ -394,12 +386,8 @@ TEST_P(CheckoutGuiTest, ReceiptPreviewShowsAndSavesTheReceipt) {
         QTimer::singleShot(0, f, &QDialog::accept);
     });
     preview.on<ReceiptPreviewDialog>([](ReceiptPreviewDialog* p) { QTimer::singleShot(0, p, &QDialog::reject); });
-    preview.start();
     QTimer::singleShot(0, d.previewButton(), &QAbstractButton::click);
-    QElapsedTimer wait;
-    wait.start();
-    while (!preview.finished() && wait.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(preview.finished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.finished(); }, 60000));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("小票预览"), QStringLiteral("打印 off"), QStringLiteral("保存PDF")}));
 
     const QString text = kwtest::foldedPdfText(kwtest::runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
@@ -410,11 +398,7 @@ TEST_P(CheckoutGuiTest, ReceiptPreviewShowsAndSavesTheReceipt) {
 }
 
 TEST_P(CheckoutGuiTest, Screenshot) {
-    kwInitGuiResources();
-    QFile qss(QStringLiteral(":/kw/style.qss"));
-    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
-    const QString before = qApp->styleSheet();
-    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "the program's style sheet, as the test main sets it";
     {
         CheckoutDialog d(bill(), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
         activate(&d);
@@ -429,7 +413,6 @@ TEST_P(CheckoutGuiTest, Screenshot) {
         EXPECT_EQ(d.changeLabel()->text(), QStringLiteral("10.00"));
         d.reject();
     }
-    qApp->setStyleSheet(before);
 }
 
 } // namespace

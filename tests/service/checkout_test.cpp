@@ -76,9 +76,10 @@ protected:
         return {QString::fromUtf8(table), QString::fromUtf8(product), QString::fromUtf8(id)};
     }
     Member memberOf(Checkout& c, const char* no, const QString* pw = nullptr) {
-        const MemberLookup m = c.lookupMember(db(), QString::fromUtf8(no), pw);
-        EXPECT_EQ(m.kind, MemberLookup::Found) << no;
-        return m.member;
+        const Result<MemberLookup> m = c.lookupMember(db(), QString::fromUtf8(no), pw);
+        EXPECT_FALSE(m.refused()) << no;
+        EXPECT_EQ(m.refused() ? -1 : int(m->kind), int(MemberLookup::Found)) << no;
+        return m.refused() ? Member() : m->member;
     }
     SessionState s;
     QDateTime clockAt = at(2, 20, 0);
@@ -93,14 +94,12 @@ TEST_P(CheckoutTest, TimeChargeAcrossPeriodsAndMidnight) {
         {at(2, 10, 0), at(2, 10, 59), "9.8333"},      // 59 whole minutes at 10 per hour
         {at(2, 13, 0), at(2, 12, 0), "0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(TimeCharge(db(), c.from, c.to, QStringLiteral("包间计时")), yuan(c.expected));
+    for (const Case& c : cases) EXPECT_EQ(*TimeCharge(db(), c.from, c.to, QStringLiteral("包间计时")), yuan(c.expected));
     // A mode whose second period has no end: time after the first period costs nothing.
     db().exec(QStringLiteral("INSERT INTO jflx (name, A, A_E, AM, B, B_E, BM) VALUES ('午市计时', ?, '12:00:00', ?, ?, '', ?)"),
               {true, yuan("10").toDb(), true, yuan("20").toDb()});
-    EXPECT_EQ(TimeCharge(db(), at(2, 10, 0), at(2, 13, 30), QStringLiteral("午市计时")), yuan("20"));
-    QString warning;
-    EXPECT_EQ(TimeCharge(db(), at(2, 10, 0), at(2, 11, 0), QStringLiteral("没有"), &warning), Money());
-    EXPECT_EQ(warning, QStringLiteral("此计费名称已经不存在！"));
+    EXPECT_EQ(*TimeCharge(db(), at(2, 10, 0), at(2, 13, 30), QStringLiteral("午市计时")), yuan("20"));
+    EXPECT_EQ(TimeCharge(db(), at(2, 10, 0), at(2, 11, 0), QStringLiteral("没有")).message(), QStringLiteral("此计费名称已经不存在！"));
 
     // Opened one minute ago: no charge. Opened 22:00, settled 01:30: both sides of midnight.
     open("V1", at(2, 13, 29));
@@ -172,7 +171,7 @@ TEST_P(CheckoutTest, AFailureAnywhereInTheSettlementLeavesTheStoreAsItWas) {
     Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
     Member gold = memberOf(c, "M1");
     c.setMember(&gold);
-    ASSERT_EQ(c.setKind(PaymentKind::StoredValue), QString());
+    ASSERT_FALSE(c.setKind(PaymentKind::StoredValue).refused());
     const LeasePtr lease = kwtest::leaseOf(stores, c.tables);
     for (int after : {0, 1, 3, 5, 7, 9, 11, 13}) {
         SCOPED_TRACE(after);
@@ -226,45 +225,46 @@ TEST_P(CheckoutTest, MemberRepricingVoucherAndPaymentKinds) {
     // Unknown member type: no discount.
     EXPECT_DOUBLE_EQ(memberOf(c, "M3").ratio, 1.0);
 
-    struct Lookup { const char* no; const char* pw; MemberLookup::Kind kind; const char* message; };
+    // kind -1: refused with the message.
+    struct Lookup { const char* no; const char* pw; int kind; const char* message; };
     const Lookup lookups[] = {
-        {"M2", nullptr, MemberLookup::NeedPassword, ""}, {"M2", "654321", MemberLookup::WrongPassword, "会员密码不正确，请重新输入！"},
-        {"M9", nullptr, MemberLookup::NotFound, "会员不存在或已经停用！"}, {"普通宾客", nullptr, MemberLookup::WalkIn, ""},
+        {"M2", nullptr, MemberLookup::NeedPassword, ""}, {"M2", "654321", -1, "会员密码不正确，请重新输入！"},
+        {"M9", nullptr, -1, "会员不存在或已经停用！"}, {"普通宾客", nullptr, MemberLookup::WalkIn, ""},
     };
     for (const Lookup& l : lookups) {
         const QString pw = QString::fromUtf8(l.pw ? l.pw : "");
-        const MemberLookup m = c.lookupMember(db(), QString::fromUtf8(l.no), l.pw ? &pw : nullptr);
-        EXPECT_EQ(m.kind, l.kind) << l.no;
-        EXPECT_EQ(m.message, QString::fromUtf8(l.message)) << l.no;
+        const Result<MemberLookup> m = c.lookupMember(db(), QString::fromUtf8(l.no), l.pw ? &pw : nullptr);
+        EXPECT_EQ(m.refused() ? -1 : int(m->kind), l.kind) << l.no;
+        EXPECT_EQ(m.message(), QString::fromUtf8(l.message)) << l.no;
     }
 
     s.voucherEnabled = QStringLiteral("T");
-    EXPECT_EQ(c.setVoucher(QStringLiteral("100")), QString());
+    EXPECT_FALSE(c.setVoucher(QStringLiteral("100")).refused());
     EXPECT_EQ(c.received(), Money());
-    EXPECT_EQ(c.setVoucher(QStringLiteral("7.6")), QString());
+    EXPECT_FALSE(c.setVoucher(QStringLiteral("7.6")).refused());
     EXPECT_EQ(c.received(), yuan("40"));
     s.zeroingState = QStringLiteral("启用");
     s.zeroingLimit = yuan("5");
-    EXPECT_EQ(c.setZeroing(QStringLiteral("6")), QStringLiteral("本机允许不大于5元的抹零"));
-    EXPECT_EQ(c.setZeroing(QStringLiteral("0.6")), QString());
+    EXPECT_EQ(c.setZeroing(QStringLiteral("6")).message(), QStringLiteral("本机允许不大于5元的抹零"));
+    EXPECT_FALSE(c.setZeroing(QStringLiteral("0.6")).refused());
     EXPECT_EQ(c.voucher(), Money());             // a write-off clears the voucher
     EXPECT_EQ(c.received(), yuan("47"));
-    EXPECT_EQ(c.setKind(PaymentKind::Credit), QString());
+    EXPECT_FALSE(c.setKind(PaymentKind::Credit).refused());
     EXPECT_EQ(c.received(), Money());
     EXPECT_EQ(c.billState(), BillState::Unsettled);
-    EXPECT_EQ(c.setKind(PaymentKind::Cash), QString());
+    EXPECT_FALSE(c.setKind(PaymentKind::Cash).refused());
     // 挂账 emptied the write-off: back on cash the bill adds up again from the boxes as they
     // stand (due − write-off − voucher), not from the amount received before.
     EXPECT_EQ(c.zeroing(), Money());
     EXPECT_EQ(c.received(), yuan("47.6"));
     EXPECT_FALSE(c.addsUp().refused());
-    EXPECT_EQ(c.setKind(PaymentKind::StoredValue), QStringLiteral("非存储卡，禁止用存储卡结账！"));
+    EXPECT_EQ(c.setKind(PaymentKind::StoredValue).message(), QStringLiteral("非存储卡，禁止用存储卡结账！"));
     EXPECT_EQ(c.kind(), PaymentKind::Cash);
-    EXPECT_EQ(c.precheck().refusal, QStringLiteral("请输入宾客付款。"));
+    EXPECT_EQ(c.precheck().message(), QStringLiteral("请输入宾客付款。"));
     c.setPayment(QStringLiteral("40"));
-    EXPECT_EQ(c.precheck().refusal, QStringLiteral("宾客付款不足，禁止结账。"));
+    EXPECT_EQ(c.precheck().message(), QStringLiteral("宾客付款不足，禁止结账。"));
     c.setPayment(QStringLiteral("50"));
-    EXPECT_EQ(c.precheck().refusal, QString());
+    EXPECT_EQ(c.precheck().message(), QString());
     EXPECT_EQ(c.change(), yuan("2.4"));
 }
 
@@ -281,9 +281,9 @@ TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
     EXPECT_EQ(c.billNumber, QStringLiteral("JZ202605020001"));
     Member gold = memberOf(c, "M1");
     c.setMember(&gold);      // 114 × 0.9 = 102.60
-    ASSERT_EQ(c.setKind(PaymentKind::StoredValue), QString());
+    ASSERT_FALSE(c.setKind(PaymentKind::StoredValue).refused());
     EXPECT_EQ(c.payment(), yuan("102.6"));
-    EXPECT_EQ(c.precheck().question, QString());
+    EXPECT_FALSE(c.precheck()->asks());
     ASSERT_EQ(settle(c), Checkout::SaveResult::Saved);
 
     const Row bill = db().query(QStringLiteral("SELECT * FROM zdb WHERE 结账单号 = 'JZ202605020001'")).first();
@@ -327,8 +327,8 @@ TEST_P(CheckoutTest, SettlementStoresTheBillAndFreesTheTable) {
 TEST_P(CheckoutTest, CreditBillIsPaidLater) {
     order("A1", "1", 1);
     Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
-    ASSERT_EQ(c.setKind(PaymentKind::Credit), QString());
-    EXPECT_EQ(c.precheck().question, QStringLiteral("此宾客不是本店会员，是否继续挂账？"));
+    ASSERT_FALSE(c.setKind(PaymentKind::Credit).refused());
+    EXPECT_EQ(c.precheck()->text(), QStringLiteral("此宾客不是本店会员，是否继续挂账？"));
     ASSERT_EQ(settle(c), Checkout::SaveResult::Saved);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 结账状态 FROM zdb")).toString(), QStringLiteral("未结账单"));
 
@@ -340,9 +340,9 @@ TEST_P(CheckoutTest, CreditBillIsPaidLater) {
     EXPECT_EQ(later.due(), yuan("38"));
     EXPECT_EQ(later.received(), yuan("38"));
     EXPECT_EQ(later.lines.size(), 1);
-    EXPECT_EQ(later.setKind(PaymentKind::Credit), QStringLiteral("挂单结账不能使用此结账方式！"));
+    EXPECT_EQ(later.setKind(PaymentKind::Credit).message(), QStringLiteral("挂单结账不能使用此结账方式！"));
     later.setPayment(QStringLiteral("30"));
-    EXPECT_EQ(later.precheck().refusal, QStringLiteral("宾客付款不足，禁止结账。"));
+    EXPECT_EQ(later.precheck().message(), QStringLiteral("宾客付款不足，禁止结账。"));
     later.setPayment(QStringLiteral("40"));
     ASSERT_EQ(settle(later), Checkout::SaveResult::Saved);
     const Row b = db().query(QStringLiteral("SELECT * FROM zdb")).first();
@@ -465,10 +465,10 @@ TEST_P(CheckoutTest, APlainCardPasswordIsHashedOnItsFirstGoodUse) {
     member("M7", "金卡", "存储卡", "10", "是", QStringLiteral("246810"));
     Checkout c = Checkout::forTable(db(), s, QStringLiteral("A1"));
     const QString wrong = QStringLiteral("111111"), right = QStringLiteral("246810");
-    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("M7"), &wrong).kind, MemberLookup::WrongPassword);
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("M7"), &wrong).message(), kMemberPasswordWrong);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 密码 FROM hyb WHERE 会员编号 = 'M7'")).toString(), right);
-    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("M7"), &right).kind, MemberLookup::Found);
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("M7"), &right)->kind, MemberLookup::Found);
     const QString stored = db().scalar(QStringLiteral("SELECT 密码 FROM hyb WHERE 会员编号 = 'M7'")).toString();
     EXPECT_TRUE(password::isHash(stored));
-    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("M7"), &right).kind, MemberLookup::Found);
+    EXPECT_EQ(c.lookupMember(db(), QStringLiteral("M7"), &right)->kind, MemberLookup::Found);
 }

@@ -38,12 +38,6 @@ protected:
                     "('JZ1', 'A1', '101', '宫保鸡丁', ?, 2, 1, ?, 0, '', ?), ('JZ1', 'A1', '301', '可乐', ?, 1, 1, 0, 0, '赠单', ?)"),
                   {Money::fromYuan(38).toDb(), Money::fromYuan(76).toDb(), today, Money::fromYuan(6).toDb(), today});
     }
-    QPushButton* button(QWidget* w, const char* text) {
-        for (QPushButton* b : w->findChildren<QPushButton*>())
-            if (b->text() == u(text)) return b;
-        ADD_FAILURE() << "no button " << text;
-        return nullptr;
-    }
 };
 KW_BOTH_ENGINES(CreditBillsGui);
 
@@ -62,7 +56,7 @@ TEST_P(CreditBillsGui, ListLinesSearchAndExport) {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("credit.xls"));
     setExportPathChooser([&](const QString&) { return file; });
-    d.exportList();
+    kwtest::click(&d, "exportButton");
     setExportPathChooser(nullptr);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -72,16 +66,16 @@ TEST_P(CreditBillsGui, ListLinesSearchAndExport) {
     EXPECT_FALSE(html.contains(u("<td x:num>0012</td>")));   // a member number stays text
 
     d.findChild<QLineEdit*>(u("search"))->setText(u("张三"));
-    button(&d, "查询")->click();
+    kwtest::click(&d, "queryButton");
     ASSERT_EQ(bills->model()->rowCount(), 1);
     EXPECT_EQ(lines->model()->rowCount(), 0);
 
     d.findChild<QLineEdit*>(u("search"))->setText(u("nobody"));
-    button(&d, "查询")->click();
+    kwtest::click(&d, "queryButton");
     EXPECT_EQ(d.findChild<QLabel*>(u("dueTotal"))->text(), u("0.00"));
     kwtest::ModalScript script;
-    script.box(QMessageBox::Ok).start();
-    button(&d, "挂单结账")->click();
+    script.box(QMessageBox::Ok);
+    kwtest::click(&d, "settleButton");
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes()[0].text, u("无挂账账单。"));
 }

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -67,7 +65,7 @@ TEST_P(KitchenBoardGui, ServeRefreshAndClose) {
 
     lines->selectRow(0);
     kwtest::ModalScript script;
-    script.box(QMessageBox::Yes).start();
+    script.box(QMessageBox::Yes);
     button(&w, "上菜")->click();
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_TRUE(script.boxes()[0].text.startsWith(u("是否给餐台A1上菜？")));
@@ -88,11 +86,11 @@ TEST_P(KitchenBoardGui, ServeRefreshAndClose) {
     // "退出管理": No keeps it open; Yes hands the exit to the program.
     QSignalSpy quit(&w, &KitchenBoardWindow::quitRequested);
     kwtest::ModalScript no;
-    no.box(QMessageBox::No).start();
+    no.box(QMessageBox::No);
     button(&w, "退出管理")->click();
     EXPECT_TRUE(w.isVisible());
     kwtest::ModalScript yes;
-    yes.box(QMessageBox::Yes).start();
+    yes.box(QMessageBox::Yes);
     button(&w, "退出管理")->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(quit.count(), 1);
@@ -144,13 +142,7 @@ TEST_P(KitchenBoardGui, LineGridShowsTheKitchensColumnsWithRoomForTheName) {
 TEST_P(KitchenBoardGui, TrayIconUnderATrayHost) {
     if (qEnvironmentVariable("KW_TRAY_HOST") != u"1") GTEST_SKIP() << "needs a tray host (kitchen_tray_host)";
     // The tray host may still be starting on a busy machine: wait until it owns the tray.
-    QElapsedTimer waited;
-    waited.start();
-    while (!QSystemTrayIcon::isSystemTrayAvailable() && waited.elapsed() < 30000) {
-        QApplication::processEvents();
-        QThread::msleep(100);
-    }
-    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "no tray host after 30 s";
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 30000)) << "no tray host after 30 s";
     KitchenBoardWindow w;
     w.show();
     ASSERT_TRUE(ui::HasTrayIcon());

@@ -38,15 +38,15 @@ TEST_P(KitchenBoard, DishesWaitingAndServing) {
     for (const WaitingDish& d : WaitingDishes(db())) waiting << d.table + d.name;
     EXPECT_EQ(waiting, (QStringList{u("A1宫保鸡丁"), u("A2水煮鱼")}));
 
-    EXPECT_EQ(ServeQuestion(a1.first(), true),
+    EXPECT_EQ(ServeQuestion(a1.first(), true).text(),
               u("是否给餐台A1上菜？\r\n\r\n菜品名称：宫保鸡丁\r\n\r\n点菜数量：2\r\n\r\n退菜数量：1\r\n\r\n应上数量：1"));
-    EXPECT_TRUE(ServeQuestion(a1.first(), false).startsWith(u("是否取消餐台A1的上菜？")));
-    EXPECT_TRUE(ServeQuestion(a1.first(), false).endsWith(u("取消数量：1")));
+    EXPECT_TRUE(ServeQuestion(a1.first(), false).text().startsWith(u("是否取消餐台A1的上菜？")));
+    EXPECT_TRUE(ServeQuestion(a1.first(), false).text().endsWith(u("取消数量：1")));
 
-    ASSERT_FALSE(SetServed(db(), LineKey{u("A1"), u("101"), u("1")}, true));
+    ASSERT_FALSE(SetServed(db(), LineKey{u("A1"), u("101"), u("1")}, true).refused());
     EXPECT_TRUE(KitchenDishes(db(), u("A1")).first().served);
     EXPECT_EQ(WaitingDishes(db()).size(), 1);
-    ASSERT_FALSE(SetServed(db(), LineKey{u("A1"), u("101"), u("1")}, false));
+    ASSERT_FALSE(SetServed(db(), LineKey{u("A1"), u("101"), u("1")}, false).refused());
     EXPECT_EQ(WaitingDishes(db()).size(), 2);
     // Settled or moved meanwhile: the mark finds nothing and says so.
     EXPECT_EQ(SetServed(db(), LineKey{u("A1"), u("101"), u("9")}, true).message(), kLineGoneMessage);

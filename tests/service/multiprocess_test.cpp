@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
+#include <QTest>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -112,9 +112,11 @@ TEST_P(MultiProcess, StoreHoldsTogetherWhenAWorkstationIsKilled) {
         stations.push_back(std::move(p));
     }
 
-    // Half-way, the victim dies at whatever it is doing: between two statements of a
-    // transaction, after taking a lock, before giving one back.
-    QThread::msleep(kSeconds * 1000 / 2);
+    // Once it is well into its work, the victim dies at whatever it is doing: between two
+    // statements of a transaction, after taking a lock, before giving one back.
+    const QString victimLog = logDir + QLatin1Char('/') + owners[kVictim] + QStringLiteral(".log");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(victimLog).count(QLatin1Char('\n')) >= 20; }, kSeconds * 1000))
+        << "the station to kill did not get going";
     QProcess& victim = *stations[kVictim];
     ASSERT_EQ(victim.state(), QProcess::Running) << "the station to kill had already ended";
     victim.kill();   // SIGKILL

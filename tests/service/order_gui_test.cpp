@@ -7,18 +7,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <optional>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTimer>
@@ -48,83 +47,8 @@ using namespace kw;
 
 namespace {
 
-// Answers the modal windows the code under test opens, one step per window, in order. Each
-// poll is a fresh single-shot timer, so a step that opens another modal loop does not stop
-// the script. A new modal window no step expects is recorded and closed, so a fault cannot
-// hang the suite.
-class ModalScript : public QObject {
-public:
-    using Match = std::function<bool(QWidget*)>;
-    using Act = std::function<void(QWidget*)>;
-
-    template <class T> ModalScript& on(std::function<void(T*)> act) {
-        m_steps.push_back({[](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
-                           [act](QWidget* w) { act(qobject_cast<T*>(w)); }});
-        return *this;
-    }
-    // A message box: text and icon recorded, then the button pressed.
-    ModalScript& box(QMessageBox::StandardButton press) {
-        return on<QMessageBox>([this, press](QMessageBox* b) {
-            m_boxes.push_back({b->text(), b->icon()});
-            QTimer::singleShot(0, b->button(press), &QAbstractButton::click);
-        });
-    }
-    void start() { m_clock.start(); poll(); }
-    bool finished() const { return m_next == m_steps.size(); }
-    void stop() { m_stopped = true; }
-    // A window the test shows itself.
-    void ignore(QWidget* w) { m_seen << w; }
-
-    struct Box { QString text; QMessageBox::Icon icon; };
-    const std::vector<Box>& boxes() const { return m_boxes; }
-    const QStringList& unexpected() const { return m_unexpected; }
-
-private:
-    void poll() {
-        QTimer::singleShot(10, this, [this] {
-            if (m_stopped) return;
-            QWidget* w = QApplication::activeModalWidget();
-            if (w && !seen(w)) {
-                if (!finished() && m_steps[m_next].match(w)) {
-                    m_seen << w;
-                    Act act = m_steps[m_next++].act;
-                    poll();
-                    act(w);
-                    return;
-                }
-                // A window the test opened itself, or one a later step waits behind.
-                if (!finished() && m_clock.elapsed() <= 30000) {
-                    m_seen << w;
-                } else {
-                    m_unexpected << w->windowTitle() + QStringLiteral(": ") +
-                                        (qobject_cast<QMessageBox*>(w) ? qobject_cast<QMessageBox*>(w)->text() : QString());
-                    m_seen << w;
-                    if (auto* d = qobject_cast<QDialog*>(w)) QTimer::singleShot(0, d, &QDialog::reject);
-                }
-            }
-            poll();
-        });
-    }
-    bool seen(QWidget* w) const {
-        for (const QPointer<QWidget>& p : m_seen)
-            if (p == w) return true;
-        return false;
-    }
-    struct Step { Match match; Act act; };
-    std::vector<Step> m_steps;
-    std::vector<Box> m_boxes;
-    QStringList m_unexpected;
-    size_t m_next = 0;
-    bool m_stopped = false;
-    QList<QPointer<QWidget>> m_seen;   // destroyed ones turn null, so a reused address is new
-    QElapsedTimer m_clock;
-};
-
-QString screenshotPath(const QString& name) {
-    const QString dir = qEnvironmentVariable("KW_SCREENSHOT_DIR", QDir::currentPath());
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
+using kwtest::ModalScript;
+using kwtest::screenshotPath;
 
 void activate(QWidget* w) {
     w->activateWindow();
@@ -299,9 +223,7 @@ TEST_P(OrderGuiTest, OpenBillThenOrderThreeItemsAndPrintTicket) {
         EXPECT_TRUE(d->grab().save(screenshotPath(QStringLiteral("order_entry.png"))));
         QTimer::singleShot(0, d->finishButton(), &QAbstractButton::click);
     });
-    script.start();
     const bool refresh = openBillScreen(nullptr, o);
-    script.stop();
 
     // Find the ticket writer before its result can arrive: it is delivered by the event loop.
     const QList<PortWriter*> writers = qApp->findChildren<PortWriter*>();
@@ -368,16 +290,13 @@ TEST_P(OrderGuiTest, OpenBillRefusesAndExitGivesTheLockBack) {
         SCOPED_TRACE(c.message);
         OpenBillDialog d(OpenBillContext{QStringLiteral("A2"), QStringLiteral("房台免费"), QStringLiteral("6"), Money::fromYuan(100), Money(), std::nullopt},
                          kwtest::leaseOf(stores, {QStringLiteral("A2")}));
-        ModalScript script;
-        script.ignore(&d);
         d.show();
         activate(&d);
+        ModalScript script;   // after the test's own modal window is up: it is no step's window
         d.guestsBox()->setText(QString::fromUtf8(c.guests));
         d.waiterBox()->setCurrentIndex(d.waiterBox()->findText(QString::fromUtf8(c.waiter)));
         script.box(QMessageBox::Ok);
-        script.start();
         d.openButton()->click();
-        script.stop();
         ASSERT_EQ(script.boxes().size(), 1u);
         EXPECT_EQ(script.boxes().front().text, QString::fromUtf8(c.message));
         EXPECT_TRUE(d.isVisible());
@@ -425,9 +344,7 @@ TEST_P(OrderGuiTest, ReturnTwoOfFiveThroughTheDialog) {
     script.box(QMessageBox::Ok);     // 可退数量
     script.box(QMessageBox::Ok);     // 备注
     script.box(QMessageBox::Yes);    // the question
-    script.start();
     EXPECT_TRUE(returnDishScreen(nullptr, key, lease));
-    script.stop();
 
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(u'\n').toStdString();
@@ -462,10 +379,8 @@ TEST_P(OrderGuiTest, CancelBillOnlyWithoutLines) {
         SCOPED_TRACE(std::string(c.table) + " " + c.message);
         ModalScript script;
         script.box(c.press);
-        script.start();
         const QString table = QString::fromUtf8(c.table);
         cancelBillScreen(nullptr, table, table == u"A1" ? a1 : kwtest::leaseOf(stores, {table}));
-        script.stop();
         ASSERT_EQ(script.boxes().size(), 1u);
         EXPECT_EQ(script.boxes().front().text, QString::fromUtf8(c.message));
         EXPECT_EQ(script.boxes().front().icon, c.icon);
@@ -487,13 +402,12 @@ TEST_P(OrderGuiTest, ClosingOrderEntryTellsWhyNoTicketWasPrinted) {
         session().kitchenPrinter.port = QString::fromUtf8(c.port);
         session().kitchenPrinter.printOnExit = QStringLiteral("1");
         QSignalSpy notices(&ui::statusNotices(), &ui::StatusNotices::posted);
-        ModalScript script;
-        if (c.box) script.box(QMessageBox::Ok);
-        script.start();
+        std::optional<ModalScript> shown;   // made once the test's own modal window is up
         {
             OrderEntryDialog d(QStringLiteral("A1"), QStringLiteral("小王"), kwtest::leaseOf(stores, {QStringLiteral("A1")}));
-            script.ignore(&d);
             d.show();
+            shown.emplace();
+            if (c.box) shown->box(QMessageBox::Ok);
             EXPECT_TRUE(d.printBox()->isChecked());
             if (c.order) {
                 search(&d, QStringLiteral("201"));
@@ -503,11 +417,10 @@ TEST_P(OrderGuiTest, ClosingOrderEntryTellsWhyNoTicketWasPrinted) {
             }
             d.finishButton()->click();
         }
-        script.stop();
-        EXPECT_TRUE(script.unexpected().isEmpty()) << script.unexpected().join(u'\n').toStdString();
-        ASSERT_EQ(script.boxes().size(), c.box ? 1u : 0u);
+        EXPECT_TRUE(shown->unexpected().isEmpty()) << shown->unexpected().join(u'\n').toStdString();
+        ASSERT_EQ(shown->boxes().size(), c.box ? 1u : 0u);
         if (c.box) {
-            EXPECT_EQ(script.boxes().front().text, QString::fromUtf8(c.box));
+            EXPECT_EQ(shown->boxes().front().text, QString::fromUtf8(c.box));
         }
         if (c.status) {
             ASSERT_TRUE(notices.wait(10000));

@@ -11,6 +11,14 @@
 using namespace kw;
 
 namespace {
+
+// The questions of an item check in the order the screen asks them.
+QStringList questionTexts(const ItemCheck& c) {
+    QStringList texts;
+    if (!c.refused())
+        for (const Question& q : *c) texts << q.text();
+    return texts;
+}
 Money yuan(const char* s) { bool ok = false; Money m = Money::parse(QString::fromUtf8(s), &ok); return m; }
 }
 
@@ -290,8 +298,8 @@ TEST_P(Service, OrderingStoresLinesAndMovesStock) {
     const ConsumptionLine first = add(e, pick(e, "1"), 2);
     EXPECT_EQ(first.orderId, QStringLiteral("1"));
     const ProductChoice cola = pick(e, "3");
-    EXPECT_EQ(e.check(cola, 0).refusal, QStringLiteral("消费数量不能为0！"));
-    EXPECT_EQ(e.check(cola, 1).questions, QStringList{QStringLiteral("库存不足，是否继续添加？")});
+    EXPECT_EQ(e.check(cola, 0).message(), QStringLiteral("消费数量不能为0！"));
+    EXPECT_EQ(questionTexts(e.check(cola, 1)), QStringList{QStringLiteral("库存不足，是否继续添加？")});
     const ConsumptionLine c = add(e, cola, 1.5);
     EXPECT_EQ(c.orderId, QStringLiteral("2"));
     EXPECT_EQ(c.amount, yuan("7.2"));      // 6 × 1.5 × 0.8
@@ -304,7 +312,7 @@ TEST_P(Service, OrderingStoresLinesAndMovesStock) {
 
     // Two set meals: the tracked beer moves 2 × 3; the untracked dish does not.
     const ProductChoice meal = pick(e, "9");
-    EXPECT_TRUE(e.check(meal, 2).refusal.isEmpty());
+    EXPECT_FALSE(e.check(meal, 2).refused());
     add(e, meal, 2);
     EXPECT_DOUBLE_EQ(stock("2"), 18.0);
     EXPECT_DOUBLE_EQ(stock("2", "kcb"), 18.0);
@@ -314,7 +322,7 @@ TEST_P(Service, OrderingStoresLinesAndMovesStock) {
     ASSERT_EQ(ticket.size(), 3);
     EXPECT_EQ(ticket[0].name, QStringLiteral("宫保鸡丁"));
     EXPECT_DOUBLE_EQ(ticket[0].quantity, 3.0);   // the same dish twice is one ticket entry
-    EXPECT_TRUE(TryLockTable(*openAgain().main, lockDb(), QStringLiteral("A1")));   // held until finish
+    EXPECT_EQ(TryLockTable(*openAgain().main, lockDb(), QStringLiteral("A1")), LockTry::Busy);   // held until finish
     const Money total = e.finish();
     EXPECT_EQ(total, yuan("76") + yuan("7.2") + yuan("176") + yuan("38"));
     EXPECT_EQ(Money::fromDb(db().scalar(QStringLiteral("SELECT 消费金额 FROM ctb WHERE 餐台编号 = 'A1'"))), total);
@@ -325,11 +333,11 @@ TEST_P(Service, OrderingStoresLinesAndMovesStock) {
 TEST_P(Service, SetMealComponentChecks) {
     OrderEntry e = entryA1();
     const ProductChoice meal = pick(e, "9");
-    EXPECT_EQ(e.check(meal, 9).questions, QStringList{QStringLiteral("双人套餐的套餐成分：青岛啤酒\r\n 库存不足，是否继续添加？")});
+    EXPECT_EQ(questionTexts(e.check(meal, 9)), QStringList{QStringLiteral("双人套餐的套餐成分：青岛啤酒\r\n 库存不足，是否继续添加？")});
     db().exec(QStringLiteral("DELETE FROM kcbxx WHERE 商品编号 = '2'"));
-    EXPECT_EQ(e.check(meal, 1).refusal, QStringLiteral("总仓库不存在双人套餐的套餐成分：青岛啤酒"));
+    EXPECT_EQ(e.check(meal, 1).message(), QStringLiteral("总仓库不存在双人套餐的套餐成分：青岛啤酒"));
     db().exec(QStringLiteral("DELETE FROM spb WHERE 商品编号 = '2'"));
-    EXPECT_EQ(e.check(meal, 1).refusal, QStringLiteral("商品表中不存在双人套餐的套餐成分：青岛啤酒"));
+    EXPECT_EQ(e.check(meal, 1).message(), QStringLiteral("商品表中不存在双人套餐的套餐成分：青岛啤酒"));
 }
 
 TEST_P(Service, ReturnsSplitLinesAndRestoreStock) {

@@ -34,7 +34,7 @@ struct Station {
         auto lease = TableLease::acquire(*stores.main, *stores.lock, tables);
         if (lease.refused()) return lease.message();
         const Refusal r = change(*lease);
-        return r ? r.message() : kOk;
+        return r.refused() ? r.message() : kOk;
     }
     QString returnLine(const LineKey& key, double qty) {
         return underLease({key.table}, [&](const LeasePtr& l) {

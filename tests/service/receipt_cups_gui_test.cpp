@@ -2,12 +2,11 @@
 // (KW_TEST_CUPS_PRINTER, output folder KW_TEST_CUPS_OUT): the job must arrive as a PDF.
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
+#include <QTest>
 #include <QUuid>
 #include "service/receipt.h"
 #include "service/receipt_printer.h"
@@ -34,22 +33,27 @@ TEST(ReceiptCups, AJobThroughTheQueueArrivesAsAPdf) {
 
     // The queue names the file after the job title; wait for it to be written.
     QString found;
-    QElapsedTimer t;
-    t.start();
-    while (found.isEmpty() && t.elapsed() < 60000) {
+    const bool written = QTest::qWaitFor([&] {
         for (const QFileInfo& f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
             if (f.fileName().contains(token) && f.size() > 0) found = f.absoluteFilePath();
-        if (found.isEmpty()) QThread::msleep(200);
-    }
-    ASSERT_FALSE(found.isEmpty()) << "no PDF for " << token.toStdString() << " in " << out.toStdString();
-    QThread::msleep(500);   // the backend may still be closing the file
+        return !found.isEmpty();
+    }, 60000);
+    ASSERT_TRUE(written) << "no PDF for " << token.toStdString() << " in " << out.toStdString();
     // The queue re-renders the job, so its text is not extractable; the job arrived whole
-    // when the file is a readable PDF with a page.
-    QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), {found});
-    ASSERT_TRUE(pdfinfo.waitForFinished(30000));
-    EXPECT_EQ(pdfinfo.exitCode(), 0);
-    const QString report = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    // when the file is a readable PDF with a page. The backend may still be closing the file:
+    // it is read again until it reads whole.
+    int exitCode = -1;
+    QString report;
+    const auto readable = [&] {
+        QProcess pdfinfo;
+        pdfinfo.start(QStringLiteral("pdfinfo"), {found});
+        if (!pdfinfo.waitForFinished(30000)) return false;
+        exitCode = pdfinfo.exitCode();
+        report = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+        return exitCode == 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(readable, 60000)) << "the PDF never became readable";
+    EXPECT_EQ(exitCode, 0);
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(report);
     ASSERT_TRUE(pages.hasMatch()) << report.toStdString();
     EXPECT_GE(pages.captured(1).toInt(), 1);

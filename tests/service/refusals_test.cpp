@@ -54,7 +54,7 @@ TEST_P(LogicRefusals, EachIsRefusedWithTheStoreUnchanged) {
         std::function<QString()> request;
         QString message;
     };
-    const auto refusal = [](const Refusal& r) { return r ? r.message() : u("done"); };
+    const auto refusal = [](const Refusal& r) { return r.refused() ? r.message() : u("done"); };
     const Case cases[] = {
         {"merging a table into its own bill", [&] { return refusal(MergeBills(db(), *lease, u("A1"), {u("A1")})); },
          u("主台不能合并到自己的账单中！")},

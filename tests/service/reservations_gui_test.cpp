@@ -47,19 +47,19 @@ TEST_P(ReservationsGui, RegisterDeleteAndSeat) {
     int tables = -1;
     kwtest::ModalScript script;
     script.on<ReservationFormDialog>([&](ReservationFormDialog* f) {
-        f->areaBox()->setCurrentText(u("包间"));
-        tables = f->tableBox()->count();
-        f->tableBox()->setCurrentText(u("V1"));
+        kwtest::child<QComboBox>(f, "areaBox")->setCurrentText(u("包间"));
+        auto* tableBox = kwtest::child<QComboBox>(f, "tableBox");
+        tables = tableBox->count();
+        tableBox->setCurrentText(u("V1"));
         EXPECT_TRUE(f->grab().save(kwtest::screenshotPath(u("reservation_form.png"))));
-        QTimer::singleShot(0, f, &ReservationFormDialog::save);
+        kwtest::click(f, "saveButton");
     });
     script.box(QMessageBox::Ok);
     script.on<ReservationFormDialog>([](ReservationFormDialog* f) {
-        f->guestBox()->setText(u("王先生"));
-        QTimer::singleShot(0, f, &ReservationFormDialog::save);
+        kwtest::retype(kwtest::child<QLineEdit>(f, "guestBox"), u("王先生"));
+        kwtest::click(f, "saveButton");
     });
-    script.start();
-    d.add();
+    kwtest::click(&d, "addButton");
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(script.boxes().at(0).text, u("请输入客人姓名！"));
     EXPECT_EQ(tables, 1);
@@ -70,8 +70,8 @@ TEST_P(ReservationsGui, RegisterDeleteAndSeat) {
 
     // 预订入座: the question, then the open-bill inputs with the area's own minimum.
     kwtest::ModalScript seat;
-    seat.box(QMessageBox::Yes).start();
-    d.seat();
+    seat.box(QMessageBox::Yes);
+    kwtest::click(&d, "seatButton");
     ASSERT_TRUE(d.seating().has_value());
     EXPECT_EQ(seat.boxes().at(0).text, u("V1  确定预订开台吗？"));
     EXPECT_EQ(d.seating()->areaMinimum, Money::fromYuan(300));
@@ -79,9 +79,10 @@ TEST_P(ReservationsGui, RegisterDeleteAndSeat) {
 
     // Deleting the only reservation frees the table.
     ReservationsDialog again;
+    again.show();
     kwtest::ModalScript del;
-    del.box(QMessageBox::Yes).start();
-    again.remove();
+    del.box(QMessageBox::Yes);
+    kwtest::click(&again, "deleteButton");
     EXPECT_EQ(del.boxes().at(0).text, u("删除后无法恢复，确定删除此预订信息吗？"));
     EXPECT_EQ(state("V1"), u("可用"));
     EXPECT_EQ(again.findChild<QLabel*>(u("count"))->text(), u("0"));

@@ -55,14 +55,14 @@ TEST_P(ReservationsTest, ChecksNumbersAndTableStates) {
     const Result<qint64> second = AddReservation(db(), input("A1", "李女士"));
     EXPECT_EQ(*second, 2);
     EXPECT_EQ(state("A1"), u("预订"));
-    ASSERT_FALSE(DeleteReservation(db(), 1));
+    ASSERT_FALSE(DeleteReservation(db(), 1).refused());
     EXPECT_EQ(state("A1"), u("预订"));
     EXPECT_EQ(*AddReservation(db(), input("V1")), 3);   // numbers are not reused
-    ASSERT_FALSE(DeleteReservation(db(), 2));
+    ASSERT_FALSE(DeleteReservation(db(), 2).refused());
     EXPECT_EQ(state("A1"), u("可用"));
 
     // Moved from V1 to A1: V1 free again, A1 reserved.
-    ASSERT_FALSE(UpdateReservation(db(), 3, input("A1")));
+    ASSERT_FALSE(UpdateReservation(db(), 3, input("A1")).refused());
     EXPECT_EQ(state("V1"), u("可用"));
     EXPECT_EQ(state("A1"), u("预订"));
 
@@ -75,7 +75,7 @@ TEST_P(ReservationsTest, ChecksNumbersAndTableStates) {
 
     // A seated reservation is history: editing it moves no table state.
     db().exec(u("UPDATE ydxx SET 状态 = '已开单' WHERE 预订ID = 3"));
-    ASSERT_FALSE(UpdateReservation(db(), 3, input("V1")));
+    ASSERT_FALSE(UpdateReservation(db(), 3, input("V1")).refused());
     EXPECT_EQ(state("A1"), u("预订"));
     EXPECT_EQ(state("V1"), u("可用"));
     EXPECT_EQ(UpdateReservation(db(), 99, input("V1")).message(), u("此预订信息已经不存在，请刷新后重试。"));
@@ -169,10 +169,10 @@ TEST_P(ReservationsTest, SeatingAgainstDeletingBothGoThrough) {
                         const Result<OpenBillContext> ctx = SeatingContext(*s.main, r);
                         const Refusal opened = ctx.refused() || !lease ? Refusal::because(u("no context"))
                                                                         : OpenBill(*s.main, *lease, *ctx, {u("2"), u("E1"), u("小李"), {}});
-                        answers[i] = opened ? opened.message() : u("ok");
+                        answers[i] = opened.refused() ? opened.message() : u("ok");
                     } else {
                         const Refusal gone = DeleteReservation(*s.main, id);
-                        answers[i] = gone ? gone.message() : u("ok");
+                        answers[i] = gone.refused() ? gone.message() : u("ok");
                     }
                 } catch (const DbError& e) {
                     answers[i] = u("error: ") + e.message();

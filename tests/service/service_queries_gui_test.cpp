@@ -56,6 +56,7 @@ KW_BOTH_ENGINES(QueriesGui);
 TEST_P(QueriesGui, EachQueryScreen) {
     {
         BillQueryDialog d;
+        d.show();
         auto* bills = d.findChild<QTableView*>(u("bills"));
         auto* lines = d.findChild<QTableView*>(u("lines"));
         ASSERT_EQ(bills->model()->rowCount(), 2);
@@ -67,10 +68,10 @@ TEST_P(QueriesGui, EachQueryScreen) {
         EXPECT_EQ(choice->currentText(), u("admin"));
         d.setTab(3);   // 按区域查询: "所有区域" lists every area
         EXPECT_EQ(choice->currentText(), u("所有区域"));
-        d.query();
+        kwtest::click(&d, "queryButton");
         EXPECT_EQ(bills->model()->rowCount(), 2);
         choice->setCurrentText(u("包间"));
-        d.query();
+        kwtest::click(&d, "queryButton");
         ASSERT_EQ(bills->model()->rowCount(), 1);
         EXPECT_EQ(bills->model()->index(0, 0).data().toString(), u("JZ2"));
         EXPECT_EQ(lines->model()->rowCount(), 0);

@@ -6,7 +6,7 @@
 // main serves both: QApplication is only created when the GUI library is linked in.
 #ifdef KW_GUI_TESTS
 #include <QApplication>
-#include <QFont>
+#include "ui/app_look.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KW_TEST_SCREEN_CONFIG);
     QApplication app(argc, argv);
-    // The program's own font, so a case run alone draws what it draws within the suite.
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPointSize(10);
-    QApplication::setFont(font);
+    // The program's own look (font, style sheet), so a case run alone draws what it draws
+    // within the suite, and what the cashier sees.
+    Q_INIT_RESOURCE(kw);
+    kw::ui::applyAppLook(app);
 #else
     QCoreApplication app(argc, argv);
 #endif

@@ -146,8 +146,8 @@ private:
             const double quantity = 1 + pick(3);
             // A low stock only asks: the waiter goes on, as the guest wants it.
             const ItemCheck check = entry.check(p, quantity);
-            if (!check.refusal.isEmpty()) {
-                answer(table, QStringLiteral("check ") + p.number, Refusal::because(check.refusal));
+            if (check.refused()) {
+                answer(table, QStringLiteral("check ") + p.number, check.refusal());
                 continue;
             }
             const Result<ConsumptionLine> added = entry.add(p, quantity);
@@ -210,9 +210,9 @@ private:
     void checkout(const TableLease& lease, const QString& table) {
         Checkout c = Checkout::forTable(main(), m_session, table);
         c.setPayment(c.received().toString());
-        const Checkout::Precheck pre = c.precheck();
-        if (!pre.refusal.isEmpty()) {
-            answer(table, QStringLiteral("checkout"), Refusal::because(pre.refusal));
+        const Result<Question> pre = c.precheck();
+        if (pre.refused()) {
+            answer(table, QStringLiteral("checkout"), pre.refusal());
             return;
         }
         // Another station settling at the same moment takes the number: the next one is offered.

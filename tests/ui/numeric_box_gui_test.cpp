@@ -30,7 +30,6 @@ namespace {
 std::vector<QString> typeInto(QLineEdit* box, const QString& keys, int expectedMessages) {
     ModalScript script;
     for (int i = 0; i < expectedMessages; ++i) script.box(QMessageBox::Ok);
-    script.start();
     QTest::keyClicks(box, keys);
     EXPECT_TRUE(script.finished()) << keys.toStdString();
     std::vector<QString> texts;
@@ -76,7 +75,7 @@ TEST(NumericEdit, PastedAndProgramSetTexts) {
     edit.selectAll();
     QApplication::clipboard()->setText(QStringLiteral("12345678901234567890"));
     ModalScript script;
-    script.box(QMessageBox::Ok).start();
+    script.box(QMessageBox::Ok);
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(script.finished());
     ASSERT_EQ(script.boxes().size(), 1u);
@@ -149,7 +148,7 @@ TEST_P(NumericBoxGuiTest, OpeningCashPastTheRangeIsNeitherWrittenNorZero) {
     QApplication::clipboard()->setText(QStringLiteral("12345678901234567890"));
     d.amountBox()->selectAll();
     ModalScript paste;
-    paste.box(QMessageBox::Ok).start();
+    paste.box(QMessageBox::Ok);
     QTest::keyClick(d.amountBox(), Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(paste.finished());
     EXPECT_EQ(paste.boxes().at(0).text, QStringLiteral("金额过大！"));
@@ -158,7 +157,6 @@ TEST_P(NumericBoxGuiTest, OpeningCashPastTheRangeIsNeitherWrittenNorZero) {
 
     // 确定 writes what the box holds, with no question about a zero amount.
     ModalScript none;
-    none.start();
     d.confirmButton()->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(none.boxes().empty());
@@ -178,7 +176,6 @@ TEST_P(NumericBoxGuiTest, OpeningCashNotWrittenIsToldAndCancelStartsNoShift) {
     script.on<kw::InitialCashDialog>([](kw::InitialCashDialog* w) { QTimer::singleShot(0, w->confirmButton(), &QAbstractButton::click); })
           .box(QMessageBox::Retry)
           .box(QMessageBox::Cancel);
-    script.start();
     const int result = d.exec();
     kw::setProgramDir(home.path());
 
